@@ -1,0 +1,103 @@
+// Word comparison speed on generated texts: identical, lightly edited, reordered, unrelated.
+#include "core/compare.h"
+#include "core/tokenizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <random>
+
+namespace {
+
+using namespace tessaro;
+
+QStringList vocabulary() {
+  static const QStringList words = [] {
+    QStringList w;
+    std::mt19937 rng(7);
+    const QString letters = QStringLiteral("abcdefghilmnopqrstuvzàèéìòù");
+    for (int i = 0; i < 20000; ++i) {
+      QString word;
+      const int len = 2 + static_cast<int>(rng() % 9);
+      for (int k = 0; k < len; ++k) {
+        word += letters[static_cast<qsizetype>(rng() % letters.size())];
+      }
+      w << word;
+    }
+    return w;
+  }();
+  return words;
+}
+
+// A text of `tokens` words in paragraphs of about 60 words, with punctuation.
+QStringList paragraphs(int tokens, unsigned seed) {
+  const QStringList &words = vocabulary();
+  std::mt19937 rng(seed);
+  QStringList paras;
+  QString para;
+  for (int i = 0; i < tokens; ++i) {
+    para += words[static_cast<qsizetype>(rng() % words.size())];
+    para += (i % 12 == 11) ? QStringLiteral(", ") : QStringLiteral(" ");
+    if (i % 60 == 59) {
+      paras << para + QStringLiteral(".\n");
+      para.clear();
+    }
+  }
+  paras << para;
+  return paras;
+}
+
+QString edited(const QString &text, double share, unsigned seed) {
+  std::mt19937 rng(seed);
+  QStringList words = text.split(u' ');
+  const auto edits = static_cast<qsizetype>(static_cast<double>(words.size()) * share);
+  for (qsizetype i = 0; i < edits; ++i) {
+    words[static_cast<qsizetype>(rng() % words.size())] = QStringLiteral("modificato");
+  }
+  return words.join(u' ');
+}
+
+enum Case { Identical, Edited, Reordered, Different };
+
+void compareCase(benchmark::State &state) {
+  const int tokens = static_cast<int>(state.range(0));
+  const auto which = static_cast<Case>(state.range(1));
+  const QStringList paras = paragraphs(tokens, 1);
+  const QString left = paras.join(QString());
+  QString right;
+  switch (which) {
+  case Identical: right = left; break;
+  case Edited: right = edited(left, 0.01, 2); break;
+  case Reordered: {
+    QStringList shuffled = paras;
+    std::mt19937 rng(3);
+    for (qsizetype i = 0; i + 1 < shuffled.size(); i += 7) {
+      shuffled.swapItemsAt(i, static_cast<qsizetype>((i + 1 + rng() % 5) % shuffled.size()));
+    }
+    right = shuffled.join(QString());
+    break;
+  }
+  case Different: right = paragraphs(tokens, 99).join(QString()); break;
+  }
+  for (auto _ : state) {
+    const TokenList a = tokenize(left);
+    const TokenList b = tokenize(right);
+    benchmark::DoNotOptimize(compare(a, b));
+  }
+  state.counters["tokens/s"] =
+      benchmark::Counter(2.0 * tokens, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void cases(benchmark::internal::Benchmark *b) {
+  for (int tokens : {10'000, 100'000, 500'000}) {
+    for (int which : {Identical, Edited, Reordered, Different}) {
+      b->Args({tokens, which});
+    }
+  }
+}
+
+BENCHMARK(compareCase)->Apply(cases)->Unit(benchmark::kMillisecond);
+
+} // namespace

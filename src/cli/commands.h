@@ -1,0 +1,16 @@
+// The sub-commands of tessaro-cli and the exit codes they share.
+#pragma once
+
+#include <QStringList>
+
+namespace tessaro::cli {
+
+inline constexpr int EXIT_SAME = 0;
+inline constexpr int EXIT_DIFFERENT = 1;
+inline constexpr int EXIT_USER_ERROR = 2;
+inline constexpr int EXIT_INTERNAL = 3;
+
+int compareCommand(const QStringList &args);
+int dumpCommand(const QStringList &args);
+
+} // namespace tessaro::cli

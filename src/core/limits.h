@@ -1,0 +1,31 @@
+// Every bound that untrusted input meets, in one place. Declared sizes in files are hints, never
+// allocations; these constants are what actually caps work and memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tessaro::limits {
+
+// Comparison
+inline constexpr int64_t LCS_MAX_CELLS = 6'000'000; // larger stretches stay unmatched
+
+// ZIP archives and Word packages
+inline constexpr int ZIP_MAX_ENTRIES = 65'535;
+inline constexpr int64_t ZIP_MAX_ENTRY_INFLATED = 512ll << 20;  // one entry, inflated
+inline constexpr int64_t ZIP_MAX_TOTAL_INFLATED = 2048ll << 20; // all entries of one archive
+inline constexpr int XML_MAX_DEPTH = 512;                       // element nesting
+inline constexpr int STYLE_MAX_DEPTH = 20;                      // basedOn ancestors followed
+inline constexpr long long ROMAN_MAX = 100'000; // larger list numbers are written in decimal
+inline constexpr int TABLE_MAX_SPAN = 63;          // grid columns one table cell may cover
+inline constexpr int NUM_LABEL_MAX_CHARS = 1'000;  // a list label, as a level text expands
+
+// PDF documents
+inline constexpr int PDF_MAX_PAGES = 100'000;
+inline constexpr int DER_MAX_DEPTH = 64;
+inline constexpr int64_t PDF_HELPER_MAX_ALLOC = 1ll << 30; // MuPDF's capped allocator
+inline constexpr int PDF_MAX_SIGNATURES = 512;      // "/ByteRange" and "/FT /Sig" places read
+inline constexpr int PDF_HELPER_TIMEOUT_MS = 60'000; // one request before the helper is killed
+inline constexpr int64_t PDF_MAX_MESSAGE = 1ll << 30; // one message on the helper's pipe
+
+} // namespace tessaro::limits

@@ -1,0 +1,198 @@
+#include "core/matcher.h"
+
+#include "core/limits.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tessaro {
+namespace {
+
+struct Pair {
+  int32_t i, j;
+};
+
+// One piece of pending work: a range pair to match, or a run of pairs to record as they are.
+struct Work {
+  bool isRange;
+  int32_t al, ah, bl, bh; // range: a[al..ah), b[bl..bh); run: pairs (al+k, bl+k) for k < ah
+};
+
+class Matcher {
+public:
+  Matcher(std::span<const int32_t> a, std::span<const int32_t> b) : m_a(a), m_b(b) {
+    int32_t keys = 0;
+    for (const int32_t k : a) {
+      keys = std::max(keys, k + 1);
+    }
+    for (const int32_t k : b) {
+      keys = std::max(keys, k + 1);
+    }
+    m_countA.assign(static_cast<size_t>(keys), 0);
+    m_countB.assign(static_cast<size_t>(keys), 0);
+    m_posB.assign(static_cast<size_t>(keys), 0);
+  }
+
+  TokenMatches run() {
+    // An explicit stack in place of recursion: items are pushed in reverse so that they are
+    // taken, and the pairs recorded, in increasing order.
+    m_stack.push_back({true, 0, static_cast<int32_t>(m_a.size()), 0,
+                       static_cast<int32_t>(m_b.size())});
+    while (!m_stack.empty()) {
+      const Work w = m_stack.back();
+      m_stack.pop_back();
+      if (w.isRange) {
+        step(w.al, w.ah, w.bl, w.bh);
+      } else {
+        for (int32_t k = 0; k < w.ah; ++k) {
+          record(w.al + k, w.bl + k);
+        }
+      }
+    }
+    return std::move(m_out);
+  }
+
+private:
+  void record(int32_t i, int32_t j) {
+    m_out.MA.push_back(i);
+    m_out.MB.push_back(j);
+  }
+
+  void step(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    while (al < ah && bl < bh && m_a[al] == m_b[bl]) {
+      record(al++, bl++);
+    }
+    int32_t tail = 0;
+    while (al < ah && bl < bh && m_a[ah - 1] == m_b[bh - 1]) {
+      --ah;
+      --bh;
+      ++tail;
+    }
+    if (tail > 0) {
+      m_stack.push_back({false, ah, tail, bh, 0});
+    }
+    if (al == ah || bl == bh) {
+      return;
+    }
+    const std::vector<Pair> chain = anchors(al, ah, bl, bh);
+    if (chain.empty()) {
+      lcs(al, ah, bl, bh);
+      return;
+    }
+    // Gap after the last anchor first, since the stack is taken from the back.
+    int32_t nextA = ah;
+    int32_t nextB = bh;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      m_stack.push_back({true, it->i + 1, nextA, it->j + 1, nextB});
+      m_stack.push_back({false, it->i, 1, it->j, 0});
+      nextA = it->i;
+      nextB = it->j;
+    }
+    m_stack.push_back({true, al, nextA, bl, nextB});
+  }
+
+  // Tokens unique on both sides within the ranges, reduced to their longest chain in both orders.
+  std::vector<Pair> anchors(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    for (int32_t i = al; i < ah; ++i) {
+      ++m_countA[static_cast<size_t>(m_a[i])];
+    }
+    for (int32_t j = bl; j < bh; ++j) {
+      const auto k = static_cast<size_t>(m_b[j]);
+      ++m_countB[k];
+      m_posB[k] = j;
+    }
+    std::vector<Pair> candidates;
+    for (int32_t i = al; i < ah; ++i) {
+      const auto k = static_cast<size_t>(m_a[i]);
+      if (m_countA[k] == 1 && m_countB[k] == 1) {
+        candidates.push_back({i, m_posB[k]});
+      }
+    }
+    for (int32_t i = al; i < ah; ++i) {
+      m_countA[static_cast<size_t>(m_a[i])] = 0;
+    }
+    for (int32_t j = bl; j < bh; ++j) {
+      m_countB[static_cast<size_t>(m_b[j])] = 0;
+    }
+    return longestChain(candidates);
+  }
+
+  // Patience sorting: piles whose tops' j increase; each pair remembers the top of the pile
+  // before its own as its predecessor.
+  static std::vector<Pair> longestChain(const std::vector<Pair> &pairs) {
+    if (pairs.empty()) {
+      return {};
+    }
+    std::vector<int32_t> tops; // index into pairs of each pile's top
+    std::vector<int32_t> pred(pairs.size(), -1);
+    for (size_t p = 0; p < pairs.size(); ++p) {
+      const int32_t j = pairs[p].j;
+      const auto pile = std::upper_bound(tops.begin(), tops.end(), j,
+                                         [&](int32_t v, int32_t top) { return v < pairs[top].j; });
+      const auto at = pile - tops.begin();
+      pred[p] = at > 0 ? tops[static_cast<size_t>(at - 1)] : -1;
+      if (pile == tops.end()) {
+        tops.push_back(static_cast<int32_t>(p));
+      } else {
+        *pile = static_cast<int32_t>(p);
+      }
+    }
+    std::vector<Pair> chain;
+    for (int32_t p = tops.back(); p >= 0; p = pred[static_cast<size_t>(p)]) {
+      chain.push_back(pairs[static_cast<size_t>(p)]);
+    }
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+  }
+
+  // The classic longest common subsequence, only where the table stays small.
+  void lcs(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    const int64_t n = ah - al;
+    const int64_t m = bh - bl;
+    if (n * m > limits::LCS_MAX_CELLS) {
+      return;
+    }
+    const int64_t w = m + 1;
+    m_table.assign(static_cast<size_t>((n + 1) * w), 0);
+    const auto cell = [&](int64_t i, int64_t j) -> uint16_t & {
+      return m_table[static_cast<size_t>(i * w + j)];
+    };
+    for (int64_t i = n - 1; i >= 0; --i) {
+      for (int64_t j = m - 1; j >= 0; --j) {
+        if (m_a[al + i] == m_b[bl + j]) {
+          cell(i, j) = static_cast<uint16_t>(cell(i + 1, j + 1) + 1);
+        } else {
+          cell(i, j) = std::max(cell(i + 1, j), cell(i, j + 1));
+        }
+      }
+    }
+    int64_t i = 0;
+    int64_t j = 0;
+    while (i < n && j < m) {
+      if (m_a[al + i] == m_b[bl + j]) {
+        record(static_cast<int32_t>(al + i), static_cast<int32_t>(bl + j));
+        ++i;
+        ++j;
+      } else if (cell(i + 1, j) >= cell(i, j + 1)) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+  }
+
+  std::span<const int32_t> m_a;
+  std::span<const int32_t> m_b;
+  std::vector<int32_t> m_countA, m_countB, m_posB;
+  std::vector<uint16_t> m_table;
+  std::vector<Work> m_stack;
+  TokenMatches m_out;
+};
+
+} // namespace
+
+TokenMatches matchTokens(std::span<const int32_t> a, std::span<const int32_t> b) {
+  return Matcher(a, b).run();
+}
+
+} // namespace tessaro

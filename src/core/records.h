@@ -1,0 +1,145 @@
+// The records every part of Tessaro passes around: the compared documents, their linear text
+// models and tokens, the matched runs, the changes, and the outcome of one comparison.
+// Every offset into a model's `text` counts UTF-16 code units.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace tessaro {
+
+// A failure whose message is meant for the user: the text is already translated and is shown
+// exactly as it is.
+class UserError : public std::runtime_error {
+public:
+  explicit UserError(const QString &message)
+      : std::runtime_error(message.toStdString()), m_message(message) {}
+  const QString &message() const { return m_message; }
+
+private:
+  QString m_message;
+};
+
+// A file as picked or dropped. The bytes are read again from `path` whenever they are needed.
+struct FileRef {
+  QString name;          // with extension
+  qint64 size = 0;       // bytes
+  QString mime;          // media type as the platform reports it, may be empty
+  qint64 lastModified = 0; // ms since 1970, 0 when unknown
+  QString path;
+};
+
+// Axis-aligned rectangle in page-space points, origin top-left, y downwards.
+struct Rect {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  double width() const { return x1 - x0; }
+  double height() const { return y1 - y0; }
+  friend bool operator==(const Rect &, const Rect &) = default;
+};
+
+// A digital signature of a PDF, named from its own certificate; never verified.
+struct PdfSignature {
+  QString name;             // signer's common name, else the dictionary's /Name
+  QString ca;               // issuer's common name
+  std::optional<QDateTime> date; // signing time (/M)
+  qint64 end = 0;           // where the signed bytes end
+  QString key;              // fingerprint: same key, same signature
+  QString field;            // partial name of the signature field holding it
+};
+
+// One non-text element of a document: a picture, a signature field or an annotation.
+struct VisualItem {
+  QString kind;          // "img", "sig", or an annotation subtype ("Stamp", "Ink", …)
+  bool visible = true;   // whether it can make a visual hunk
+  // PDF
+  int page = 0;
+  Rect r;
+  QString field;
+  QString text;
+  std::optional<PdfSignature> sig;
+  // Word
+  double w = 0, h = 0;   // points
+  int pos = 0;           // offset in the linear text
+  int vi = 0;            // own index in `vis`
+  QString alt;
+};
+
+// What a visual hunk says about the element it stands for.
+struct VisualChange {
+  int side = 0;          // 0: only in the original (removed); 1: only in the new version (added)
+  std::optional<int> page; // PDF items
+  std::optional<Rect> r;   // PDF items
+  std::optional<int> vi;   // Word items
+  QString label;
+  QString detail;
+};
+
+struct TokenList {
+  std::vector<int32_t> s;  // start offsets
+  std::vector<int32_t> e;  // end offsets (exclusive)
+  std::vector<QString> k;  // normalised keys, the compared form
+  int n = 0;
+};
+
+// Kind-specific halves of a DocumentModel, defined by the readers that fill them.
+struct WordContent; // word/docx_model.h: blocks, head, foot, page, defR
+struct PdfContent;  // pdf/pdf_model.h: pages, items, cItem, cIdx, sigs
+
+struct DocumentModel {
+  QString kind;          // "docx" or "pdf"
+  QString text;          // the linear text that is compared
+  TokenList tk;
+  int hints = 0;         // Word: saved page breaks; PDF: 1
+  std::vector<VisualItem> vis;
+  std::optional<QDateTime> modified; // PDF only
+  std::shared_ptr<const WordContent> word;
+  std::shared_ptr<const PdfContent> pdf;
+};
+
+struct Segment {
+  bool eq = false;
+  int a0 = 0, a1 = 0;
+  int b0 = 0, b1 = 0;
+  friend bool operator==(const Segment &, const Segment &) = default;
+};
+
+struct Hunk {
+  int id = 0;
+  int a0 = 0, a1 = 0;
+  int b0 = 0, b1 = 0;
+  QString type;                  // "add", "del", "mod", "move"
+  std::optional<int> partner;    // moves only
+  std::optional<int> moveSide;   // moves only: 0 removal half, 1 addition half
+  std::optional<VisualChange> vis; // visual hunks only
+};
+
+struct ChangeNote {
+  QString cls;  // "new" or "old"
+  QString text;
+};
+
+struct ComparisonResult {
+  std::vector<Hunk> hunks;
+  std::vector<Segment> segs;
+  double sim = 1;
+  std::vector<ChangeNote> notes;
+};
+
+struct WordPackage; // word/docx_package.h
+
+struct Side {
+  FileRef file;
+  QString kind;                          // "docx" or "pdf"
+  std::shared_ptr<const WordPackage> src; // Word only
+  std::optional<QString> mode;           // Word only: "accept" or "reject"
+  DocumentModel model;
+};
+
+} // namespace tessaro

@@ -1,0 +1,125 @@
+// The comparison run without its screens: reading two files into Sides, putting the newer one on
+// the right, building and comparing the models. The window and the command line drive it through
+// `RunHost`; long steps run on worker threads and their results come back on the host's thread.
+#pragma once
+
+#include "core/records.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessaro {
+
+// The document readers, supplied by the layers that know the formats.
+struct SideReaders {
+  std::function<std::shared_ptr<const WordPackage>(const QByteArray &bytes)> loadDocx;
+  std::function<std::optional<QDateTime>(const WordPackage &src)> docxModified;
+  std::function<DocumentModel(const WordPackage &src, const QString &mode)> buildDocxModel;
+  std::function<DocumentModel(const QByteArray &bytes)> loadPdf;
+  std::function<void(ComparisonResult &result, const DocumentModel &a, const DocumentModel &b)>
+      addVisualHunks;
+  // Plain UTF-8 .txt files as sides of kind "txt", for scripts and tests.
+  bool acceptText = false;
+};
+
+inline constexpr qint64 DATE_THRESHOLD_MS = 60'000;
+inline constexpr double SIMILARITY_THRESHOLD = 0.4;
+
+// Reads one file into a Side; a UserError for files of the wrong kind or that cannot be read.
+Side readSide(const FileRef &file, const SideReaders &readers);
+Side readSide(const FileRef &file, const QByteArray &bytes, const SideReaders &readers);
+
+// Rebuilds a Word side's model from its package and mode, then tokenizes either kind.
+void buildModel(Side &side, const SideReaders &readers);
+
+std::optional<QDateTime> innerDate(const Side &side, const SideReaders &readers);
+std::optional<QDateTime> sideDate(const Side &side, const Side &other, const SideReaders &readers);
+
+// Puts the newer side on the right; returns the note to show when it swapped them.
+std::optional<QString> orderByDate(std::array<Side, 2> &sides, const SideReaders &readers);
+
+// Models rebuilt, compared, visual hunks and notes added.
+ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers);
+
+// What the user sees for a failure: a UserError's own text, else the operation's general text
+// (the failure is logged).
+struct FailureText {
+  QString text;
+  bool byUser = false;
+};
+FailureText failureText(std::exception_ptr failure, const QString &general);
+
+// The similarity question's request; `pct` is the rounded percentage shown on its meter.
+struct AskRequest {
+  QString title;
+  QString text;
+  QString ok;
+  QString cancel;
+  std::optional<int> pct;
+};
+AskRequest similarityQuestion(double sim);
+
+// What the window or the terminal provides to a run.
+class RunHost {
+public:
+  virtual ~RunHost() = default;
+  virtual void busy(bool on, const QString &text = {}) = 0;
+  virtual void toast(const QString &message) = 0;
+  // A request failed; `byUser` when the message is a UserError's, which the user can act on.
+  virtual void failure(const QString &message, bool byUser) {
+    (void)byUser;
+    toast(message);
+  }
+  // Answers through `answer`, at once or later, on the host's thread.
+  virtual void ask(const AskRequest &request, std::function<void(bool)> answer) = 0;
+  virtual void showLanding() = 0;
+  // A finished comparison to show; `keepScroll` keeps the reading position.
+  virtual void showComparison(bool keepScroll) = 0;
+};
+
+struct RunOptions {
+  bool ask = false;
+  bool keepScroll = false;
+};
+
+// The comparison flow: `start`, `run`, the one-file replacement and the inversion. Work runs on a
+// worker thread; only the newest request's result reaches the host.
+class ComparisonRunner : public QObject {
+public:
+  ComparisonRunner(RunHost &host, SideReaders readers, QObject *parent = nullptr);
+
+  void start(const FileRef &left, const FileRef &right);
+  void run(RunOptions options = {});
+  void replaceSide(int i, const FileRef &file);
+  void invert();
+
+  // State shared with the landing screen and the workspace.
+  std::array<std::optional<Side>, 2> sides;
+  std::array<std::optional<FileRef>, 2> pending;
+  bool manualOrder = false;
+  std::optional<ComparisonResult> result;
+
+  // The generation of the newest request; older results are dropped when they arrive.
+  int generation() const { return m_generation; }
+  // True while a request is being worked on.
+  bool isBusy() const { return m_working > 0; }
+
+private:
+  void compareNow(RunOptions options, std::optional<QString> note);
+  void fail(std::exception_ptr e, const QString &general);
+  template <typename Work, typename Done>
+  void offThread(Work work, Done done, std::function<void(std::exception_ptr)> failed);
+
+  RunHost &m_host;
+  SideReaders m_readers;
+  int m_generation = 0;
+  int m_working = 0;
+};
+
+} // namespace tessaro

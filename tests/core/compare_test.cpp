@@ -1,0 +1,221 @@
+#include "core/compare.h"
+#include "core/matcher.h"
+#include "core/tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <random>
+
+namespace tessaro {
+namespace {
+
+std::vector<int32_t> numbers(const QString &words) {
+  // single letters stand for key numbers, in order of the alphabet
+  std::vector<int32_t> out;
+  for (const QString &w : words.split(u' ', Qt::SkipEmptyParts)) {
+    out.push_back(w[0].unicode() - u'a');
+  }
+  return out;
+}
+
+using Pairs = std::vector<std::pair<int, int>>;
+
+Pairs match(const QString &a, const QString &b) {
+  const auto na = numbers(a);
+  const auto nb = numbers(b);
+  const TokenMatches m = matchTokens(na, nb);
+  Pairs out;
+  for (size_t k = 0; k < m.MA.size(); ++k) {
+    out.emplace_back(m.MA[k], m.MB[k]);
+  }
+  return out;
+}
+
+ComparisonResult compareTexts(const QString &a, const QString &b) {
+  return compare(tokenize(a), tokenize(b));
+}
+
+TEST(MatchTokens, FollowsTheAnchorAndTableRules) {
+  // common end, one anchor, unmatched 1x1 gaps
+  EXPECT_EQ(match("t q b f", "a q r f"), (Pairs{{1, 1}, {3, 3}}));
+  // no unique token on both sides: the table decides and the left side steps first
+  EXPECT_EQ(match("x y x", "y x y"), (Pairs{{1, 0}, {2, 1}}));
+  // swapped runs: the later run on the left stays matched
+  EXPECT_EQ(match("a b", "b a"), (Pairs{{1, 0}}));
+  EXPECT_EQ(match("a b c d", "c d a b"), (Pairs{{2, 0}, {3, 1}}));
+  EXPECT_EQ(match("", "a b"), Pairs{});
+  EXPECT_EQ(match("a b c", "a b c"), (Pairs{{0, 0}, {1, 1}, {2, 2}}));
+}
+
+TEST(MatchTokens, TableIsBoundedBySixMillionCells) {
+  // Repeated keys only, and different first and last tokens: nothing but the table can match.
+  std::vector<int32_t> left;
+  for (int i = 0; i < 3000; ++i) {
+    left.push_back(i % 2);
+  }
+  const auto right = [](int m) {
+    std::vector<int32_t> v{2};
+    for (int i = 0; i < m - 2; ++i) {
+      v.push_back(1 - i % 2);
+    }
+    v.push_back(2);
+    return v;
+  };
+  EXPECT_TRUE(matchTokens(left, right(2001)).MA.empty());
+  EXPECT_EQ(matchTokens(left, right(2000)).MA.size(), 1998u);
+}
+
+TEST(MatchTokens, FullyReversedTextKeepsOnlyTheLastAnchor) {
+  std::vector<int32_t> a, b;
+  const int n = 200000;
+  for (int i = 0; i < n; ++i) {
+    a.push_back(i);
+    b.push_back(n - 1 - i);
+  }
+  const TokenMatches m = matchTokens(a, b);
+  ASSERT_EQ(m.MA.size(), 1u);
+  EXPECT_EQ(m.MA[0], n - 1);
+  EXPECT_EQ(m.MB[0], 0);
+}
+
+TEST(MatchTokens, PairsAreStrictlyIncreasingOnRandomInput) {
+  std::mt19937 rng(42);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<int32_t> a(rng() % 60), b(rng() % 60);
+    for (auto &x : a) {
+      x = static_cast<int32_t>(rng() % 8);
+    }
+    for (auto &x : b) {
+      x = static_cast<int32_t>(rng() % 8);
+    }
+    const TokenMatches m = matchTokens(a, b);
+    for (size_t k = 0; k < m.MA.size(); ++k) {
+      ASSERT_EQ(a[static_cast<size_t>(m.MA[k])], b[static_cast<size_t>(m.MB[k])]);
+      if (k > 0) {
+        ASSERT_LT(m.MA[k - 1], m.MA[k]);
+        ASSERT_LT(m.MB[k - 1], m.MB[k]);
+      }
+    }
+  }
+}
+
+struct HunkShape {
+  const char *type;
+  int a0, a1, b0, b1;
+};
+
+void expectHunks(const ComparisonResult &r, const std::vector<HunkShape> &want) {
+  ASSERT_EQ(r.hunks.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    const Hunk &h = r.hunks[i];
+    EXPECT_EQ(h.id, static_cast<int>(i));
+    EXPECT_EQ(h.type, QString::fromLatin1(want[i].type)) << i;
+    EXPECT_EQ((std::array{h.a0, h.a1, h.b0, h.b1}),
+              (std::array{want[i].a0, want[i].a1, want[i].b0, want[i].b1}))
+        << i;
+  }
+}
+
+TEST(Compare, AbsorbsSmallIslandsIntoOneChange) {
+  auto r = compareTexts("the quick brown fox", "a quick red fox");
+  expectHunks(r, {{"mod", 0, 3, 0, 3}});
+  EXPECT_DOUBLE_EQ(r.sim, 0.5);
+
+  r = compareTexts("x a b y c d e f g z", "x p q y r s t u v z");
+  expectHunks(r, {{"mod", 1, 9, 1, 9}});
+  EXPECT_DOUBLE_EQ(r.sim, 0.3);
+
+  // two-token island with too little around it stays
+  r = compareTexts("p1 p2 k1 k2 q1", "r1 r2 k1 k2 s1");
+  expectHunks(r, {{"mod", 0, 2, 0, 2}, {"mod", 4, 5, 4, 5}});
+  r = compareTexts("p1 p2 p3 k1 k2 q1", "r1 r2 r3 k1 k2 s1");
+  expectHunks(r, {{"mod", 0, 6, 0, 6}});
+
+  // a swap of two words is one replacement
+  r = compareTexts("a b", "b a");
+  expectHunks(r, {{"mod", 0, 2, 0, 2}});
+}
+
+TEST(Compare, PairsMovedBlocksOfFiveTokensOrMore) {
+  const auto r = compareTexts("one two three m1 m2 m3 m4 m5 k1 k2 k3 k4 k5 k6 end",
+                              "one two three k1 k2 k3 k4 k5 k6 m1 m2 m3 m4 m5 end");
+  expectHunks(r, {{"move", 3, 8, 3, 3}, {"move", 14, 14, 9, 14}});
+  EXPECT_EQ(r.hunks[0].partner, 1);
+  EXPECT_EQ(r.hunks[0].moveSide, 0);
+  EXPECT_EQ(r.hunks[1].partner, 0);
+  EXPECT_EQ(r.hunks[1].moveSide, 1);
+
+  // four tokens are too few; an edited block is no move
+  auto small = compareTexts("a b c d m1 m2 m3 m4 k1 k2 k3 k4 k5 z",
+                            "a b c d k1 k2 k3 k4 k5 m1 m2 m3 m4 z");
+  EXPECT_EQ(small.hunks.size(), 2u);
+  EXPECT_EQ(small.hunks[0].type, "del");
+  EXPECT_EQ(small.hunks[1].type, "add");
+  auto edited = compareTexts("a b c m1 m2 m3 m4 m5 k1 k2 k3 k4 k5 k6 z",
+                             "a b c k1 k2 k3 k4 k5 k6 m1 m2 m3 m4 , z");
+  EXPECT_NE(edited.hunks[0].type, "move");
+}
+
+TEST(Compare, EmptyAndIdenticalSides) {
+  auto r = compareTexts("", "");
+  EXPECT_TRUE(r.segs.empty());
+  EXPECT_TRUE(r.hunks.empty());
+  EXPECT_EQ(r.sim, 1.0);
+
+  r = compareTexts("uno due", "uno due");
+  EXPECT_EQ(r.segs, (std::vector<Segment>{{true, 0, 2, 0, 2}}));
+  EXPECT_TRUE(r.hunks.empty());
+  EXPECT_EQ(r.sim, 1.0);
+
+  r = compareTexts("", "nuovo testo");
+  expectHunks(r, {{"add", 0, 0, 0, 2}});
+  EXPECT_EQ(r.sim, 0.0);
+  r = compareTexts("vecchio testo", "");
+  expectHunks(r, {{"del", 0, 2, 0, 0}});
+
+  // a change at the very first token keeps the equal rest apart
+  r = compareTexts("a b c d", "x b c d");
+  EXPECT_FALSE(r.segs.front().eq);
+  expectHunks(r, {{"mod", 0, 1, 0, 1}});
+}
+
+TEST(Compare, SegmentsCoverBothSidesAndAlternate) {
+  std::mt19937 rng(7);
+  const QStringList words = {"a", "b", "c", "d", "e", "f", "g", ",", "."};
+  for (int round = 0; round < 300; ++round) {
+    QStringList l, rr;
+    for (int i = static_cast<int>(rng() % 40); i > 0; --i) {
+      l << words[static_cast<qsizetype>(rng() % words.size())];
+    }
+    for (int i = static_cast<int>(rng() % 40); i > 0; --i) {
+      rr << words[static_cast<qsizetype>(rng() % words.size())];
+    }
+    const TokenList ta = tokenize(l.join(' '));
+    const TokenList tb = tokenize(rr.join(' '));
+    const ComparisonResult r = compare(ta, tb);
+    int a = 0, b = 0;
+    for (size_t k = 0; k < r.segs.size(); ++k) {
+      const Segment &s = r.segs[k];
+      ASSERT_EQ(s.a0, a);
+      ASSERT_EQ(s.b0, b);
+      if (k > 0) {
+        ASSERT_NE(s.eq, r.segs[k - 1].eq);
+      }
+      if (s.eq) {
+        ASSERT_EQ(s.a1 - s.a0, s.b1 - s.b0);
+      }
+      a = s.a1;
+      b = s.b1;
+    }
+    ASSERT_EQ(a, ta.n);
+    ASSERT_EQ(b, tb.n);
+    for (const Hunk &h : r.hunks) {
+      ASSERT_TRUE(h.a0 < h.a1 || h.b0 < h.b1);
+    }
+  }
+}
+
+} // namespace
+} // namespace tessaro

@@ -1,0 +1,272 @@
+#include "core/run.h"
+
+#include "core/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+
+#include <thread>
+
+namespace tessaro {
+namespace {
+
+// A Word package stands in as nothing but its saved date.
+struct FakePackage {
+  std::optional<QDateTime> modified;
+  QString text;
+};
+
+const QDateTime T0 = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
+
+class Files {
+public:
+  FileRef make(const QString &name, const QByteArray &bytes, qint64 lastModified = 0,
+               const QString &mime = {}) {
+    QFile f(m_dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return {name, bytes.size(), mime, lastModified, f.fileName()};
+  }
+
+private:
+  QTemporaryDir m_dir;
+};
+
+// Word bytes are "date-ms|text"; PDF bytes are the text itself, with "!" meaning unreadable.
+SideReaders fakeReaders() {
+  SideReaders r;
+  r.loadDocx = [](const QByteArray &bytes) {
+    const QList<QByteArray> parts = bytes.split('|');
+    auto pkg = std::make_shared<FakePackage>();
+    if (!parts[0].isEmpty()) {
+      pkg->modified = QDateTime::fromMSecsSinceEpoch(parts[0].toLongLong(), Qt::UTC);
+    }
+    pkg->text = QString::fromUtf8(parts.value(1));
+    return std::shared_ptr<const WordPackage>(pkg, reinterpret_cast<const WordPackage *>(pkg.get()));
+  };
+  const auto pkgOf = [](const WordPackage &p) { return reinterpret_cast<const FakePackage &>(p); };
+  r.docxModified = [pkgOf](const WordPackage &p) { return pkgOf(p).modified; };
+  r.buildDocxModel = [pkgOf](const WordPackage &p, const QString &mode) {
+    DocumentModel m;
+    m.kind = QStringLiteral("docx");
+    m.text = mode == u"reject" ? QString() : pkgOf(p).text;
+    return m;
+  };
+  r.loadPdf = [](const QByteArray &bytes) {
+    if (bytes == "!") {
+      throw UserError(tx(QStringLiteral("This PDF can’t be opened: the file may be damaged.")));
+    }
+    DocumentModel m;
+    m.kind = QStringLiteral("pdf");
+    m.text = QString::fromUtf8(bytes);
+    return m;
+  };
+  return r;
+}
+
+QString failureOf(const std::function<void()> &f) {
+  try {
+    f();
+  } catch (const UserError &e) {
+    return e.message();
+  }
+  return {};
+}
+
+TEST(ReadSide, ChoosesTheKindByNameOrMediaType) {
+  Files files;
+  const SideReaders r = fakeReaders();
+  EXPECT_EQ(readSide(files.make("report.DOCX", "|testo"), r).kind, "docx");
+  EXPECT_EQ(readSide(files.make("report.DOCX", "|testo"), r).mode, "accept");
+  EXPECT_EQ(readSide(files.make("senza", "testo", 0, "application/pdf"), r).kind, "pdf");
+  EXPECT_EQ(readSide(files.make("x.bin", "|t", 0,
+                                "application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+                     r)
+                .kind,
+            "docx");
+  EXPECT_EQ(failureOf([&] { readSide(files.make("vecchio.doc", "x"), r); }),
+            "I file .doc non sono supportati: salvali come .docx da Word.");
+  EXPECT_EQ(failureOf([&] { readSide(files.make("foto.png", "x"), r); }),
+            "«foto.png» non è un file .docx o .pdf.");
+  EXPECT_EQ(failureOf([&] { readSide(files.make("Scansione.pdf", " \n\t "), r); }),
+            "«Scansione.pdf» non contiene testo selezionabile: probabilmente è una scansione.");
+  EXPECT_EQ(failureOf([&] { readSide(files.make("rotto.pdf", "!"), r); }),
+            "Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato.");
+  // text files are a command-line extra
+  EXPECT_FALSE(failureOf([&] { readSide(files.make("a.txt", "x"), r); }).isEmpty());
+  SideReaders withText = r;
+  withText.acceptText = true;
+  EXPECT_EQ(readSide(files.make("a.txt", "x"), withText).kind, "txt");
+}
+
+struct DateCase {
+  const char *what;
+  std::optional<qint64> innerLeft, innerRight; // ms after T0
+  qint64 fileLeft, fileRight;                  // ms after T0, or 0 for none
+  bool swaps;
+};
+
+TEST(OrderByDate, UsesInnerDatesUnlessTheyAgreeWithinAMinute) {
+  const DateCase cases[] = {
+      {"copied inner dates, file times two hours apart", 0, 30'000, 7'200'000, 1, true},
+      {"inner dates decide", 7'200'000, 0, 1, 7'200'000, true},
+      {"inner dates in order", 0, 7'200'000, 7'200'000, 1, false},
+      {"file times 30 s apart", std::nullopt, std::nullopt, 30'000, 1, false},
+      {"file times 61 s apart", std::nullopt, std::nullopt, 61'001, 1, true},
+      {"one inner date missing: file times", 7'200'000, std::nullopt, 1, 2, false},
+      {"no dates at all", std::nullopt, std::nullopt, 0, 0, false},
+  };
+  Files files;
+  const SideReaders r = fakeReaders();
+  for (const DateCase &c : cases) {
+    const auto bytes = [](std::optional<qint64> inner) {
+      return (inner ? QByteArray::number(T0.toMSecsSinceEpoch() + *inner) : QByteArray()) + "|x";
+    };
+    const auto fileTime = [](qint64 t) { return t ? T0.toMSecsSinceEpoch() + t : 0; };
+    std::array<Side, 2> sides{
+        readSide(files.make("a.docx", bytes(c.innerLeft), fileTime(c.fileLeft)), r),
+        readSide(files.make("b.docx", bytes(c.innerRight), fileTime(c.fileRight)), r)};
+    const auto note = orderByDate(sides, r);
+    EXPECT_EQ(note.has_value(), c.swaps) << c.what;
+    EXPECT_EQ(sides[1].file.name, c.swaps ? "a.docx" : "b.docx") << c.what;
+    if (note) {
+      EXPECT_TRUE(note->startsWith("Ho messo a destra la versione più recente, «a.docx» (modificata il "))
+          << note->toStdString();
+    }
+  }
+}
+
+TEST(SimilarityQuestion, RoundsThePercentage) {
+  EXPECT_EQ(similarityQuestion(0.399).pct, 40);
+  EXPECT_EQ(similarityQuestion(0.004).pct, 0);
+  const AskRequest q = similarityQuestion(0.25);
+  EXPECT_EQ(q.title, "Questi documenti sembrano diversi");
+  EXPECT_EQ(q.ok, "Confronta comunque");
+  EXPECT_EQ(q.cancel, "Cambia file");
+  EXPECT_TRUE(q.text.startsWith("Hanno in comune solo il 25% del testo."));
+}
+
+// Records what the run shows, in order.
+class RecordingHost : public RunHost {
+public:
+  void busy(bool on, const QString &text) override {
+    log << (on ? "busy:" + text : QStringLiteral("idle"));
+  }
+  void toast(const QString &message) override { log << "toast:" + message; }
+  void ask(const AskRequest &request, std::function<void(bool)> answer) override {
+    log << "ask:" + QString::number(request.pct.value_or(-1));
+    answer(answerYes);
+  }
+  void showLanding() override { log << "landing"; }
+  void showComparison(bool keepScroll) override {
+    log << (keepScroll ? "comparison:keep" : "comparison");
+  }
+  QStringList log;
+  bool answerYes = true;
+};
+
+void settle(const ComparisonRunner &runner) {
+  const QDeadlineTimer deadline(10'000);
+  while ((runner.isBusy()) && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  QCoreApplication::processEvents();
+}
+
+TEST(ComparisonRunner, SwapsByDateAndToastsAfterTheQuestion) {
+  Files files;
+  RecordingHost host;
+  host.answerYes = false;
+  ComparisonRunner runner(host, fakeReaders());
+  const FileRef newer = files.make("nuovo.docx", QByteArray::number(T0.toMSecsSinceEpoch() + 7'200'000) + "|uno due tre");
+  const FileRef older = files.make("vecchio.docx", QByteArray::number(T0.toMSecsSinceEpoch()) + "|quattro cinque");
+  runner.pending = {newer, older};
+  runner.start(newer, older);
+  settle(runner);
+  ASSERT_EQ(host.log.size(), 6) << host.log.join(" / ").toStdString();
+  EXPECT_EQ(host.log[0], "busy:Leggo i documenti…");
+  EXPECT_EQ(host.log[1], "busy:Cerco le differenze…");
+  EXPECT_EQ(host.log[2], "idle");
+  EXPECT_EQ(host.log[3], "ask:0");
+  EXPECT_EQ(host.log[4], "landing");
+  EXPECT_TRUE(host.log[5].startsWith("toast:Ho messo a destra la versione più recente, «nuovo.docx»"));
+  EXPECT_EQ(runner.sides[1]->file.name, "nuovo.docx");
+  EXPECT_EQ(runner.pending[1]->name, "nuovo.docx");
+  EXPECT_EQ(runner.result->hunks.size(), 1u);
+}
+
+TEST(ComparisonRunner, ManualOrderIsKeptAndSimilarTextsAreNotQuestioned) {
+  Files files;
+  RecordingHost host;
+  ComparisonRunner runner(host, fakeReaders());
+  runner.manualOrder = true;
+  const FileRef newer = files.make("nuovo.docx", QByteArray::number(T0.toMSecsSinceEpoch() + 7'200'000) + "|uno due tre");
+  const FileRef older = files.make("vecchio.docx", QByteArray::number(T0.toMSecsSinceEpoch()) + "|uno due tre");
+  runner.start(newer, older);
+  settle(runner);
+  EXPECT_EQ(host.log, (QStringList{"busy:Leggo i documenti…", "busy:Cerco le differenze…", "idle", "comparison"}));
+  EXPECT_EQ(runner.sides[0]->file.name, "nuovo.docx");
+  EXPECT_DOUBLE_EQ(runner.result->sim, 1.0);
+}
+
+TEST(ComparisonRunner, FailuresShowTheirMessageAndKeepTheState) {
+  Files files;
+  RecordingHost host;
+  ComparisonRunner runner(host, fakeReaders());
+  runner.start(files.make("a.pdf", "uno"), files.make("rotto.pdf", "!"));
+  settle(runner);
+  EXPECT_EQ(host.log.last(), "toast:Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato.");
+  EXPECT_FALSE(runner.sides[0].has_value());
+
+  host.log.clear();
+  runner.start(files.make("a.pdf", "uno"), files.make("b.pdf", "uno due"));
+  settle(runner);
+  host.log.clear();
+  runner.replaceSide(1, files.make("c.pdf", "!"));
+  settle(runner);
+  EXPECT_EQ(host.log, (QStringList{"busy:Leggo il documento…", "idle",
+                                   "toast:Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato."}));
+  EXPECT_EQ(runner.sides[1]->file.name, "b.pdf");
+}
+
+TEST(ComparisonRunner, ReplacingAndInvertingRerunWithTheirToasts) {
+  Files files;
+  RecordingHost host;
+  ComparisonRunner runner(host, fakeReaders());
+  runner.start(files.make("a.pdf", "uno due"), files.make("b.pdf", "uno due tre"));
+  settle(runner);
+  host.log.clear();
+  runner.replaceSide(0, files.make("c.pdf", "uno"));
+  settle(runner);
+  EXPECT_EQ(host.log.last(), "toast:«c.pdf» ora è a sinistra");
+  EXPECT_TRUE(runner.manualOrder);
+  runner.invert();
+  settle(runner);
+  EXPECT_EQ(host.log.last(), "toast:Ora a destra c'è «c.pdf»");
+  EXPECT_EQ(runner.sides[1]->file.name, "c.pdf");
+}
+
+TEST(ComparisonRunner, ANewerRequestWinsOverAnOlderOne) {
+  Files files;
+  RecordingHost host;
+  SideReaders slow = fakeReaders();
+  const auto load = slow.loadPdf;
+  slow.loadPdf = [load](const QByteArray &bytes) {
+    if (bytes.startsWith("lento")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return load(bytes);
+  };
+  ComparisonRunner runner(host, slow);
+  runner.start(files.make("a.pdf", "lento uno"), files.make("b.pdf", "lento due"));
+  runner.start(files.make("c.pdf", "veloce uno"), files.make("d.pdf", "veloce due"));
+  settle(runner);
+  EXPECT_EQ(runner.sides[0]->file.name, "c.pdf");
+  EXPECT_EQ(host.log.count("comparison"), 1);
+}
+
+} // namespace
+} // namespace tessaro
