@@ -12,17 +12,24 @@ namespace {
 // One number per distinct key, shared by both sides: the left side's keys first.
 std::pair<std::vector<int32_t>, std::vector<int32_t>> keyNumbers(const TokenList &a,
                                                                   const TokenList &b) {
+  // Each side's distinct keys are in order of first appearance, so numbering them in that order
+  // numbers the tokens in order of first appearance too.
   QHash<QString, int32_t> dict;
-  dict.reserve(a.n + b.n);
+  dict.reserve(static_cast<qsizetype>(a.keys.size() + b.keys.size()));
   const auto number = [&](const TokenList &t) {
-    std::vector<int32_t> out;
-    out.reserve(static_cast<size_t>(t.n));
-    for (const QString &k : t.k) {
+    std::vector<int32_t> ofKey;
+    ofKey.reserve(t.keys.size());
+    for (const QString &k : t.keys) {
       auto it = dict.constFind(k);
       if (it == dict.constEnd()) {
         it = dict.insert(k, static_cast<int32_t>(dict.size()));
       }
-      out.push_back(*it);
+      ofKey.push_back(*it);
+    }
+    std::vector<int32_t> out;
+    out.reserve(static_cast<size_t>(t.n));
+    for (const int32_t kid : t.kid) {
+      out.push_back(ofKey[static_cast<size_t>(kid)]);
     }
     return out;
   };

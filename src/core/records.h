@@ -81,11 +81,15 @@ struct VisualChange {
   QString detail;
 };
 
+// The tokens of a text. Each token's normalised key, the form that is compared, is stored once
+// per distinct key: `k(i)` is `keys[kid[i]]`, and distinct keys are in order of first appearance.
 struct TokenList {
-  std::vector<int32_t> s;  // start offsets
-  std::vector<int32_t> e;  // end offsets (exclusive)
-  std::vector<QString> k;  // normalised keys, the compared form
+  std::vector<int32_t> s;   // start offsets
+  std::vector<int32_t> e;   // end offsets (exclusive)
+  std::vector<int32_t> kid; // key index of each token
+  std::vector<QString> keys;
   int n = 0;
+  const QString &k(int i) const { return keys[static_cast<size_t>(kid[static_cast<size_t>(i)])]; }
 };
 
 // Kind-specific halves of a DocumentModel, defined by the readers that fill them.

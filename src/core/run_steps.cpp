@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 
 #include <cmath>
+#include <future>
 
 namespace tessaro {
 namespace {
@@ -107,8 +108,10 @@ std::optional<QString> orderByDate(std::array<Side, 2> &sides, const SideReaders
 }
 
 ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers) {
-  buildModel(sides[0], readers);
+  // The two models are independent: build and tokenize them at the same time.
+  auto left = std::async(std::launch::async, [&] { buildModel(sides[0], readers); });
   buildModel(sides[1], readers);
+  left.get();
   ComparisonResult result = compare(sides[0].model, sides[1].model);
   result.notes.clear();
   if (readers.addVisualHunks) {

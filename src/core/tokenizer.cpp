@@ -1,7 +1,8 @@
 #include "core/tokenizer.h"
 
 #include <QChar>
-#include <QHash>
+#include <cstdint>
+#include <vector>
 
 namespace tessaro {
 namespace {
@@ -33,6 +34,73 @@ std::pair<char32_t, int> codePointAt(const QChar *p, qsizetype i, qsizetype n) {
   }
   return {u, 1};
 }
+
+// Open addressing over string views whose characters outlive the table: the tokenizer's hot
+// path, where a general hash map costs most of the time.
+class InternTable {
+public:
+  InternTable() : m_slots(1024) {}
+
+  int32_t find(QStringView s) const {
+    const uint64_t h = hashOf(s);
+    for (size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+      const Slot &slot = m_slots[i];
+      if (slot.value < 0) {
+        return -1;
+      }
+      if (slot.hash == h && slot.view == s) {
+        return slot.value;
+      }
+    }
+  }
+
+  void insert(QStringView s, int32_t value) {
+    if ((m_used + 1) * 2 > m_slots.size()) {
+      grow();
+    }
+    place({s, hashOf(s), value});
+    ++m_used;
+  }
+
+private:
+  struct Slot {
+    QStringView view;
+    uint64_t hash = 0;
+    int32_t value = -1;
+  };
+
+  static uint64_t hashOf(QStringView s) {
+    uint64_t h = 1469598103934665603ull;
+    for (const QChar c : s) {
+      h = (h ^ c.unicode()) * 1099511628211ull;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+  }
+
+  void place(const Slot &slot) {
+    size_t i = slot.hash & (m_slots.size() - 1);
+    while (m_slots[i].value >= 0) {
+      i = (i + 1) & (m_slots.size() - 1);
+    }
+    m_slots[i] = slot;
+  }
+
+  void grow() {
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    for (const Slot &slot : old) {
+      if (slot.value >= 0) {
+        place(slot);
+      }
+    }
+  }
+
+  std::vector<Slot> m_slots;
+  size_t m_used = 0;
+};
 
 bool isAscii(QStringView s) {
   for (const QChar c : s) {
@@ -88,17 +156,29 @@ TokenList tokenize(const QString &text) {
   TokenList tl;
   const QChar *p = text.constData();
   const qsizetype n = text.size();
-  // Documents repeat their words: each distinct spelling is normalised once and its key shared.
-  QHash<QStringView, QString> keys;
+  tl.s.reserve(static_cast<size_t>(n / 5));
+  tl.e.reserve(static_cast<size_t>(n / 5));
+  tl.kid.reserve(static_cast<size_t>(n / 5));
+  // Documents repeat their words: each distinct spelling is normalised once. Spellings that
+  // normalise alike ("’" and "'") share one key.
+  InternTable spellings;
+  InternTable keys;
   const auto push = [&](qsizetype s, qsizetype e) {
     const QStringView raw(p + s, e - s);
-    auto it = keys.constFind(raw);
-    if (it == keys.constEnd()) {
-      it = keys.insert(raw, normTok(raw));
+    int32_t kid = spellings.find(raw);
+    if (kid < 0) {
+      QString key = normTok(raw);
+      kid = keys.find(key);
+      if (kid < 0) {
+        kid = static_cast<int32_t>(tl.keys.size());
+        tl.keys.push_back(std::move(key));
+        keys.insert(tl.keys.back(), kid);
+      }
+      spellings.insert(raw, kid);
     }
     tl.s.push_back(static_cast<int32_t>(s));
     tl.e.push_back(static_cast<int32_t>(e));
-    tl.k.push_back(*it);
+    tl.kid.push_back(kid);
   };
   qsizetype i = 0;
   while (i < n) {

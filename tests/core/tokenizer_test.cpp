@@ -18,7 +18,11 @@ QStringList pieces(const QString &text) {
 
 QStringList keys(const QString &text) {
   const TokenList t = tokenize(text);
-  return QStringList(t.k.begin(), t.k.end());
+  QStringList out;
+  for (int i = 0; i < t.n; ++i) {
+    out << t.k(i);
+  }
+  return out;
 }
 
 struct SplitCase {
