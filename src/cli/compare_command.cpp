@@ -6,6 +6,7 @@
 #include "cli/readers.h"
 #include "core/run.h"
 #include "core/strings.h"
+#include "core/tokenizer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -78,7 +79,7 @@ QString rangeText(const DocumentModel &m, int t0, int t1) {
   QString out;
   bool space = false;
   for (const QChar c : raw) {
-    if (c.isSpace() || c == QChar(0xFEFF) || c == QChar(0x202F)) {
+    if (isTokenSpace(c.unicode())) {
       space = true;
       continue;
     }
