@@ -1,0 +1,35 @@
+#include "word/docx_fields.h"
+
+namespace tessaro {
+
+namespace {
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// Whether `text` at `at` holds `name` (ignoring case) and the name ends there as a word.
+bool startsWord(QStringView text, qsizetype at, QLatin1StringView name) {
+  const QStringView rest = text.mid(at);
+  if (!rest.startsWith(name, Qt::CaseInsensitive)) {
+    return false;
+  }
+  return rest.size() == name.size() || !isWordChar(rest[name.size()]);
+}
+
+} // namespace
+
+QString pageField(QStringView instr) {
+  qsizetype at = 0;
+  while (at < instr.size() && instr[at].isSpace()) {
+    ++at;
+  }
+  if (startsWord(instr, at, QLatin1StringView("PAGE"))) {
+    return QStringLiteral("PAGE");
+  }
+  if (startsWord(instr, at, QLatin1StringView("NUMPAGES")) ||
+      startsWord(instr, at, QLatin1StringView("SECTIONPAGES"))) {
+    return QStringLiteral("NUMPAGES");
+  }
+  return {};
+}
+
+} // namespace tessaro

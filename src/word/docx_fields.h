@@ -1,0 +1,14 @@
+// Page-number fields: which field instructions the page view replaces by a page number, so that
+// their last saved result stays out of the compared text.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace tessaro {
+
+// "PAGE" or "NUMPAGES" when the instruction names a page-number field (SECTIONPAGES counts as
+// NUMPAGES), else the empty text. Letter case is ignored; switches may follow the name.
+QString pageField(QStringView instr);
+
+} // namespace tessaro

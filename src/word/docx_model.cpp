@@ -1,0 +1,511 @@
+#include "word/docx_model.h"
+
+#include "core/limits.h"
+#include "word/docx_fields.h"
+#include "word/docx_numbering_labels.h"
+#include "word/docx_page_setup.h"
+#include "word/docx_pictures.h"
+#include "word/docx_props_overlay.h"
+#include "word/docx_text_walk.h"
+#include "word/xml_access.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace tessaro {
+
+const char *pieceTypeName(PieceType t) {
+  switch (t) {
+  case PieceType::Text:
+    return "text";
+  case PieceType::Tab:
+    return "tab";
+  case PieceType::Br:
+    return "br";
+  case PieceType::Page:
+    return "page";
+  case PieceType::Lrpb:
+    return "lrpb";
+  case PieceType::Field:
+    return "field";
+  case PieceType::Img:
+    return "img";
+  }
+  return "";
+}
+
+namespace {
+
+enum class Rev { None, Ins, Del };
+
+// What a paragraph style gives every paragraph that uses it.
+struct ParaStyle {
+  ParaProps props; // document defaults with the style's paragraph properties over them
+  RunProps base;   // default run properties with the style's over them, theme font filled in
+};
+
+// The complex field being read; only one is followed at a time.
+struct FieldState {
+  QString instr;
+  bool result = false; // past the separator
+  QString page;        // "PAGE" or "NUMPAGES" once a page-number field's result begins
+};
+
+bool isElement(pugi::xml_node n) { return n.type() == pugi::node_element; }
+
+// Room for what the children of e will add: moving grown vectors of large records showed up in
+// profiles of long documents.
+size_t childCount(pugi::xml_node e) {
+  size_t n = 0;
+  for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
+    ++n;
+  }
+  return n;
+}
+
+// All character data directly inside e (one node in practice, several around comments).
+QString elementText(pugi::xml_node e) {
+  pugi::xml_node c = e.first_child();
+  if (c && !c.next_sibling() && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)) {
+    return QString::fromUtf8(c.value());
+  }
+  QByteArray utf8;
+  for (; c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+      utf8 += c.value();
+    }
+  }
+  return QString::fromUtf8(utf8);
+}
+
+// The texts of all descendant t elements, joined (equations as plain text).
+QString equationText(pugi::xml_node e) {
+  QString out;
+  for (pugi::xml_node t : allNamed(e, "t")) {
+    out += elementText(t);
+  }
+  return out;
+}
+
+// The character of a w:sym's w:char (hexadecimal), or absent when it names none.
+std::optional<char32_t> symbolCode(pugi::xml_node sym) {
+  const char *hex = wa(sym, "char").value();
+  if (!*hex) {
+    return std::nullopt;
+  }
+  char *end = nullptr;
+  const unsigned long code = std::strtoul(hex, &end, 16);
+  if (*end || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return static_cast<char32_t>(code);
+}
+
+class Builder {
+public:
+  Builder(const WordPackage &src, bool reject) : m_src(src), m_reject(reject) {
+    RunProps defaults;
+    defaults.sz = 20;
+    overlay(defaults, src.styles.dr);
+    m_defR = fix(std::move(defaults));
+  }
+
+  const RunProps &defR() const { return m_defR; }
+  int hints() const { return m_hints; }
+  // The first sectPr child of the root of the part read last.
+  pugi::xml_node sectPr() const { return m_sectPr; }
+  // About the length of the linear text of what was read so far (its text pieces).
+  qsizetype chars() const { return m_chars; }
+
+  // One part: its root's children as blocks, and a last paragraph for text carried past the
+  // part's last paragraph mark.
+  std::vector<Block> parse(pugi::xml_node root, const Rels *rels) {
+    m_rels = rels;
+    m_carry.clear();
+    m_root = root;
+    m_sectPr = {};
+    std::vector<Block> out;
+    out.reserve(childCount(root));
+    blocks(root, out);
+    if (!m_carry.empty()) {
+      ParagraphBlock last;
+      last.base = m_defR;
+      last.pieces = std::move(m_carry);
+      m_carry.clear();
+      out.emplace_back(std::move(last));
+    }
+    return out;
+  }
+
+private:
+  bool keep(Rev rev) const { return rev == Rev::None || (rev == Rev::Ins ? !m_reject : m_reject); }
+
+  QString themeFont(const QString &name) const {
+    const std::optional<QString> &face =
+        name.startsWith(QLatin1String("major")) ? m_src.theme.major : m_src.theme.minor;
+    return face && !face->isEmpty() ? *face : QStringLiteral("Calibri");
+  }
+
+  RunProps fix(RunProps r) const {
+    if (!r.font && r.fontTheme) {
+      r.font = themeFont(*r.fontTheme);
+    }
+    return r;
+  }
+
+  void blocks(pugi::xml_node container, std::vector<Block> &out) {
+    for (pugi::xml_node c = container.first_child(); c; c = c.next_sibling()) {
+      if (!isElement(c)) {
+        continue;
+      }
+      const std::string_view name = localName(c);
+      if (name == "p") {
+        para(c, out);
+      } else if (name == "tbl") {
+        table(c, out);
+      } else if (name == "sdt") {
+        blocks(kid(c, "sdtContent"), out);
+      } else if (name == "customXml" || name == "ins") {
+        blocks(c, out);
+      } else if (name == "sectPr" && container == m_root && !m_sectPr) {
+        m_sectPr = c;
+      }
+    }
+  }
+
+  void table(pugi::xml_node tbl, std::vector<Block> &out) {
+    TableBlock t;
+    for (pugi::xml_node tr = tbl.first_child(); tr; tr = tr.next_sibling()) {
+      if (!isElement(tr) || localName(tr) != "tr") {
+        continue;
+      }
+      std::vector<TableCell> &row = t.rows.emplace_back();
+      for (pugi::xml_node tc = tr.first_child(); tc; tc = tc.next_sibling()) {
+        if (!isElement(tc) || localName(tc) != "tc") {
+          continue;
+        }
+        TableCell &cell = row.emplace_back();
+        const pugi::xml_node tcPr = kid(tc, "tcPr");
+        const std::optional<double> span = num(wa(kid(tcPr, "gridSpan"), "val"));
+        if (span && *span >= 1) {
+          cell.span = static_cast<int>(std::min<double>(*span, limits::TABLE_MAX_SPAN));
+        }
+        if (const pugi::xml_node merge = kid(tcPr, "vMerge")) {
+          cell.cont = std::strcmp(wa(merge, "val").value(), "restart") != 0;
+        }
+        blocks(tc, cell.blocks);
+      }
+    }
+    out.emplace_back(std::move(t));
+  }
+
+  void para(pugi::xml_node p, std::vector<Block> &out) {
+    const pugi::xml_node pPr = kid(p, "pPr");
+    const ParaStyle &style = paraStyle(wa(kid(pPr, "pStyle"), "val"));
+    ParaProps props = style.props;
+    const ParaProps direct = readPPr(pPr);
+
+    ParaProps numbering;
+    if (direct.numId) {
+      numbering.numId = direct.numId;
+      numbering.ilvl = direct.ilvl.value_or(0);
+    } else {
+      numbering.numId = props.numId;
+      numbering.ilvl = direct.ilvl ? direct.ilvl : props.ilvl;
+    }
+
+    const pugi::xml_node markPr = kid(pPr, "rPr");
+    Rev mark = Rev::None;
+    if (kid(markPr, "ins") || kid(markPr, "moveTo")) {
+      mark = Rev::Ins;
+    } else if (kid(markPr, "del") || kid(markPr, "moveFrom")) {
+      mark = Rev::Del;
+    }
+
+    RunProps base = style.base;
+    std::vector<Piece> pieces = std::move(m_carry);
+    m_carry.clear();
+    pieces.reserve(pieces.size() + childCount(p));
+    inlines(p, Rev::None, base, pieces);
+    if (!keep(mark)) {
+      m_carry = std::move(pieces);
+      return;
+    }
+
+    ParagraphBlock block;
+    const std::optional<NumLabel> label = numLabel(m_counters, m_src.numbering, numbering);
+    if (label) {
+      overlay(props, label->level->p);
+    }
+    overlay(props, direct);
+    props.numId = numbering.numId;
+    props.ilvl = numbering.ilvl;
+    block.p = std::move(props);
+    if (label) {
+      if (!label->text.isEmpty()) {
+        block.label = label->text;
+      }
+      RunProps labelR = base;
+      overlay(labelR, label->level->r);
+      block.labelR = fix(std::move(labelR));
+      block.suff = label->level->suff;
+    }
+    block.base = std::move(base);
+    block.pieces = std::move(pieces);
+    out.emplace_back(std::move(block));
+  }
+
+  void inlines(pugi::xml_node container, Rev rev, const RunProps &base, std::vector<Piece> &out) {
+    for (pugi::xml_node c = container.first_child(); c; c = c.next_sibling()) {
+      if (!isElement(c)) {
+        continue;
+      }
+      const std::string_view name = localName(c);
+      if (name == "r") {
+        run(c, rev, base, out);
+      } else if (name == "ins" || name == "moveTo") {
+        inlines(c, Rev::Ins, base, out);
+      } else if (name == "del" || name == "moveFrom") {
+        inlines(c, Rev::Del, base, out);
+      } else if (name == "fldSimple") {
+        QString field = pageField(qs(wa(c, "instr").value()));
+        if (field.isEmpty()) {
+          inlines(c, rev, base, out);
+        } else if (keep(rev)) {
+          Piece &piece = out.emplace_back();
+          piece.t = PieceType::Field;
+          piece.field = std::move(field);
+          piece.r = base;
+        }
+      } else if (name == "hyperlink" || name == "smartTag" || name == "customXml" ||
+                 name == "bdo" || name == "dir") {
+        inlines(c, rev, base, out);
+      } else if (name == "sdt") {
+        inlines(kid(c, "sdtContent"), rev, base, out);
+      } else if (name == "oMath" || name == "oMathPara") {
+        QString text = equationText(c);
+        if (!text.isEmpty() && keep(rev)) {
+          Piece &piece = out.emplace_back();
+          piece.text = std::move(text);
+          piece.r = base;
+        }
+      }
+    }
+  }
+
+  // The defaults with a paragraph style over them, resolved once per style and build.
+  const ParaStyle &paraStyle(pugi::xml_attribute id) {
+    if (!id) {
+      if (!m_defaultStyle) {
+        m_defaultStyle = paraStyleOver(m_src.styles.defP);
+      }
+      return *m_defaultStyle;
+    }
+    const std::string_view key = id.value();
+    auto it = m_paraStyles.find(key);
+    if (it == m_paraStyles.end()) {
+      it = m_paraStyles.emplace(key, paraStyleOver(qs(id.value()))).first;
+    }
+    return it->second;
+  }
+
+  ParaStyle paraStyleOver(const std::optional<QString> &id) const {
+    const ResolvedStyle resolved = resolveStyle(m_src.styles, id);
+    ParaStyle style{m_src.styles.dp, m_defR};
+    overlay(style.props, resolved.p);
+    overlay(style.base, resolved.r);
+    style.base = fix(std::move(style.base));
+    return style;
+  }
+
+  const RunProps &charStyle(pugi::xml_attribute id) {
+    const std::string_view key = id.value();
+    auto it = m_charStyles.find(key);
+    if (it == m_charStyles.end()) {
+      it = m_charStyles.emplace(key, resolveStyle(m_src.styles, qs(id.value())).r).first;
+    }
+    return it->second;
+  }
+
+  RunProps runProps(pugi::xml_node rPr, const RunProps &base) {
+    RunProps r = base;
+    if (const pugi::xml_attribute id = wa(kid(rPr, "rStyle"), "val")) {
+      overlay(r, charStyle(id));
+    }
+    return fix(readRPr(rPr, std::move(r)));
+  }
+
+  void run(pugi::xml_node r, Rev rev, const RunProps &base, std::vector<Piece> &out) {
+    if (!keep(rev)) {
+      return;
+    }
+    const RunProps props = runProps(kid(r, "rPr"), base);
+    if (props.vanish.value_or(false)) {
+      return;
+    }
+    const auto add = [&out](PieceType t, pugi::xml_node el) -> Piece & {
+      Piece &piece = out.emplace_back();
+      piece.t = t;
+      piece.el = el;
+      return piece;
+    };
+    const auto addText = [&](QString text, pugi::xml_node el) {
+      m_chars += text.size();
+      Piece &piece = add(PieceType::Text, el);
+      piece.text = std::move(text);
+      piece.r = props;
+    };
+
+    for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+      if (!isElement(c)) {
+        continue;
+      }
+      const std::string_view name = localName(c);
+      if (name == "fldChar") {
+        fieldChar(c, props, out);
+        continue;
+      }
+      if (name == "instrText") {
+        if (m_field) {
+          m_field->instr += elementText(c);
+        }
+        continue;
+      }
+      if (m_field && (!m_field->result || !m_field->page.isEmpty())) {
+        continue;
+      }
+      if (name == "t" || name == "delText") {
+        QString text = elementText(c);
+        if (!text.isEmpty()) {
+          addText(std::move(text), c);
+        }
+      } else if (name == "tab" || name == "ptab") {
+        add(PieceType::Tab, c);
+      } else if (name == "br" || name == "cr") {
+        if (std::strcmp(wa(c, "type").value(), "page") == 0) {
+          add(PieceType::Page, {});
+          ++m_hints;
+        } else {
+          add(PieceType::Br, c);
+        }
+      } else if (name == "lastRenderedPageBreak") {
+        add(PieceType::Lrpb, {});
+        ++m_hints;
+      } else if (name == "noBreakHyphen") {
+        addText(QStringLiteral("-"), c);
+      } else if (name == "sym") {
+        if (const std::optional<char32_t> code = symbolCode(c)) {
+          addText(bulletChar(QString::fromUcs4(&*code, 1)), c);
+        }
+      } else if (name == "footnoteReference" || name == "endnoteReference") {
+        Piece &piece = add(PieceType::Text, {});
+        piece.text = QString::number(++m_notes);
+        piece.r = props;
+        piece.r.va = QStringLiteral("superscript");
+      } else if (name == "drawing" || name == "pict" || name == "object") {
+        picture(c, out);
+      } else if (name == "AlternateContent") {
+        pugi::xml_node branch = kid(c, "Choice");
+        if (!branch) {
+          branch = kid(c, "Fallback");
+        }
+        for (pugi::xml_node g = branch.first_child(); g; g = g.next_sibling()) {
+          if (isElement(g) && (localName(g) == "drawing" || localName(g) == "pict")) {
+            picture(g, out);
+          }
+        }
+      }
+    }
+  }
+
+  void fieldChar(pugi::xml_node c, const RunProps &props, std::vector<Piece> &out) {
+    const std::string_view type = wa(c, "fldCharType").value();
+    if (type == "begin") {
+      m_field = FieldState{};
+    } else if (type == "separate" && m_field) {
+      m_field->result = true;
+      m_field->page = pageField(m_field->instr);
+      if (!m_field->page.isEmpty()) {
+        Piece &piece = out.emplace_back();
+        piece.t = PieceType::Field;
+        piece.field = m_field->page;
+        piece.r = props;
+      }
+    } else if (type == "end") {
+      m_field.reset();
+    }
+  }
+
+  void picture(pugi::xml_node el, std::vector<Piece> &out) {
+    std::optional<PictureRef> ref = readPicture(el);
+    if (!ref) {
+      return;
+    }
+    auto img = std::make_shared<PicturePiece>();
+    if (const QString *path = m_rels ? m_rels->find(ref->rid) : nullptr) {
+      if (const PictureResource *res = m_src.media.find(*path)) {
+        img->src = *res;
+      }
+    }
+    img->w = ref->w;
+    img->h = ref->h;
+    img->anchor = std::move(ref->anchor);
+    img->alt = std::move(ref->alt);
+    Piece &piece = out.emplace_back();
+    piece.t = PieceType::Img;
+    piece.img = std::move(img);
+  }
+
+  const WordPackage &m_src;
+  const bool m_reject;
+  RunProps m_defR;
+  const Rels *m_rels = nullptr;
+  pugi::xml_node m_root, m_sectPr;
+  std::vector<Piece> m_carry;
+  NumberingCounters m_counters;
+  int m_notes = 0;
+  int m_hints = 0;
+  qsizetype m_chars = 0;
+  std::optional<FieldState> m_field;
+  // Keys point into the package's trees, which outlive the build.
+  std::unordered_map<std::string_view, ParaStyle> m_paraStyles;
+  std::optional<ParaStyle> m_defaultStyle;
+  std::unordered_map<std::string_view, RunProps> m_charStyles;
+};
+
+} // namespace
+
+DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
+  Builder build(src, mode == QLatin1String("reject"));
+  auto content = std::make_shared<WordContent>();
+
+  const auto root = [](const std::optional<PackagePart> &part) {
+    return part && part->doc ? part->doc->document_element() : pugi::xml_node();
+  };
+  const pugi::xml_node body = src.doc ? firstNamed(*src.doc, "body", W) : pugi::xml_node();
+
+  if (src.header) {
+    content->head = build.parse(root(src.header), &src.header->rels);
+  }
+  content->blocks = build.parse(body, &src.rels);
+  content->page = readPageSetup(build.sectPr());
+  if (src.footer) {
+    content->foot = build.parse(root(src.footer), &src.footer->rels);
+  }
+  content->defR = build.defR();
+
+  DocumentModel model;
+  model.kind = QStringLiteral("docx");
+  model.hints = build.hints();
+  // Text pieces, and a line feed, a label or a tab for some in ten.
+  model.text.reserve(build.chars() + build.chars() / 10);
+  walk(content->head, model.text, model.vis);
+  walk(content->blocks, model.text, model.vis);
+  walk(content->foot, model.text, model.vis);
+  model.word = std::move(content);
+  return model;
+}
+
+} // namespace tessaro

@@ -1,0 +1,105 @@
+// The Word content model: a WordPackage read in one revision view into blocks (paragraphs and
+// tables) of pieces, the page setup of the last section, and the linear text that is compared, in
+// which every piece and every numbering label knows its offsets.
+#pragma once
+
+#include "core/records.h"
+#include "word/docx_package.h"
+
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace tessaro {
+
+struct AnchorPosition {
+  QString rel;                  // relativeFrom as written: page, margin, column, paragraph…
+  double off = 0;               // posOffset in points
+  std::optional<QString> align; // left, center, right, top, bottom, inside, outside…
+};
+
+// Where a floating picture stands; inline pictures have none.
+struct PictureAnchor {
+  std::optional<AnchorPosition> h;
+  std::optional<AnchorPosition> v;
+  bool behind = false;
+};
+
+enum class PieceType { Text, Tab, Br, Page, Lrpb, Field, Img };
+
+// "text", "tab", "br", "page", "lrpb", "field" or "img".
+const char *pieceTypeName(PieceType t);
+
+// The picture of an "img" piece, held apart so that the many text pieces stay small.
+struct PicturePiece {
+  std::optional<PictureResource> src; // absent when the package holds no picture for it
+  double w = 0, h = 0;                // points
+  std::optional<PictureAnchor> anchor;
+  QString alt;
+};
+
+struct Piece {
+  PieceType t = PieceType::Text;
+  QString text; // Text
+  RunProps r;   // Text, Field
+  // The package element the piece comes from (w:t, w:delText, w:tab, w:ptab, w:br, w:cr,
+  // w:noBreakHyphen or w:sym); empty for note numbers, equation text, page breaks, fields and
+  // pictures. Its parent is the run and the nearest w:p ancestor the paragraph.
+  pugi::xml_node el;
+  QString field;                           // Field: "PAGE" or "NUMPAGES"
+  std::shared_ptr<const PicturePiece> img; // Img
+  int vi = 0;                              // Img: index of its visual item, set by the walk
+  // Offsets in the model's text, set by the text walk; end exclusive.
+  int s = 0, e = 0;
+};
+
+struct ParagraphBlock {
+  ParaProps p;   // effective properties
+  RunProps base; // defaults and paragraph style, theme font filled in
+  std::vector<Piece> pieces;
+  std::optional<QString> label;   // absent when not numbered or the label is empty
+  std::optional<RunProps> labelR; // present whenever a numbering level applies
+  std::optional<QString> suff;    // "tab", "space" or "nothing" when a level applies
+  int ls = 0, le = 0;             // the label's offsets in the text, when there is one
+};
+
+struct TableBlock;
+struct TableCell;
+using Block = std::variant<ParagraphBlock, TableBlock>;
+
+struct TableCell {
+  std::vector<Block> blocks;
+  int span = 1;      // grid columns covered
+  bool cont = false; // continues a vertical merge from the row above
+};
+
+struct TableBlock {
+  std::vector<std::vector<TableCell>> rows;
+};
+
+// Page size, margins and header and footer distances of the last section, in twips.
+struct PageSetup {
+  int w = 11906, h = 16838;
+  int top = 1440, bottom = 1440, left = 1440, right = 1440;
+  int header = 720, footer = 720;
+};
+
+struct WordContent {
+  std::vector<Block> blocks; // the body
+  std::vector<Block> head;   // the header shown on the pages; empty without one
+  std::vector<Block> foot;   // the footer; empty without one
+  PageSetup page;
+  RunProps defR; // the document's default run properties
+};
+
+// The model of a Word side in the revision view `mode`: "reject" shows the document with its
+// tracked revisions rejected, anything else with them accepted. Never fails on content. The
+// pieces' elements point into `src`, which must outlive the model.
+DocumentModel buildDocxModel(const WordPackage &src, const QString &mode);
+
+} // namespace tessaro

@@ -1,0 +1,67 @@
+// A Word file read once into its parsed parts: main document, the header and footer shown on the
+// pages, styles, numbering, theme fonts, relationships, pictures, the date of last modification
+// and a summary of the tracked revisions already in it.
+#pragma once
+
+#include "word/numbering_defs.h"
+#include "word/ordered_map.h"
+#include "word/style_sheet.h"
+#include "word/word_props.h"
+#include "word/xml_access.h"
+#include "word/zip_reader.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessaro {
+
+// Relationship Id → package path, in the order the relationships part lists them.
+using Rels = OrderedMap<QString>;
+
+struct PackagePart {
+  XmlDoc doc;
+  Rels rels;    // the part's own relationships
+  QString path; // such as word/footer1.xml
+};
+
+struct ThemeFonts {
+  std::optional<QString> minor, major; // Latin typefaces
+};
+
+struct RevisionSummary {
+  int count = 0;                // distinct revision ids
+  std::vector<QString> authors; // distinct, insertions first, then deletions and moves
+};
+
+struct PictureResource {
+  QByteArray bytes;
+  QString type; // "image/svg+xml" for .svg, else empty: the view recognises the content
+};
+
+struct WordPackage {
+  XmlDoc doc; // word/document.xml
+  ThemeFonts theme;
+  Rels rels;
+  std::optional<PackagePart> header, footer;
+  OrderedMap<PictureResource> media; // package path → picture
+  StyleSheet styles;
+  NumberingDefs numbering;
+  RevisionSummary revs;
+  std::optional<QDateTime> modified;    // UTC
+  std::optional<PackagePart> footnotes; // word/footnotes.xml when present
+};
+
+// Reads a .docx. Not a ZIP archive: UserError "The file is not a valid Word document (.docx).";
+// no main document: UserError "The file doesn’t look like a Word document: its main content is
+// missing."; a damaged archive or part: std::runtime_error.
+std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file);
+
+// The relationship map of the part at `path`, read from the archive; empty when it has none.
+Rels relsOf(const ZipArchive &zip, const QString &path);
+
+} // namespace tessaro

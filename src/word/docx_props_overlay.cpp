@@ -1,0 +1,47 @@
+#include "word/docx_props_overlay.h"
+
+namespace tessaro {
+
+namespace {
+
+template <typename T> void put(std::optional<T> &under, const std::optional<T> &top) {
+  if (top) {
+    under = top;
+  }
+}
+
+} // namespace
+
+void overlay(ParaProps &under, const ParaProps &top) {
+  put(under.jc, top.jc);
+  put(under.indL, top.indL);
+  put(under.indR, top.indR);
+  put(under.hang, top.hang);
+  put(under.first, top.first);
+  put(under.before, top.before);
+  put(under.after, top.after);
+  put(under.line, top.line);
+  put(under.lineRule, top.lineRule);
+  put(under.ilvl, top.ilvl);
+  put(under.numId, top.numId);
+  put(under.pbb, top.pbb);
+}
+
+void overlay(RunProps &under, const RunProps &top) {
+  put(under.b, top.b);
+  put(under.i, top.i);
+  put(under.strike, top.strike);
+  put(under.dstrike, top.dstrike);
+  put(under.caps, top.caps);
+  put(under.smallCaps, top.smallCaps);
+  put(under.vanish, top.vanish);
+  put(under.u, top.u);
+  put(under.sz, top.sz);
+  put(under.color, top.color);
+  put(under.va, top.va);
+  put(under.hl, top.hl);
+  put(under.font, top.font);
+  put(under.fontTheme, top.fontTheme);
+}
+
+} // namespace tessaro

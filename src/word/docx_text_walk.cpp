@@ -1,0 +1,64 @@
+#include "word/docx_text_walk.h"
+
+namespace tessaro {
+
+namespace {
+
+void walkParagraph(ParagraphBlock &para, QString &text, std::vector<VisualItem> &vis) {
+  const auto here = [&text] { return static_cast<int>(text.size()); };
+  if (para.label) {
+    para.ls = here();
+    text += *para.label;
+    para.le = here();
+    text += QLatin1Char(' ');
+  }
+  for (Piece &piece : para.pieces) {
+    piece.s = here();
+    switch (piece.t) {
+    case PieceType::Text:
+      text += piece.text;
+      break;
+    case PieceType::Tab:
+    case PieceType::Br:
+      text += QLatin1Char(' ');
+      break;
+    case PieceType::Img: {
+      piece.vi = static_cast<int>(vis.size());
+      VisualItem item;
+      item.kind = QStringLiteral("img");
+      item.visible = true;
+      item.w = piece.img->w;
+      item.h = piece.img->h;
+      item.pos = here();
+      item.vi = piece.vi;
+      item.alt = piece.img->alt;
+      vis.push_back(std::move(item));
+      break;
+    }
+    case PieceType::Page:
+    case PieceType::Lrpb:
+    case PieceType::Field:
+      break;
+    }
+    piece.e = here();
+  }
+  text += QLatin1Char('\n');
+}
+
+} // namespace
+
+void walk(std::vector<Block> &blocks, QString &text, std::vector<VisualItem> &vis) {
+  for (Block &block : blocks) {
+    if (auto *para = std::get_if<ParagraphBlock>(&block)) {
+      walkParagraph(*para, text, vis);
+      continue;
+    }
+    for (auto &row : std::get<TableBlock>(block).rows) {
+      for (TableCell &cell : row) {
+        walk(cell.blocks, text, vis);
+      }
+    }
+  }
+}
+
+} // namespace tessaro

@@ -1,0 +1,120 @@
+#include "word/word_props.h"
+
+#include "word/xml_access.h"
+
+#include <cmath>
+
+namespace tessaro {
+namespace {
+
+// Twips and half-points as integers; values far beyond any page are clamped, not wrapped.
+int toInt(double v) {
+  constexpr double BOUND = 1e9;
+  return static_cast<int>(std::lround(std::fmax(-BOUND, std::fmin(BOUND, v))));
+}
+
+// A length attribute that exists: its number, or 0 when it is not one.
+void readLength(pugi::xml_attribute a, std::optional<int> &field) {
+  if (a) {
+    field = toInt(num(a).value_or(0));
+  }
+}
+
+std::optional<QString> nonEmptyVal(pugi::xml_node e, const char *except = nullptr) {
+  const pugi::xml_attribute v = wa(e, "val");
+  const std::string_view s = v.value();
+  if (!v || s.empty() || (except && s == except)) {
+    return std::nullopt;
+  }
+  return qs(v.value());
+}
+
+void readToggle(pugi::xml_node e, std::string_view name, std::optional<bool> &field) {
+  if (pugi::xml_node t = kid(e, name)) {
+    field = on(t);
+  }
+}
+
+} // namespace
+
+ParaProps readPPr(pugi::xml_node e, ParaProps o) {
+  if (!e) {
+    return o;
+  }
+  if (pugi::xml_attribute jc = wa(kid(e, "jc"), "val")) {
+    o.jc = qs(jc.value());
+  }
+  if (pugi::xml_node ind = kid(e, "ind")) {
+    const pugi::xml_attribute left = wa(ind, "left");
+    readLength(left ? left : wa(ind, "start"), o.indL);
+    const pugi::xml_attribute right = wa(ind, "right");
+    readLength(right ? right : wa(ind, "end"), o.indR);
+    if (pugi::xml_attribute hanging = wa(ind, "hanging")) {
+      readLength(hanging, o.hang);
+      o.first = 0;
+    } else if (pugi::xml_attribute first = wa(ind, "firstLine")) {
+      readLength(first, o.first);
+      o.hang = 0;
+    }
+  }
+  if (pugi::xml_node sp = kid(e, "spacing")) {
+    readLength(wa(sp, "before"), o.before);
+    readLength(wa(sp, "after"), o.after);
+    readLength(wa(sp, "line"), o.line);
+    if (pugi::xml_attribute rule = wa(sp, "lineRule")) {
+      o.lineRule = qs(rule.value());
+    }
+  }
+  const pugi::xml_node numPr = kid(e, "numPr");
+  if (const std::optional<double> ilvl = num(wa(kid(numPr, "ilvl"), "val"))) {
+    o.ilvl = toInt(*ilvl);
+  }
+  if (pugi::xml_attribute numId = wa(kid(numPr, "numId"), "val")) {
+    o.numId = qs(numId.value());
+  }
+  readToggle(e, "pageBreakBefore", o.pbb);
+  return o;
+}
+
+RunProps readRPr(pugi::xml_node e, RunProps o) {
+  if (!e) {
+    return o;
+  }
+  readToggle(e, "b", o.b);
+  readToggle(e, "i", o.i);
+  readToggle(e, "strike", o.strike);
+  readToggle(e, "dstrike", o.dstrike);
+  readToggle(e, "caps", o.caps);
+  readToggle(e, "smallCaps", o.smallCaps);
+  readToggle(e, "vanish", o.vanish);
+  if (pugi::xml_node u = kid(e, "u")) {
+    const pugi::xml_attribute v = wa(u, "val");
+    o.u = v && std::string_view(v.value()) != "none";
+  }
+  if (pugi::xml_node sz = kid(e, "sz")) {
+    const std::optional<double> v = num(wa(sz, "val"));
+    o.sz = v ? std::optional<int>(toInt(*v)) : std::nullopt;
+  }
+  if (const std::optional<QString> c = nonEmptyVal(kid(e, "color"), "auto")) {
+    o.color = QLatin1Char('#') + *c;
+  }
+  if (pugi::xml_node va = kid(e, "vertAlign")) {
+    o.va = attrText(wa(va, "val"));
+  }
+  if (const std::optional<QString> hl = nonEmptyVal(kid(e, "highlight"), "none")) {
+    o.hl = hl;
+  }
+  if (pugi::xml_node rf = kid(e, "rFonts")) {
+    const std::string_view ascii = wa(rf, "ascii").value();
+    const std::string_view hAnsi = wa(rf, "hAnsi").value();
+    const std::string_view theme = wa(rf, "asciiTheme").value();
+    if (!ascii.empty() || !hAnsi.empty()) {
+      o.font = QString::fromUtf8(ascii.empty() ? hAnsi : ascii);
+    } else if (!theme.empty()) {
+      o.fontTheme = QString::fromUtf8(theme);
+    }
+  }
+  return o;
+}
+
+} // namespace tessaro

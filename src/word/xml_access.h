@@ -1,0 +1,69 @@
+// Namespace-aware access to the XML parts of a Word package. Prefixes are resolved to namespace
+// URIs through the xmlns declarations in scope, so a document that binds the main namespace to a
+// prefix other than "w" reads the same, and one that uses "w" for another namespace does not.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tessaro {
+
+// WordprocessingML main namespace (transitional) and the officeDocument relationships namespace.
+inline constexpr char W[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr char RNS[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A parsed part. Shared, because models keep element handles into it and the export edits it.
+using XmlDoc = std::shared_ptr<pugi::xml_document>;
+
+// Parses a part. A part that is not well formed keeps what the parser read before the fault.
+// Throws std::runtime_error for a part with a DOCTYPE or nested deeper than XML_MAX_DEPTH, so
+// that every later walk of the tree, recursive or not, stays within a known depth.
+XmlDoc xml(QByteArrayView utf8);
+XmlDoc xml(const QString &text);
+
+// The local name of an element: its qualified name after the prefix.
+std::string_view localName(pugi::xml_node e);
+// The namespace URI bound to the element's prefix (or the default namespace), empty when none.
+std::string_view nsUri(pugi::xml_node e);
+// Whether e is an element with that local name in that namespace.
+bool isNs(pugi::xml_node e, const char *uri, std::string_view local);
+
+// The attribute `name` of e in namespace `uri`; failing that the attribute named
+// `prefix:name`; a null attribute when neither exists.
+pugi::xml_attribute nsAttr(pugi::xml_node e, const char *uri, std::string_view prefix,
+                           std::string_view name);
+// nsAttr in the w namespace with the fallback "w:" + name.
+pugi::xml_attribute wa(pugi::xml_node e, std::string_view name);
+// nsAttr in the relationships namespace with the fallback "r:" + name.
+pugi::xml_attribute ra(pugi::xml_node e, std::string_view name);
+
+// Child elements of e with that local name, in document order. `kid`: the first, or a null node
+// (also when e is null), so chains need no checks.
+std::vector<pugi::xml_node> kids(pugi::xml_node e, std::string_view local);
+pugi::xml_node kid(pugi::xml_node e, std::string_view local);
+
+// A toggle element is on unless its w:val is "0", "false", "off" or "none"; a null node is off.
+bool on(pugi::xml_node toggle);
+
+// Descendant elements of root (root excluded) with that local name, in document order, walked
+// without recursion; with `uri`, only those in that namespace.
+pugi::xml_node firstNamed(pugi::xml_node root, std::string_view local, const char *uri = nullptr);
+std::vector<pugi::xml_node> allNamed(pugi::xml_node root, std::string_view local,
+                                     const char *uri = nullptr);
+
+// Attribute value as text; absent for a null attribute.
+std::optional<QString> attrText(pugi::xml_attribute a);
+// A decimal number (surrounding white space allowed); absent when the text is not one.
+std::optional<double> num(const char *text);
+std::optional<double> num(pugi::xml_attribute a);
+// UTF-8 from the tree to QString.
+inline QString qs(const char *utf8) { return QString::fromUtf8(utf8); }
+
+} // namespace tessaro

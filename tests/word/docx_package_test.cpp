@@ -1,0 +1,268 @@
+#include "word/docx_package.h"
+
+#include "core/records.h"
+#include "support/docx_builder.h"
+#include "word/iso_date.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+using test::DocxParts;
+using test::minimalDocx;
+using Parts = std::vector<std::pair<QString, QByteArray>>;
+
+const QByteArray PNG("\x89PNG\r\n\x1a\n fake", 14);
+
+QByteArray relsPart(const QString &inner) {
+  return (QStringLiteral(
+              R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)") +
+          inner + QStringLiteral("</Relationships>"))
+      .toUtf8();
+}
+
+QString rel(const QString &id, const QString &target, const QString &mode = {}) {
+  return QStringLiteral(R"(<Relationship Id="%1" Type="t" Target="%2"%3/>)")
+      .arg(id, target,
+           mode.isEmpty() ? QString() : QStringLiteral(R"( TargetMode="%1")").arg(mode));
+}
+
+QByteArray hdr(const char *root, const QString &text) {
+  return QStringLiteral(R"(<w:%1%2><w:p><w:r><w:t>%3</w:t></w:r></w:p></w:%1>)")
+      .arg(QLatin1String(root), QString::fromUtf8(test::WORD_NAMESPACES), text)
+      .toUtf8();
+}
+
+void expectUserError(const QByteArray &file, const QString &shown) {
+  try {
+    loadDocx(file);
+    FAIL() << "loaded";
+  } catch (const UserError &e) {
+    EXPECT_EQ(e.message(), shown);
+  }
+}
+
+TEST(LoadDocx, RefusesFilesWithoutAMainDocument) {
+  expectUserError(QByteArray("not a zip at all, just text"),
+                  QStringLiteral("Il file non è un documento Word valido (.docx)."));
+  const QString missing =
+      QStringLiteral("Il file non sembra un documento Word: manca il contenuto principale.");
+  expectUserError(test::buildDocx({{QStringLiteral("word/styles.xml"), "<x/>"}}), missing);
+  expectUserError(test::buildDocx({{QStringLiteral("word/document.xml"), ""}}), missing);
+  expectUserError(test::buildDocx({{QStringLiteral("Word/Document.xml"), "<x/>"}}), missing);
+}
+
+TEST(LoadDocx, DamagedPartsFailAsOrdinaryErrors) {
+  EXPECT_THROW(
+      loadDocx(test::buildDocx({{QStringLiteral("word/document.xml"), "<!DOCTYPE d><d/>"}})),
+      std::runtime_error);
+  DocxParts noTarget;
+  noTarget.body = QStringLiteral("<w:p/>");
+  noTarget.docRels = QStringLiteral(R"(<Relationship Id="rId9" Type="t"/>)");
+  EXPECT_THROW(loadDocx(minimalDocx(noTarget)), std::runtime_error);
+}
+
+TEST(LoadDocx, AMinimalPackageHasEmptyOptionalFields) {
+  const auto pkg = loadDocx(minimalDocx(QStringLiteral("<w:p><w:r><w:t>Ciao</w:t></w:r></w:p>")));
+  EXPECT_TRUE(firstNamed(*pkg->doc, "t"));
+  EXPECT_FALSE(pkg->header);
+  EXPECT_FALSE(pkg->footer);
+  EXPECT_FALSE(pkg->modified);
+  EXPECT_FALSE(pkg->theme.minor);
+  EXPECT_TRUE(pkg->styles.raw.isEmpty());
+  EXPECT_FALSE(pkg->styles.part);
+  EXPECT_TRUE(pkg->numbering.abs.isEmpty());
+  EXPECT_EQ(pkg->revs.count, 0);
+  EXPECT_TRUE(pkg->media.empty());
+}
+
+TEST(RelsOf, ResolvesTargetsAgainstThePartsFolder) {
+  const QByteArray file = test::buildDocx(
+      {{QStringLiteral("word/document.xml"), "<d/>"},
+       {QStringLiteral("word/_rels/document.xml.rels"),
+        relsPart(rel(QStringLiteral("a"), QStringLiteral("../media/image1.png")) +
+                 rel(QStringLiteral("b"), QStringLiteral("/word/media/a.png")) +
+                 rel(QStringLiteral("c"), QStringLiteral("https://example.org/x.png"),
+                     QStringLiteral("External")) +
+                 rel(QStringLiteral("d"), QStringLiteral("./sub//../x%20y.xml")) +
+                 rel(QStringLiteral("e"), QStringLiteral("../../../../top.xml")) +
+                 rel(QStringLiteral("a"), QStringLiteral("media/again.png")))}});
+  const Rels rels = relsOf(openZip(file), QStringLiteral("word/document.xml"));
+  std::vector<std::pair<QString, QString>> got(rels.begin(), rels.end());
+  EXPECT_EQ(got, (std::vector<std::pair<QString, QString>>{
+                     {QStringLiteral("a"), QStringLiteral("word/media/again.png")},
+                     {QStringLiteral("b"), QStringLiteral("word/media/a.png")},
+                     {QStringLiteral("d"), QStringLiteral("word/x%20y.xml")},
+                     {QStringLiteral("e"), QStringLiteral("top.xml")}}));
+  EXPECT_TRUE(relsOf(openZip(file), QStringLiteral("word/header1.xml")).empty());
+}
+
+// A package whose last section references headers and footers of the given types.
+QByteArray withReferences(const std::vector<QString> &types) {
+  DocxParts spec;
+  QString refs;
+  Parts extra;
+  for (size_t k = 0; k < types.size(); ++k) {
+    const QString n = QString::number(k + 1);
+    refs += QStringLiteral(R"(<w:headerReference w:type="%1" r:id="h%2"/>)").arg(types[k], n);
+    refs += QStringLiteral(R"(<w:footerReference w:type="%1" r:id="f%2"/>)").arg(types[k], n);
+    spec.docRels += rel(QStringLiteral("h") + n, QStringLiteral("header%1.xml").arg(n)) +
+                    rel(QStringLiteral("f") + n, QStringLiteral("footer%1.xml").arg(n));
+    extra.emplace_back(QStringLiteral("word/header%1.xml").arg(n), hdr("hdr", types[k]));
+    extra.emplace_back(QStringLiteral("word/footer%1.xml").arg(n), hdr("ftr", types[k]));
+  }
+  // A section inside a paragraph (an earlier section) is not consulted.
+  spec.body =
+      QStringLiteral(R"(<w:p><w:pPr><w:sectPr><w:headerReference w:type="default" r:id="h1"/>)"
+                     R"(</w:sectPr></w:pPr></w:p><w:sectPr>)") +
+      refs + QStringLiteral("</w:sectPr>");
+  spec.extra = extra;
+  return minimalDocx(spec);
+}
+
+TEST(LoadDocx, ChoosesTheDefaultThenFirstThenAnyHeaderAndFooter) {
+  const struct {
+    std::vector<QString> types;
+    const char *chosen;
+  } cases[] = {
+      {{QStringLiteral("even"), QStringLiteral("first"), QStringLiteral("default")}, "default"},
+      {{QStringLiteral("even"), QStringLiteral("first")}, "first"},
+      {{QStringLiteral("even")}, "even"}};
+  for (const auto &c : cases) {
+    const auto pkg = loadDocx(withReferences(c.types));
+    ASSERT_TRUE(pkg->header && pkg->footer) << c.chosen;
+    EXPECT_STREQ(firstNamed(*pkg->header->doc, "t").text().get(), c.chosen);
+    EXPECT_STREQ(firstNamed(*pkg->footer->doc, "t").text().get(), c.chosen);
+    EXPECT_TRUE(pkg->header->path.startsWith(QStringLiteral("word/header")));
+  }
+  EXPECT_FALSE(loadDocx(withReferences({}))->header);
+}
+
+TEST(LoadDocx, CollectsPicturesOnceByExtension) {
+  DocxParts spec;
+  spec.body =
+      QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="h"/></w:sectPr>)");
+  spec.docRels = rel(QStringLiteral("i1"), QStringLiteral("media/image1.png")) +
+                 rel(QStringLiteral("i2"), QStringLiteral("media/logo.SVG")) +
+                 rel(QStringLiteral("i3"), QStringLiteral("media/chart.emf")) +
+                 rel(QStringLiteral("i4"), QStringLiteral("media/missing.jpg")) +
+                 rel(QStringLiteral("h"), QStringLiteral("header1.xml"));
+  spec.extra = {{QStringLiteral("word/header1.xml"), hdr("hdr", QStringLiteral("H"))},
+                {QStringLiteral("word/_rels/header1.xml.rels"),
+                 relsPart(rel(QStringLiteral("x"), QStringLiteral("media/image1.png")) +
+                          rel(QStringLiteral("y"), QStringLiteral("media/photo.JPEG")))},
+                {QStringLiteral("word/media/image1.png"), PNG},
+                {QStringLiteral("word/media/logo.SVG"), "<svg/>"},
+                {QStringLiteral("word/media/chart.emf"), "emf"},
+                {QStringLiteral("word/media/photo.JPEG"), "jpeg"}};
+  const auto pkg = loadDocx(minimalDocx(spec));
+  std::vector<QString> paths;
+  for (const auto &[path, pic] : pkg->media) {
+    paths.push_back(path);
+  }
+  EXPECT_EQ(paths, (std::vector<QString>{QStringLiteral("word/media/image1.png"),
+                                         QStringLiteral("word/media/logo.SVG"),
+                                         QStringLiteral("word/media/photo.JPEG")}));
+  EXPECT_EQ(pkg->media.find(QStringLiteral("word/media/image1.png"))->bytes, PNG);
+  EXPECT_EQ(pkg->media.find(QStringLiteral("word/media/logo.SVG"))->type,
+            QStringLiteral("image/svg+xml"));
+  EXPECT_TRUE(pkg->media.find(QStringLiteral("word/media/image1.png"))->type.isEmpty());
+}
+
+TEST(LoadDocx, SummarisesRevisionsInsertionsFirst) {
+  const auto pkg = loadDocx(minimalDocx(QStringLiteral(
+      R"(<w:p><w:del w:id="2" w:author="B"/><w:ins w:id="1" w:author="A"/><w:ins w:id="2"/>)"
+      R"(<w:ins w:id="3" w:author="B"/><w:r><w:rPr><w:rPrChange w:id="9" w:author="C"/></w:rPr></w:r>)"
+      R"(<w:moveTo w:author="D"/><w:moveFrom w:author=""/><x:ins xmlns:x="urn:other" w:id="7" w:author="E"/></w:p>)")));
+  EXPECT_EQ(pkg->revs.count, 4); // ids 1, 2, 3 and the one absent id
+  EXPECT_EQ(pkg->revs.authors,
+            (std::vector<QString>{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D")}));
+}
+
+TEST(LoadDocx, ReadsTheModifiedDateAndThemeFonts) {
+  DocxParts spec;
+  spec.body = QStringLiteral("<w:p/>");
+  spec.core = QStringLiteral(
+      R"(<dc:title>x</dc:title><dcterms:modified xsi:type="dcterms:W3CDTF"> 2024-03-05T10:20:00Z </dcterms:modified>)");
+  spec.extra = {
+      {QStringLiteral("word/theme/theme1.xml"),
+       R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:themeElements><a:fontScheme>)"
+       R"(<a:majorFont><a:latin typeface="Calibri Light"/></a:majorFont>)"
+       R"(<a:minorFont><a:ea typeface=""/><a:latin typeface="Aptos"/></a:minorFont>)"
+       R"(</a:fontScheme></a:themeElements></a:theme>)"}};
+  const auto pkg = loadDocx(minimalDocx(spec));
+  ASSERT_TRUE(pkg->modified);
+  EXPECT_EQ(*pkg->modified, QDateTime(QDate(2024, 3, 5), QTime(10, 20), QTimeZone::utc()));
+  EXPECT_EQ(pkg->theme.minor, QStringLiteral("Aptos"));
+  EXPECT_EQ(pkg->theme.major, QStringLiteral("Calibri Light"));
+
+  spec.core = QStringLiteral("<dcterms:modified>yesterday</dcterms:modified>");
+  EXPECT_FALSE(loadDocx(minimalDocx(spec))->modified);
+}
+
+TEST(LoadDocx, KeepsStylesNumberingAndFootnotes) {
+  DocxParts spec;
+  spec.body = QStringLiteral("<w:p/>");
+  spec.styles = QStringLiteral(R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"/>)");
+  spec.numbering = QStringLiteral(
+      R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"/></w:abstractNum>)"
+      R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num><w:num w:numId="2"><w:abstractNumId w:val="0"/></w:num>)");
+  spec.extra = {{QStringLiteral("word/footnotes.xml"), hdr("footnotes", QStringLiteral("nota"))}};
+  const auto pkg = loadDocx(minimalDocx(spec));
+  EXPECT_EQ(pkg->styles.defP, QStringLiteral("Normal"));
+  EXPECT_TRUE(pkg->styles.part);
+  EXPECT_EQ(pkg->numbering.abs.size(), 1);
+  EXPECT_EQ(pkg->numbering.nums.size(), 2);
+  ASSERT_TRUE(pkg->footnotes);
+  EXPECT_STREQ(firstNamed(*pkg->footnotes->doc, "t").text().get(), "nota");
+}
+
+TEST(LoadDocx, AnotherMainNamespaceReadsAsNoBodyStylesOrNumbering) {
+  const QByteArray strictNs = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+  const QByteArray doc =
+      "<w:document xmlns:w=\"" + strictNs +
+      "\" xmlns:r=\"urn:r\"><w:body><w:p><w:ins w:id=\"1\"/></w:p><w:sectPr>"
+      "<w:headerReference w:type=\"default\" r:id=\"h\"/></w:sectPr></w:body></w:document>";
+  const auto pkg = loadDocx(test::buildDocx(
+      {{QStringLiteral("word/document.xml"), doc},
+       {QStringLiteral("word/styles.xml"),
+        "<w:styles xmlns:w=\"" + strictNs + "\"><w:style w:styleId=\"A\"/></w:styles>"},
+       {QStringLiteral("word/_rels/document.xml.rels"),
+        relsPart(rel(QStringLiteral("h"), QStringLiteral("header1.xml")))},
+       {QStringLiteral("word/header1.xml"), hdr("hdr", QStringLiteral("H"))}}));
+  EXPECT_FALSE(firstNamed(*pkg->doc, "body", W));
+  EXPECT_FALSE(pkg->header);
+  EXPECT_TRUE(pkg->styles.raw.isEmpty());
+  EXPECT_EQ(pkg->revs.count, 0);
+}
+
+TEST(ReadIsoDate, ReadsTheW3cProfile) {
+  const QTimeZone utc = QTimeZone::utc();
+  const struct {
+    const char *text;
+    std::optional<QDateTime> when;
+  } cases[] = {
+      {"2024-03-05T10:20:00Z", QDateTime(QDate(2024, 3, 5), QTime(10, 20), utc)},
+      {"2024-03-05T10:20:00.5Z", QDateTime(QDate(2024, 3, 5), QTime(10, 20, 0, 500), utc)},
+      {"2024-03-05T10:20+02:00", QDateTime(QDate(2024, 3, 5), QTime(8, 20), utc)},
+      {"2024-03-05T23:30:00-01:30", QDateTime(QDate(2024, 3, 6), QTime(1, 0), utc)},
+      {"2024-03-05", QDateTime(QDate(2024, 3, 5), QTime(0, 0), utc)},
+      {"2024", QDateTime(QDate(2024, 1, 1), QTime(0, 0), utc)},
+      {"2024-03-05T10:20:00", QDateTime(QDate(2024, 3, 5), QTime(10, 20), Qt::LocalTime).toUTC()},
+      {"yesterday", std::nullopt},
+      {"2024-13-01", std::nullopt},
+      {"2024-02-30T00:00:00Z", std::nullopt},
+      {"2024-03-05T25:00:00Z", std::nullopt},
+      {"2024-03-05T10:20:00+24:00", std::nullopt},
+      {"2024-03-05 10:20:00Z", std::nullopt},
+      {"", std::nullopt}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(readIsoDate(QString::fromLatin1(c.text)), c.when) << c.text;
+  }
+}
+
+} // namespace
+} // namespace tessaro

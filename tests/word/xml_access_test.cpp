@@ -1,0 +1,111 @@
+#include "word/xml_access.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+const QString WNS = QString::fromUtf8(W);
+
+XmlDoc parse(const QString &text) { return xml(text); }
+
+TEST(Xml, AttributesResolveByNamespaceNotByPrefix) {
+  // The main namespace under another prefix.
+  XmlDoc d = parse(QStringLiteral(R"(<x:p xmlns:x="%1" x:val="uno"/>)").arg(WNS));
+  EXPECT_STREQ(wa(d->first_child(), "val").value(), "uno");
+
+  // "w" bound elsewhere: the attribute in the main namespace wins over the literal "w:" one.
+  d = parse(
+      QStringLiteral(R"(<w:p xmlns:w="urn:other" xmlns:x="%1" w:val="a" x:val="b"/>)").arg(WNS));
+  EXPECT_STREQ(wa(d->first_child(), "val").value(), "b");
+
+  // Without one in the main namespace the qualified name "w:val" is the fallback.
+  d = parse(QStringLiteral(R"(<w:p xmlns:w="urn:other" w:val="a"/>)"));
+  EXPECT_STREQ(wa(d->first_child(), "val").value(), "a");
+
+  // Unprefixed attributes are in no namespace.
+  d = parse(QStringLiteral(R"(<p xmlns="%1" val="a"/>)").arg(WNS));
+  EXPECT_FALSE(wa(d->first_child(), "val"));
+  EXPECT_FALSE(wa(pugi::xml_node(), "val"));
+}
+
+TEST(Xml, ElementNamespacesFollowScopeAndRedeclaration) {
+  const XmlDoc d = parse(QStringLiteral(R"(<root xmlns="%1" xmlns:q="urn:q">)"
+                                        R"(<body/><q:body/><inner xmlns="urn:z"><body/></inner>)"
+                                        R"(<w:body xmlns:w="%1"/></root>)")
+                             .arg(WNS));
+  const std::vector<pugi::xml_node> all = allNamed(*d, "body");
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_TRUE(isNs(all[0], W, "body"));
+  EXPECT_EQ(nsUri(all[1]), "urn:q");
+  EXPECT_EQ(nsUri(all[2]), "urn:z");
+  EXPECT_TRUE(isNs(all[3], W, "body"));
+  EXPECT_EQ(allNamed(*d, "body", W).size(), 2u);
+  EXPECT_EQ(firstNamed(*d, "body", "urn:z"), all[2]);
+  EXPECT_FALSE(firstNamed(*d, "nothing"));
+}
+
+TEST(Xml, KidsMatchLocalNamesInAnyNamespace) {
+  const XmlDoc d = parse(
+      QStringLiteral(
+          R"(<w:p xmlns:w="%1" xmlns:o="urn:o"><w:r>1</w:r><o:r>2</o:r>text<w:pPr/><r>3</r></w:p>)")
+          .arg(WNS));
+  const pugi::xml_node p = d->first_child();
+  const std::vector<pugi::xml_node> rs = kids(p, "r");
+  ASSERT_EQ(rs.size(), 3u);
+  EXPECT_STREQ(rs[1].text().get(), "2");
+  EXPECT_EQ(kid(p, "pPr").name(), std::string("w:pPr"));
+  EXPECT_FALSE(kid(kid(kid(p, "missing"), "rPr"), "b")); // chains need no checks
+}
+
+TEST(Xml, TogglesAreOnUnlessSwitchedOff) {
+  const struct {
+    const char *el;
+    bool on;
+  } cases[] = {{"<w:b/>", true},
+               {R"(<w:b w:val="1"/>)", true},
+               {R"(<w:b w:val="true"/>)", true},
+               {R"(<w:b w:val="on"/>)", true},
+               {R"(<w:b w:val="0"/>)", false},
+               {R"(<w:b w:val="false"/>)", false},
+               {R"(<w:b w:val="off"/>)", false},
+               {R"(<w:b w:val="none"/>)", false}};
+  for (const auto &c : cases) {
+    const XmlDoc d = parse(QStringLiteral(R"(<w:r xmlns:w="%1">%2</w:r>)").arg(WNS, c.el));
+    EXPECT_EQ(on(d->first_child().first_child()), c.on) << c.el;
+  }
+  EXPECT_FALSE(on(pugi::xml_node()));
+}
+
+TEST(Xml, KeepsWhiteSpaceTextAndWhatPrecedesAFault) {
+  XmlDoc d = parse(QStringLiteral(R"(<t xml:space="preserve"> </t>)"));
+  EXPECT_STREQ(d->first_child().text().get(), " ");
+  d = parse(QStringLiteral("<a><b/><c>unclosed"));
+  EXPECT_TRUE(kid(d->first_child(), "b"));
+}
+
+TEST(Xml, RefusesDoctypeAndNestingPastTheLimit) {
+  EXPECT_THROW(parse(QStringLiteral(R"(<!DOCTYPE a [<!ENTITY x "y">]><a>&x;</a>)")),
+               std::runtime_error);
+  const auto nested = [](int depth) {
+    return QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+  };
+  EXPECT_NO_THROW(parse(nested(500)));
+  EXPECT_THROW(parse(nested(600)), std::runtime_error);
+  EXPECT_THROW(parse(nested(200'000)), std::runtime_error);
+  EXPECT_THROW(parse(QStringLiteral("<a>").repeated(200'000)), std::runtime_error);
+}
+
+TEST(Xml, NumbersAreDecimalTexts) {
+  const struct {
+    const char *text;
+    std::optional<double> value;
+  } cases[] = {{"240", 240}, {" -12 ", -12}, {"+5", 5},   {"1.5", 1.5},  {"12pt", {}}, {"", {}},
+               {"0x10", {}}, {"inf", {}},    {"nan", {}}, {"1e3", 1000}, {"--1", {}},  {"+-1", {}}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(num(c.text), c.value) << c.text;
+  }
+}
+
+} // namespace
+} // namespace tessaro

@@ -1,0 +1,266 @@
+#include "word/zip_reader.h"
+
+#include "core/limits.h"
+#include "core/records.h"
+#include "export/zip_writer.h"
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+void set16(QByteArray &b, qsizetype at, uint16_t v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>(v >> 8);
+}
+void set32(QByteArray &b, qsizetype at, uint32_t v) {
+  set16(b, at, v & 0xFFFF);
+  set16(b, at + 2, v >> 16);
+}
+uint32_t get32(const QByteArray &b, qsizetype at) {
+  uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) {
+    v = (v << 8) | static_cast<uint8_t>(b[at + k]);
+  }
+  return v;
+}
+
+qsizetype endRecord(const QByteArray &z) { return z.size() - 22; }
+qsizetype directory(const QByteArray &z) { return get32(z, endRecord(z) + 16); }
+
+ZipOutEntry stored(const QString &name, const QByteArray &data) {
+  ZipRawEntry r;
+  r.method = 0;
+  r.crc = crc32(data);
+  r.csize = r.usize = static_cast<uint32_t>(data.size());
+  r.data = data;
+  return {name, std::nullopt, r};
+}
+
+QByteArray twoEntries() {
+  return writeZip({{QStringLiteral("word/document.xml"), QStringLiteral("<doc>testo</doc>"), {}},
+                   {QStringLiteral("b.txt"), QStringLiteral("bee"), {}}});
+}
+
+void expectNotDocx(const QByteArray &file) {
+  try {
+    openZip(file);
+    FAIL() << "opened";
+  } catch (const UserError &e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Il file non è un documento Word valido (.docx)."));
+  }
+}
+
+TEST(OpenZip, TooShortOrWithoutEndRecordIsNotADocx) {
+  expectNotDocx(QByteArray());
+  expectNotDocx(QByteArray(21, '\0'));
+  expectNotDocx(QByteArray(5000, 'x'));
+}
+
+TEST(OpenZip, FindsAnEndRecordBehindTheLongestComment) {
+  QByteArray z = twoEntries();
+  set16(z, endRecord(z) + 20, 65'535);
+  QByteArray withComment = z + QByteArray(65'535, 'c');
+  EXPECT_EQ(names(openZip(withComment)).size(), 2u);
+  // One byte more and the end record lies outside the search window.
+  expectNotDocx(z + QByteArray(65'536, 'c'));
+}
+
+TEST(OpenZip, NamesAreExactCaseSensitiveAndInDirectoryOrder) {
+  const ZipArchive zip = openZip(twoEntries());
+  EXPECT_EQ(names(zip),
+            (std::vector<QString>{QStringLiteral("word/document.xml"), QStringLiteral("b.txt")}));
+  EXPECT_EQ(text(zip, QStringLiteral("b.txt")), QStringLiteral("bee"));
+  EXPECT_FALSE(text(zip, QStringLiteral("B.txt")));
+  EXPECT_FALSE(bytes(zip, QStringLiteral("missing")));
+  EXPECT_THROW(raw(zip, QStringLiteral("missing")), std::runtime_error);
+}
+
+TEST(OpenZip, LegacyNameBytesBecomeReplacementCharacters) {
+  QByteArray z = writeZip({{QStringLiteral("cafX.txt"), QStringLiteral("1"), {}},
+                           {QStringLiteral("plain.txt"), QStringLiteral("2"), {}}});
+  const qsizetype name = directory(z) + 46;
+  ASSERT_EQ(z[name + 3], 'X');
+  z[name + 3] = '\xE9'; // "café" in Latin-1
+  const ZipArchive zip = openZip(z);
+  EXPECT_EQ(names(zip)[0], QStringLiteral("caf\uFFFD.txt"));
+  EXPECT_EQ(names(zip)[1], QStringLiteral("plain.txt"));
+  EXPECT_EQ(text(zip, QStringLiteral("caf\uFFFD.txt")), QStringLiteral("1"));
+}
+
+TEST(OpenZip, ALaterDuplicateNameReplacesTheEntryButKeepsItsPlace) {
+  const ZipArchive zip = openZip(writeZip({{QStringLiteral("a"), QStringLiteral("first"), {}},
+                                           {QStringLiteral("b"), QStringLiteral("b"), {}},
+                                           {QStringLiteral("a"), QStringLiteral("second"), {}}}));
+  EXPECT_EQ(names(zip), (std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")}));
+  EXPECT_EQ(text(zip, QStringLiteral("a")), QStringLiteral("second"));
+}
+
+TEST(OpenZip, ACountBeyondTheRecordsKeepsWhatWasRead) {
+  QByteArray z = twoEntries();
+  set16(z, endRecord(z) + 10, 40);
+  EXPECT_EQ(names(openZip(z)).size(), 2u);
+}
+
+TEST(OpenZip, DirectoryPastTheEndIsAnOrdinaryError) {
+  for (const uint32_t offset : {0xFFFFFFFFu, 0x7FFFFFF0u}) {
+    QByteArray z = twoEntries();
+    set32(z, endRecord(z) + 16, offset);
+    EXPECT_THROW(openZip(z), std::runtime_error);
+    try {
+      openZip(z);
+    } catch (const UserError &) {
+      ADD_FAILURE() << "a damaged directory is not a user error";
+    } catch (const std::runtime_error &) {
+    }
+  }
+  // A name running past the end of the bytes.
+  QByteArray z = twoEntries();
+  set16(z, directory(z) + 28, 60'000);
+  EXPECT_THROW(openZip(z), std::runtime_error);
+}
+
+TEST(ZipRead, StoredTextLosesItsByteOrderMark) {
+  const QByteArray data("\xEF\xBB\xBF"
+                        "ci\xC3\xA0o");
+  const ZipArchive zip = openZip(writeZip({stored(QStringLiteral("t.xml"), data)}));
+  EXPECT_EQ(text(zip, QStringLiteral("t.xml")), QStringLiteral("ciào"));
+  EXPECT_EQ(bytes(zip, QStringLiteral("t.xml")), data);
+  EXPECT_EQ(text(zip, QStringLiteral("t.xml"))->size(), 4);
+}
+
+TEST(ZipRead, InvalidUtf8TextBecomesReplacementCharacters) {
+  const ZipArchive zip = openZip(writeZip({stored(QStringLiteral("t"), "a\xFF"
+                                                                       "b")}));
+  EXPECT_EQ(text(zip, QStringLiteral("t")), QStringLiteral("a\uFFFDb"));
+}
+
+TEST(ZipRead, DataStartComesFromTheLocalHeaderLengths) {
+  QByteArray z = writeZip({stored(QStringLiteral("a.txt"), "payload")});
+  // Give the local header a 4-byte extra field that the central record does not have.
+  const qsizetype afterName = 30 + 5;
+  z.insert(afterName, QByteArray("\x01\x02\x03\x04", 4));
+  set16(z, 28, 4);
+  set32(z, endRecord(z) + 16, directory(z) + 4);
+  EXPECT_EQ(bytes(openZip(z), QStringLiteral("a.txt")), QByteArray("payload"));
+}
+
+TEST(ZipRead, EntryWithADataDescriptorReadsThroughTheCentralSizes) {
+  QByteArray z = writeZip(
+      {{QStringLiteral("d.xml"), QString(QStringLiteral("descrittore ")).repeated(50), {}}});
+  const uint32_t csize = get32(z, 18);
+  // Streamed form: flag bit 3, zero CRC and sizes locally, a descriptor after the data.
+  set16(z, 6, 0x0808);
+  for (const qsizetype at : {14, 18, 22}) {
+    set32(z, at, 0);
+  }
+  QByteArray descriptor(16, '\0');
+  set32(descriptor, 0, 0x08074B50);
+  z.insert(30 + 5 + csize, descriptor);
+  set32(z, endRecord(z) + 16, directory(z) + 16);
+  EXPECT_EQ(text(openZip(z), QStringLiteral("d.xml")),
+            QString(QStringLiteral("descrittore ")).repeated(50));
+}
+
+TEST(ZipRead, ForeignMethodAndCorruptStreamsFailOnlyThatEntry) {
+  QByteArray z = twoEntries();
+  set16(z, directory(z) + 10, 12); // bzip2
+  ZipArchive zip = openZip(z);
+  EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), std::runtime_error);
+  EXPECT_EQ(text(zip, QStringLiteral("b.txt")), QStringLiteral("bee"));
+
+  QByteArray cut = twoEntries();
+  set32(cut, directory(cut) + 20, 3); // the stream ends before its final block
+  EXPECT_THROW(bytes(openZip(cut), QStringLiteral("word/document.xml")), std::runtime_error);
+
+  QByteArray garbage = writeZip({stored(QStringLiteral("g"), QByteArray(64, '\xFF'))});
+  set16(garbage, directory(garbage) + 10, 8);
+  EXPECT_THROW(bytes(openZip(garbage), QStringLiteral("g")), std::runtime_error);
+}
+
+TEST(ZipRead, LocalHeaderPastTheEndIsAnOrdinaryError) {
+  QByteArray z = twoEntries();
+  set32(z, directory(z) + 42, static_cast<uint32_t>(z.size() - 10));
+  EXPECT_THROW(bytes(openZip(z), QStringLiteral("word/document.xml")), std::runtime_error);
+}
+
+TEST(ZipRead, EveryTruncationFailsCleanly) {
+  const QByteArray z = twoEntries();
+  for (qsizetype len = 0; len < z.size(); ++len) {
+    try {
+      const ZipArchive zip = openZip(z.left(len));
+      for (const QString &n : names(zip)) {
+        bytes(zip, n);
+        raw(zip, n);
+      }
+    } catch (const std::runtime_error &) {
+      // UserError or an ordinary error: both are clean failures.
+    }
+  }
+}
+
+TEST(ZipRead, RawIsTheStoredBytesAndFields) {
+  const QByteArray z = twoEntries();
+  const ZipArchive zip = openZip(z);
+  const ZipRawEntry r = raw(zip, QStringLiteral("b.txt"));
+  EXPECT_EQ(r.method, 8);
+  EXPECT_EQ(r.crc, crc32(QByteArray("bee")));
+  EXPECT_EQ(r.usize, 3u);
+  EXPECT_EQ(r.data.size(), r.csize);
+  EXPECT_EQ(r.data.data(), z.constData() + r.off + 30 + 5); // a view, not a copy
+}
+
+// A raw DEFLATE stream of `size` zero bytes, made without holding them.
+QByteArray deflatedZeros(int64_t size) {
+  z_stream s{};
+  EXPECT_EQ(deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY),
+            Z_OK);
+  const QByteArray zeros(1 << 20, '\0');
+  QByteArray out;
+  QByteArray chunk(1 << 16, '\0');
+  for (int64_t left = size; left > 0;) {
+    const int64_t n = std::min<int64_t>(left, zeros.size());
+    left -= n;
+    s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+    s.avail_in = static_cast<uInt>(n);
+    do {
+      s.next_out = reinterpret_cast<Bytef *>(chunk.data());
+      s.avail_out = chunk.size();
+      deflate(&s, left ? Z_NO_FLUSH : Z_FINISH);
+      out.append(chunk.constData(), chunk.size() - s.avail_out);
+    } while (s.avail_out == 0);
+  }
+  deflateEnd(&s);
+  return out;
+}
+
+ZipArchive bomb(int64_t inflated, uint32_t recorded) {
+  static QByteArray keep; // the archive's views must outlive it
+  keep = deflatedZeros(inflated);
+  ZipRawEntry r;
+  r.method = 8;
+  r.csize = static_cast<uint32_t>(keep.size());
+  r.usize = recorded;
+  r.data = keep;
+  return openZip(writeZip({{QStringLiteral("word/document.xml"), std::nullopt, r}}));
+}
+
+TEST(ZipBomb, AnEntryInflatingPastItsLimitFailsAsDamaged) {
+  const ZipArchive zip = bomb(limits::ZIP_MAX_ENTRY_INFLATED + (1 << 20), 1000);
+  EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), std::runtime_error);
+}
+
+TEST(ZipBomb, EntriesTogetherInflatingPastTheTotalFailAsDamaged) {
+  const int64_t each = limits::ZIP_MAX_ENTRY_INFLATED - (1 << 20);
+  const ZipArchive zip = bomb(each, static_cast<uint32_t>(each));
+  const int fits = static_cast<int>(limits::ZIP_MAX_TOTAL_INFLATED / each);
+  for (int k = 0; k < fits; ++k) {
+    EXPECT_EQ(bytes(zip, QStringLiteral("word/document.xml"))->size(), each);
+  }
+  EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), std::runtime_error);
+}
+
+} // namespace
+} // namespace tessaro
