@@ -1,0 +1,103 @@
+#include "model_fixture.h"
+#include "word/docx_pictures.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaro::test {
+namespace {
+
+QString inlinePicture(const QString &rid, long long cx, long long cy, const QString &descr = {}) {
+  return QStringLiteral(
+             R"(<w:r><w:drawing><wp:inline><wp:extent cx="%2" cy="%3"/><wp:docPr id="1" name="p" descr="%4"/>)"
+             R"(<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed="%1"/></pic:blipFill></pic:pic>)"
+             R"(</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>)")
+      .arg(rid)
+      .arg(cx)
+      .arg(cy)
+      .arg(descr);
+}
+
+QString imageRel(const char *id, const char *target) {
+  return QStringLiteral(
+             R"(<Relationship Id="%1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="%2"/>)")
+      .arg(QLatin1String(id), QLatin1String(target));
+}
+
+TEST(Pictures, AreVisualItemsAtTheOffsetOfTheFollowingCharacter) {
+  DocxParts parts;
+  parts.docRels = imageRel("rP", "media/a.png") + imageRel("rE", "media/b.emf");
+  parts.extra.emplace_back(QStringLiteral("word/media/a.png"), QByteArray("PNGDATA"));
+  parts.extra.emplace_back(QStringLiteral("word/media/b.emf"), QByteArray("EMF"));
+  parts.body = para(run("ab") + inlinePicture("rP", 127000, 254000, "A cat") + run("c") +
+                    inlinePicture("rE", 25400, 25400) + inlinePicture("rP", 6350, 1270000));
+  const BuiltModel m = buildModel(parts);
+  EXPECT_EQ(m.m.text, QStringLiteral("abc\n"));
+  ASSERT_EQ(m.m.vis.size(), 2u); // the 0.5-point-wide one is dropped
+  EXPECT_EQ(m.m.vis[0].kind, QStringLiteral("img"));
+  EXPECT_EQ(m.m.vis[0].pos, 2);
+  EXPECT_EQ(m.m.vis[0].w, 10);
+  EXPECT_EQ(m.m.vis[0].h, 20);
+  EXPECT_EQ(m.m.vis[0].alt, QStringLiteral("A cat"));
+  EXPECT_EQ(m.m.vis[1].pos, 3);
+  EXPECT_EQ(m.m.vis[1].vi, 1);
+  const auto &pieces = std::get<ParagraphBlock>(m.word().blocks[0]).pieces;
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_EQ(pieces[1].img->src->bytes, QByteArray("PNGDATA"));
+  EXPECT_FALSE(pieces[3].img->src.has_value()); // .emf: still a piece, without data
+  EXPECT_EQ(pieces[3].vi, 1);
+  EXPECT_FALSE(pieces[1].img->anchor.has_value());
+}
+
+TEST(Pictures, FloatingGroupedVmlAndAlternatePictures) {
+  DocxParts parts;
+  parts.docRels = imageRel("rP", "media/a.png");
+  parts.extra.emplace_back(QStringLiteral("word/media/a.png"), QByteArray("PNG"));
+  const QString anchored = QStringLiteral(
+      R"(<w:r><w:drawing><wp:anchor behindDoc="1"><wp:positionH relativeFrom="column"><wp:posOffset>127000</wp:posOffset></wp:positionH>)"
+      R"(<wp:positionV relativeFrom="page"><wp:align>top</wp:align></wp:positionV><wp:extent cx="1270000" cy="635000"/>)"
+      R"(<a:graphic><a:graphicData><wpg:wgp xmlns:wpg="x"><pic:pic><pic:blipFill><a:blip r:embed="rP"/></pic:blipFill></pic:pic>)"
+      R"(<pic:pic><pic:blipFill><a:blip r:embed="rOther"/></pic:blipFill></pic:pic></wpg:wgp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)");
+  const QString vml = QStringLiteral(
+      R"(<w:r><w:pict><v:shape style="position:absolute;width:2in;height: 36pt"><v:imagedata r:id="rP"/></v:shape></w:pict></w:r>)");
+  const QString alternate =
+      QStringLiteral(
+          R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps">%1</mc:Choice><mc:Fallback><w:pict><v:shape style="width:5pt;height:5pt"><v:imagedata r:id="rP"/></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>)")
+          .arg(QStringLiteral(
+              R"(<w:drawing><wp:inline><wp:extent cx="254000" cy="254000"/><a:blip r:embed="rP"/></wp:inline></w:drawing>)"));
+  const QString shape = QStringLiteral(
+      R"(<w:r><w:drawing><wp:inline><wp:extent cx="254000" cy="254000"/><wps:wsp xmlns:wps="y"/></wp:inline></w:drawing></w:r>)");
+  parts.body = para(anchored + vml + alternate + shape);
+  const BuiltModel m = buildModel(parts);
+  ASSERT_EQ(m.m.vis.size(), 3u);
+  const auto &pieces = std::get<ParagraphBlock>(m.word().blocks[0]).pieces;
+  const PicturePiece &group = *pieces[0].img;
+  EXPECT_EQ(group.w, 100);
+  EXPECT_EQ(group.h, 50);
+  EXPECT_EQ(group.src->bytes, QByteArray("PNG"));
+  ASSERT_TRUE(group.anchor.has_value());
+  EXPECT_TRUE(group.anchor->behind);
+  EXPECT_EQ(group.anchor->h->rel, QStringLiteral("column"));
+  EXPECT_EQ(group.anchor->h->off, 10);
+  EXPECT_EQ(group.anchor->v->align, QStringLiteral("top"));
+  EXPECT_EQ(group.anchor->v->off, 0);
+  EXPECT_EQ(pieces[1].img->w, 144);
+  EXPECT_EQ(pieces[1].img->h, 36);
+  EXPECT_EQ(pieces[2].img->w, 20); // the Choice, not the Fallback
+}
+
+TEST(Pictures, VmlLengthsReadTheirUnits) {
+  const std::tuple<const char *, const char *, double> cases[] = {
+      {"width:2in", "width", 144},
+      {"width: 10px", "width", 7.5},
+      {"height:3.5", "height", 3.5},
+      {"width:2cm", "width", 2},
+      {"height:auto;width:4pt", "height", 0},
+      {"mso-width-percent:0;width:7pt", "width", 7},
+      {"", "width", 0}};
+  for (const auto &[style, name, points] : cases) {
+    EXPECT_DOUBLE_EQ(vmlLength(style, name), points) << style;
+  }
+}
+
+} // namespace
+} // namespace tessaro::test
