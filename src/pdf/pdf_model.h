@@ -1,0 +1,41 @@
+// The PDF half of a DocumentModel: page sizes, the text runs behind the linear text, the
+// per-character maps into them and the signatures. Lengths are page-space points.
+#pragma once
+
+#include "core/records.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+namespace tessaro {
+
+struct PdfPage {
+  double w = 0, h = 0;
+  friend bool operator==(const PdfPage &, const PdfPage &) = default;
+};
+
+struct TextRun {
+  int page = 0;
+  double x = 0;          // origin on the baseline
+  double base = 0;       // baseline y
+  double fh = 0;         // font height
+  double top = 0;        // base - fh * ascent
+  double h = 0;          // fh * (ascent - descent)
+  double w = 0;          // advance width
+  std::vector<float> xs; // left edge of every code unit, then the run's right edge
+  friend bool operator==(const TextRun &, const TextRun &) = default;
+};
+
+struct PdfContent {
+  // The file itself: the document is opened again from it in a helper to draw or embed pages.
+  QByteArray bytes;
+  std::vector<PdfPage> pages;
+  std::vector<TextRun> items;
+  std::vector<int32_t> cItem; // per code unit of `text`: run index, -1 for a separator
+  std::vector<int32_t> cIdx;  // per code unit: index within the run's string, -1 for a separator
+  std::vector<PdfSignature> sigs;
+};
+
+} // namespace tessaro

@@ -1,0 +1,252 @@
+#include "pdf/pdf_wire.h"
+
+#include "core/limits.h"
+#include "pdf/pdf_model.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QtEndian>
+
+#include <cerrno>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+
+namespace tessaro {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left for poll(); -1 waits without end.
+int remainingMs(const std::optional<Clock::time_point> &deadline) {
+  if (!deadline) {
+    return -1;
+  }
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1'000'000));
+}
+
+bool waitFor(int fd, short events, const std::optional<Clock::time_point> &deadline) {
+  while (true) {
+    pollfd p{fd, events, 0};
+    const int ms = remainingMs(deadline);
+    const int r = poll(&p, 1, ms);
+    if (r > 0) {
+      return true;
+    }
+    if (r == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+bool readExactly(int fd, char *data, size_t size,
+                 const std::optional<Clock::time_point> &deadline) {
+  size_t done = 0;
+  while (done < size) {
+    if (!waitFor(fd, POLLIN, deadline)) {
+      return false;
+    }
+    const ssize_t n = recv(fd, data + done, size - done, 0);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+      return false;
+    }
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    }
+  }
+  return true;
+}
+
+template <typename T> void writeVector(QDataStream &s, const std::vector<T> &v) {
+  s << static_cast<quint64>(v.size());
+  s.writeRawData(reinterpret_cast<const char *>(v.data()), static_cast<int>(v.size() * sizeof(T)));
+}
+
+template <typename T> void readVector(QDataStream &s, std::vector<T> &v, qint64 maxCount) {
+  quint64 n = 0;
+  s >> n;
+  if (s.status() != QDataStream::Ok || n > static_cast<quint64>(maxCount) / sizeof(T)) {
+    throw std::runtime_error("malformed PDF model");
+  }
+  v.resize(n);
+  if (s.readRawData(reinterpret_cast<char *>(v.data()), static_cast<int>(n * sizeof(T))) !=
+      static_cast<int>(n * sizeof(T))) {
+    throw std::runtime_error("malformed PDF model");
+  }
+}
+
+template <typename T> void writeOptional(QDataStream &s, const std::optional<T> &v) {
+  s << v.has_value();
+  if (v) {
+    s << *v;
+  }
+}
+
+template <typename T> void readOptional(QDataStream &s, std::optional<T> &v) {
+  bool has = false;
+  s >> has;
+  v.reset();
+  if (has) {
+    T value;
+    s >> value;
+    v = std::move(value);
+  }
+}
+
+// Reads a counted list element by element, so a false count ends at the end of the data.
+template <typename T, typename ReadOne>
+void readList(QDataStream &s, std::vector<T> &v, qint64 maxCount, ReadOne readOne) {
+  quint64 n = 0;
+  s >> n;
+  if (n > static_cast<quint64>(maxCount)) {
+    throw std::runtime_error("malformed PDF model");
+  }
+  v.clear();
+  for (quint64 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+    readOne(v.emplace_back());
+  }
+  if (s.status() != QDataStream::Ok) {
+    throw std::runtime_error("malformed PDF model");
+  }
+}
+
+} // namespace
+
+QDataStream &operator<<(QDataStream &s, const Rect &r) { return s << r.x0 << r.y0 << r.x1 << r.y1; }
+QDataStream &operator>>(QDataStream &s, Rect &r) { return s >> r.x0 >> r.y0 >> r.x1 >> r.y1; }
+
+QDataStream &operator<<(QDataStream &s, const PdfSignature &g) {
+  s << g.name << g.ca;
+  writeOptional(s, g.date);
+  return s << g.end << g.key << g.field;
+}
+QDataStream &operator>>(QDataStream &s, PdfSignature &g) {
+  s >> g.name >> g.ca;
+  readOptional(s, g.date);
+  return s >> g.end >> g.key >> g.field;
+}
+
+QDataStream &operator<<(QDataStream &s, const VisualItem &v) {
+  s << v.kind << v.visible << v.page << v.r << v.field << v.text;
+  writeOptional(s, v.sig);
+  return s << v.w << v.h << v.pos << v.vi << v.alt;
+}
+QDataStream &operator>>(QDataStream &s, VisualItem &v) {
+  s >> v.kind >> v.visible >> v.page >> v.r >> v.field >> v.text;
+  readOptional(s, v.sig);
+  return s >> v.w >> v.h >> v.pos >> v.vi >> v.alt;
+}
+
+QByteArray encodeMessage(const PdfMessage &message) {
+  QByteArray frame;
+  frame.reserve(message.payload.size() + 1);
+  frame += static_cast<char>(message.code);
+  frame += message.payload;
+  return frame;
+}
+
+std::optional<PdfMessage> decodeMessage(const QByteArray &frame) {
+  if (frame.isEmpty()) {
+    return std::nullopt;
+  }
+  return PdfMessage{static_cast<quint8>(frame[0]), frame.sliced(1)};
+}
+
+bool writeFrame(int fd, const QByteArray &frame, std::optional<Clock::time_point> deadline) {
+  const quint64 length = qToLittleEndian(static_cast<quint64>(frame.size()));
+  QByteArray all(reinterpret_cast<const char *>(&length), sizeof length);
+  all += frame;
+  qsizetype done = 0;
+  while (done < all.size()) {
+    if (!waitFor(fd, POLLOUT, deadline)) {
+      return false;
+    }
+    const ssize_t n =
+        send(fd, all.constData() + done, static_cast<size_t>(all.size() - done), MSG_NOSIGNAL);
+    if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      return false;
+    }
+    if (n > 0) {
+      done += n;
+    }
+  }
+  return true;
+}
+
+std::optional<QByteArray> readFrame(int fd, std::optional<Clock::time_point> deadline) {
+  quint64 length = 0;
+  if (!readExactly(fd, reinterpret_cast<char *>(&length), sizeof length, deadline)) {
+    return std::nullopt;
+  }
+  length = qFromLittleEndian(length);
+  if (length > static_cast<quint64>(limits::PDF_MAX_MESSAGE)) {
+    return std::nullopt;
+  }
+  QByteArray frame(static_cast<qsizetype>(length), Qt::Uninitialized);
+  if (!readExactly(fd, frame.data(), frame.size(), deadline)) {
+    return std::nullopt;
+  }
+  return frame;
+}
+
+QByteArray encodePdfModel(const DocumentModel &model) {
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  const PdfContent &c = *model.pdf;
+  s << model.text << static_cast<qint32>(model.hints);
+  writeOptional(s, model.modified);
+  s << static_cast<quint64>(model.vis.size());
+  for (const VisualItem &v : model.vis) {
+    s << v;
+  }
+  s << static_cast<quint64>(c.pages.size());
+  for (const PdfPage &p : c.pages) {
+    s << p.w << p.h;
+  }
+  s << static_cast<quint64>(c.items.size());
+  for (const TextRun &r : c.items) {
+    s << static_cast<qint32>(r.page) << r.x << r.base << r.fh << r.top << r.h << r.w;
+    writeVector(s, r.xs);
+  }
+  writeVector(s, c.cItem);
+  writeVector(s, c.cIdx);
+  s << static_cast<quint64>(c.sigs.size());
+  for (const PdfSignature &g : c.sigs) {
+    s << g;
+  }
+  return out;
+}
+
+DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBytes) {
+  QDataStream s(payload);
+  const qint64 most = payload.size(); // no count can exceed the bytes that would carry it
+  DocumentModel m;
+  m.kind = QStringLiteral("pdf");
+  auto c = std::make_shared<PdfContent>();
+  c->bytes = fileBytes;
+  qint32 hints = 0;
+  s >> m.text >> hints;
+  m.hints = hints;
+  readOptional(s, m.modified);
+  readList(s, m.vis, most, [&](VisualItem &v) { s >> v; });
+  readList(s, c->pages, most, [&](PdfPage &p) { s >> p.w >> p.h; });
+  readList(s, c->items, most, [&](TextRun &r) {
+    qint32 page = 0;
+    s >> page >> r.x >> r.base >> r.fh >> r.top >> r.h >> r.w;
+    r.page = page;
+    readVector(s, r.xs, most);
+  });
+  readVector(s, c->cItem, most);
+  readVector(s, c->cIdx, most);
+  readList(s, c->sigs, most, [&](PdfSignature &g) { s >> g; });
+  if (s.status() != QDataStream::Ok || c->cItem.size() != static_cast<size_t>(m.text.size()) ||
+      c->cIdx.size() != c->cItem.size()) {
+    throw std::runtime_error("malformed PDF model");
+  }
+  m.pdf = std::move(c);
+  return m;
+}
+
+} // namespace tessaro

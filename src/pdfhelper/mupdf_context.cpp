@@ -1,0 +1,136 @@
+#include "pdfhelper/mupdf_p.h"
+
+#include "core/limits.h"
+
+#include <QLoggingCategory>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+// MuPDF defines its PDF handler but declares it in no public header.
+extern "C" fz_document_handler pdf_document_handler;
+
+namespace tessaro::mupdf {
+namespace {
+
+Q_LOGGING_CATEGORY(lcMupdf, "tessaro.pdf.mupdf", QtWarningMsg)
+
+// Every block carries its size in front, so the total in use can be capped.
+constexpr size_t HEADER = alignof(std::max_align_t);
+std::atomic<int64_t> g_used{0};
+
+void *capMalloc(void *, size_t size) {
+  if (size > static_cast<size_t>(limits::PDF_HELPER_MAX_ALLOC) ||
+      g_used.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size) >
+          limits::PDF_HELPER_MAX_ALLOC) {
+    if (size <= static_cast<size_t>(limits::PDF_HELPER_MAX_ALLOC)) {
+      g_used.fetch_sub(static_cast<int64_t>(size));
+    }
+    return nullptr;
+  }
+  auto *block = static_cast<char *>(std::malloc(size + HEADER));
+  if (!block) {
+    g_used.fetch_sub(static_cast<int64_t>(size));
+    return nullptr;
+  }
+  std::memcpy(block, &size, sizeof size);
+  return block + HEADER;
+}
+
+void capFree(void *, void *p) {
+  if (!p) {
+    return;
+  }
+  char *block = static_cast<char *>(p) - HEADER;
+  size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  g_used.fetch_sub(static_cast<int64_t>(size));
+  std::free(block);
+}
+
+void *capRealloc(void *user, void *p, size_t size) {
+  if (!p) {
+    return capMalloc(user, size);
+  }
+  if (size == 0) {
+    capFree(user, p);
+    return nullptr;
+  }
+  char *block = static_cast<char *>(p) - HEADER;
+  size_t old = 0;
+  std::memcpy(&old, block, sizeof old);
+  const int64_t grow = static_cast<int64_t>(size) - static_cast<int64_t>(old);
+  if (size > static_cast<size_t>(limits::PDF_HELPER_MAX_ALLOC) ||
+      g_used.fetch_add(grow) + grow > limits::PDF_HELPER_MAX_ALLOC) {
+    if (size <= static_cast<size_t>(limits::PDF_HELPER_MAX_ALLOC)) {
+      g_used.fetch_sub(grow);
+    }
+    return nullptr;
+  }
+  auto *moved = static_cast<char *>(std::realloc(block, size + HEADER));
+  if (!moved) {
+    g_used.fetch_sub(grow);
+    return nullptr;
+  }
+  std::memcpy(moved, &size, sizeof size);
+  return moved + HEADER;
+}
+
+std::array<std::mutex, FZ_LOCK_MAX> g_locks;
+void lock(void *, int n) { g_locks[static_cast<size_t>(n)].lock(); }
+void unlock(void *, int n) { g_locks[static_cast<size_t>(n)].unlock(); }
+
+void warn(void *, const char *message) { qCInfo(lcMupdf, "%s", message); }
+void error(void *, const char *message) { qCInfo(lcMupdf, "error: %s", message); }
+
+fz_alloc_context g_alloc = {nullptr, capMalloc, capRealloc, capFree};
+fz_locks_context g_lockCallbacks = {nullptr, lock, unlock};
+
+void routeMessages(fz_context *ctx) {
+  fz_set_warning_callback(ctx, warn, nullptr);
+  fz_set_error_callback(ctx, error, nullptr);
+}
+
+fz_context *baseContext() {
+  static fz_context *base = [] {
+    fz_context *ctx = fz_new_context(&g_alloc, &g_lockCallbacks, FZ_STORE_DEFAULT);
+    if (!ctx) {
+      return ctx;
+    }
+    routeMessages(ctx);
+    int failed = 0;
+    fz_try(ctx) { fz_register_document_handler(ctx, &pdf_document_handler); }
+    fz_catch(ctx) { failed = 1; }
+    if (failed) {
+      fz_drop_context(ctx);
+      return static_cast<fz_context *>(nullptr);
+    }
+    return ctx;
+  }();
+  return base;
+}
+
+struct ThreadContext {
+  fz_context *ctx = nullptr;
+  ~ThreadContext() { fz_drop_context(ctx); }
+};
+
+} // namespace
+
+fz_context *threadContext() {
+  thread_local ThreadContext local;
+  if (!local.ctx && baseContext()) {
+    local.ctx = fz_clone_context(baseContext());
+    if (local.ctx) {
+      routeMessages(local.ctx);
+    }
+  }
+  return local.ctx;
+}
+
+void raise(int code, const char *message) { throw Error(code, message); }
+
+} // namespace tessaro::mupdf

@@ -1,0 +1,234 @@
+#include "pdfhelper/text_model.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tessaro {
+namespace {
+
+constexpr double HEADER_ZONE = 0.14; // fraction of the page height from the top
+constexpr double FOOTER_ZONE = 0.86;
+
+// 0 header, 1 body, 2 footer.
+int zoneOf(const RawRun &r, double pageHeight) {
+  if (r.g.top < HEADER_ZONE * pageHeight) {
+    return 0;
+  }
+  if (r.g.top + r.g.h > FOOTER_ZONE * pageHeight) {
+    return 2;
+  }
+  return 1;
+}
+
+// Digits runs become "#", white space goes.
+QString lineKey(QChar zone, const QString &joined) {
+  QString key(zone);
+  bool inDigits = false;
+  for (const QChar c : joined) {
+    if (c >= u'0' && c <= u'9') {
+      if (!inDigits) {
+        key += u'#';
+      }
+      inDigits = true;
+      continue;
+    }
+    inDigits = false;
+    if (!c.isSpace()) {
+      key += c;
+    }
+  }
+  return key;
+}
+
+bool endsInSpace(const QString &s) { return !s.isEmpty() && s.back().isSpace(); }
+
+} // namespace
+
+void markRunningLines(std::vector<RawPage> &pages) {
+  const int pageCount = static_cast<int>(pages.size());
+  if (pageCount < 2) {
+    return;
+  }
+  struct Line {
+    int page = 0;
+    int zone = 0;
+    std::vector<RawRun *> runs;
+  };
+  struct Group {
+    std::vector<Line *> lines;
+  };
+  std::vector<Line> lines;
+  // Lines per page and zone by rounded baseline, in first-seen order.
+  for (int p = 0; p < pageCount; ++p) {
+    QHash<qint64, size_t> byBase;
+    for (RawRun &r : pages[p].runs) {
+      const int zone = zoneOf(r, pages[p].size.h);
+      if (zone == 1) {
+        continue;
+      }
+      const qint64 base = static_cast<qint64>(std::floor(r.g.base + 0.5));
+      const qint64 id = base * 4 + zone;
+      auto it = byBase.find(id);
+      if (it == byBase.end()) {
+        it = byBase.insert(id, lines.size());
+        lines.push_back({p, zone, {}});
+      }
+      lines[*it].runs.push_back(&r);
+    }
+  }
+  QHash<QString, Group> groups;
+  for (Line &l : lines) {
+    QString joined;
+    for (const RawRun *r : l.runs) {
+      joined += r->str;
+    }
+    groups[lineKey(l.zone == 0 ? u'h' : u'f', joined)].lines.push_back(&l);
+  }
+  for (const Group &g : groups) {
+    QSet<int> distinct;
+    for (const Line *l : g.lines) {
+      distinct.insert(l->page);
+    }
+    if (distinct.size() < 2 || distinct.size() < 0.5 * pageCount) {
+      continue;
+    }
+    const int keep = g.lines.front()->zone == 0
+                         ? *std::min_element(distinct.begin(), distinct.end())
+                         : *std::max_element(distinct.begin(), distinct.end());
+    for (const Line *l : g.lines) {
+      if (l->page != keep) {
+        for (RawRun *r : l->runs) {
+          r->skip = true;
+        }
+      }
+    }
+  }
+}
+
+LinearText linearText(const std::vector<RawPage> &pages) {
+  LinearText out;
+  auto separator = [&](QChar c) {
+    out.text += c;
+    out.cItem.push_back(-1);
+    out.cIdx.push_back(-1);
+  };
+  const RawRun *prev = nullptr;
+  bool pendingEol = false;
+  for (const RawPage &page : pages) {
+    std::array<std::vector<const RawRun *>, 3> zones;
+    for (const RawRun &r : page.runs) {
+      zones[zoneOf(r, page.size.h)].push_back(&r);
+    }
+    auto byPosition = [](const RawRun *a, const RawRun *b) {
+      return a->g.base != b->g.base ? a->g.base < b->g.base : a->g.x < b->g.x;
+    };
+    std::stable_sort(zones[0].begin(), zones[0].end(), byPosition);
+    std::stable_sort(zones[2].begin(), zones[2].end(), byPosition);
+    for (const auto &zone : zones) {
+      for (const RawRun *r : zone) {
+        if (r->skip) {
+          continue;
+        }
+        if (prev) {
+          const bool sameLine =
+              r->g.page == prev->g.page &&
+              std::abs(r->g.base - prev->g.base) < 0.5 * std::max(r->g.fh, prev->g.fh);
+          const bool startsWithSpace = !r->str.isEmpty() && r->str.front().isSpace();
+          if (!endsInSpace(out.text) && !startsWithSpace) {
+            if (!sameLine || pendingEol) {
+              separator(u'\n');
+            } else if (r->g.x - (prev->g.x + prev->g.w) > 0.12 * r->g.fh) {
+              separator(u' ');
+            }
+          }
+          if (r->g.page != prev->g.page && !endsInSpace(out.text)) {
+            separator(u'\n');
+          }
+        }
+        pendingEol = r->hasEOL;
+        const auto index = static_cast<int32_t>(out.items.size());
+        out.items.push_back(r->g);
+        out.text += r->str;
+        for (qsizetype k = 0; k < r->str.size(); ++k) {
+          out.cItem.push_back(index);
+          out.cIdx.push_back(static_cast<int32_t>(k));
+        }
+        prev = r;
+      }
+    }
+  }
+  if (!endsInSpace(out.text)) {
+    separator(u'\n');
+  }
+  return out;
+}
+
+void dropRepeatedPictures(std::vector<VisualItem> &vis) {
+  QSet<QString> seen;
+  std::erase_if(vis, [&](const VisualItem &v) {
+    if (v.kind != u"img") {
+      return false;
+    }
+    auto round = [](double x) { return QString::number(std::floor(x + 0.5), 'f', 0); };
+    const QString key =
+        round(v.r.x0) + u',' + round(v.r.y0) + u',' + round(v.r.x1) + u',' + round(v.r.y1);
+    if (seen.contains(key)) {
+      return true;
+    }
+    seen.insert(key);
+    return false;
+  });
+}
+
+void attachSignatures(std::vector<VisualItem> &vis, const std::vector<PdfSignature> &sigs) {
+  std::vector<PdfSignature> free = sigs;
+  for (VisualItem &v : vis) {
+    if (v.kind != u"sig") {
+      continue;
+    }
+    const auto it = std::find_if(free.begin(), free.end(), [&](const PdfSignature &s) {
+      return !s.field.isEmpty() && s.field == v.field;
+    });
+    if (it != free.end()) {
+      v.sig = *it;
+      free.erase(it);
+    }
+  }
+  for (VisualItem &v : vis) {
+    if (v.kind == u"sig" && !v.sig && !free.empty()) {
+      v.sig = free.front();
+      free.erase(free.begin());
+    }
+  }
+}
+
+DocumentModel buildPdfModel(std::vector<RawPage> pages, std::vector<VisualItem> vis,
+                            std::vector<PdfSignature> sigs, std::optional<QDateTime> modified) {
+  markRunningLines(pages);
+  LinearText lt = linearText(pages);
+  dropRepeatedPictures(vis);
+  attachSignatures(vis, sigs);
+  auto content = std::make_shared<PdfContent>();
+  content->pages.reserve(pages.size());
+  for (const RawPage &p : pages) {
+    content->pages.push_back(p.size);
+  }
+  content->items = std::move(lt.items);
+  content->cItem = std::move(lt.cItem);
+  content->cIdx = std::move(lt.cIdx);
+  content->sigs = std::move(sigs);
+  DocumentModel m;
+  m.kind = QStringLiteral("pdf");
+  m.text = std::move(lt.text);
+  m.hints = 1;
+  m.vis = std::move(vis);
+  m.modified = modified;
+  m.pdf = std::move(content);
+  return m;
+}
+
+} // namespace tessaro

@@ -1,0 +1,129 @@
+#include "pdfhelper/text_model.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+// A run of 10-point text whose characters are 5 points wide.
+RawRun run(int page, double x, double base, const QString &str, double fh = 10) {
+  RawRun r;
+  r.str = str;
+  r.g.page = page;
+  r.g.x = x;
+  r.g.base = base;
+  r.g.fh = fh;
+  r.g.top = base - fh * 0.8;
+  r.g.h = fh;
+  r.g.w = 5.0 * str.size();
+  for (qsizetype k = 0; k <= str.size(); ++k) {
+    r.g.xs.push_back(static_cast<float>(x + 5.0 * k));
+  }
+  return r;
+}
+
+std::vector<RawPage> pages(int n) { return std::vector<RawPage>(n, RawPage{{300, 400}, {}}); }
+
+QString textOf(std::vector<RawPage> p) {
+  markRunningLines(p);
+  return linearText(p).text;
+}
+
+TEST(RunningLines, FootersAndHeadersCountOnce) {
+  auto two = pages(2);
+  for (int p = 0; p < 2; ++p) {
+    two[p].runs = {run(p, 20, 100, QStringLiteral("Body %1").arg(p)),
+                   run(p, 20, 390, QStringLiteral("Page %1 of 2").arg(p + 1))};
+  }
+  EXPECT_EQ(textOf(two), u"Body 0\nBody 1\nPage 2 of 2\n"_qs);
+
+  auto three = pages(3);
+  three[0].runs = {run(0, 20, 100, u"A"_qs)};
+  three[1].runs = {run(1, 20, 20, u"Re port"_qs), run(1, 20, 100, u"B"_qs)};
+  three[2].runs = {run(2, 20, 20, u"Report"_qs), run(2, 20, 100, u"C"_qs)};
+  EXPECT_EQ(textOf(three), u"A\nRe port\nB\nC\n"_qs);
+
+  auto five = pages(5);
+  five[1].runs = {run(1, 20, 20, u"Draft"_qs)};
+  five[3].runs = {run(3, 20, 20, u"Draft"_qs)};
+  EXPECT_EQ(textOf(five), u"Draft\nDraft\n"_qs); // 2 of 5 pages is not running
+}
+
+TEST(RunningLines, OnePageKeepsAllButOrdersZones) {
+  auto one = pages(1);
+  one[0].runs = {run(0, 20, 390, u"foot"_qs), run(0, 20, 100, u"body"_qs),
+                 run(0, 50, 20, u"right"_qs), run(0, 20, 20, u"left"_qs)};
+  EXPECT_EQ(textOf(one), u"left right\nbody\nfoot\n"_qs);
+}
+
+TEST(LinearText, SeparatorsFromGapsBaselinesAndLineEnds) {
+  struct Case {
+    std::vector<RawRun> runs;
+    QString text;
+  };
+  RawRun eol = run(0, 10, 100, u"ab"_qs);
+  eol.hasEOL = true;
+  const Case cases[] = {
+      {{run(0, 10, 100, u"ab"_qs), run(0, 21, 100, u"cd"_qs)}, u"abcd\n"_qs},  // gap 1 ≤ 1.2
+      {{run(0, 10, 100, u"ab"_qs), run(0, 22, 100, u"cd"_qs)}, u"ab cd\n"_qs}, // gap 2
+      {{run(0, 10, 100, u"ab"_qs), run(0, 20, 96, u"2"_qs, 6)}, u"ab2\n"_qs},  // superscript
+      {{run(0, 10, 100, u"ab"_qs), run(0, 20, 94, u"2"_qs)}, u"ab\n2\n"_qs},
+      {{eol, run(0, 30, 100, u"cd"_qs)}, u"ab\ncd\n"_qs},
+      {{run(0, 10, 100, u"ab"_qs), run(0, 10, 120, u" cd"_qs)}, u"ab cd\n"_qs},
+      {{}, u"\n"_qs},
+  };
+  for (const Case &c : cases) {
+    auto p = pages(1);
+    p[0].runs = c.runs;
+    EXPECT_EQ(linearText(p).text, c.text);
+  }
+  auto two = pages(2);
+  two[0].runs = {run(0, 10, 100, u"ab"_qs)};
+  two[1].runs = {run(1, 10, 100, u" cd"_qs)};
+  EXPECT_EQ(linearText(two).text, u"ab\n cd\n"_qs);
+}
+
+TEST(LinearText, MapsEveryCodeUnitToItsRun) {
+  auto p = pages(1);
+  p[0].runs = {run(0, 10, 100, u"ab"_qs), run(0, 30, 100, u"c"_qs)};
+  const LinearText lt = linearText(p);
+  EXPECT_EQ(lt.text, u"ab c\n"_qs);
+  EXPECT_EQ(lt.cItem, (std::vector<int32_t>{0, 0, -1, 1, -1}));
+  EXPECT_EQ(lt.cIdx, (std::vector<int32_t>{0, 1, -1, 0, -1}));
+  ASSERT_EQ(lt.items.size(), 2u);
+  EXPECT_EQ(lt.items[1].xs, (std::vector<float>{30, 35}));
+}
+
+VisualItem visual(const char16_t *kind, Rect r, const char16_t *field = u"") {
+  VisualItem v;
+  v.kind = QString::fromUtf16(kind);
+  v.r = r;
+  v.field = QString::fromUtf16(field);
+  return v;
+}
+
+TEST(PdfVisuals, RepeatedPicturesDropAndSignaturesFindTheirBoxes) {
+  std::vector<VisualItem> vis = {
+      visual(u"img", {10.2, 10, 50, 50}), visual(u"img", {9.8, 10, 50, 50}),
+      visual(u"Stamp", {10, 10, 50, 50}), visual(u"img", {11, 10, 50, 50})};
+  dropRepeatedPictures(vis);
+  ASSERT_EQ(vis.size(), 3u);
+  EXPECT_EQ(vis[1].kind, u"Stamp"_qs);
+
+  auto sig = [](const char16_t *name, const char16_t *field) {
+    PdfSignature s;
+    s.name = QString::fromUtf16(name);
+    s.field = QString::fromUtf16(field);
+    return s;
+  };
+  std::vector<VisualItem> boxes = {visual(u"sig", {}, u"B"), visual(u"sig", {}, u"X"),
+                                   visual(u"sig", {}, u"A"), visual(u"sig", {}, u"Y")};
+  attachSignatures(boxes, {sig(u"first", u"A"), sig(u"second", u"B"), sig(u"third", u"")});
+  EXPECT_EQ(boxes[0].sig->name, u"second"_qs);
+  EXPECT_EQ(boxes[1].sig->name, u"third"_qs);
+  EXPECT_EQ(boxes[2].sig->name, u"first"_qs);
+  EXPECT_FALSE(boxes[3].sig);
+}
+
+} // namespace
+} // namespace tessaro
