@@ -1,0 +1,77 @@
+// The application window: the top bar over the landing screen or the workspace, the overlays
+// above them, and the comparison runner's host.
+#pragma once
+
+#include "core/run.h"
+#include "ui/file_intake.h"
+
+#include <QWidget>
+
+class QSettings;
+
+namespace tessaro {
+
+class AskDialog;
+class BusyVeil;
+class LandingScreen;
+class Toast;
+class TopBar;
+class Workspace;
+
+class MainWindow : public QWidget, public RunHost {
+  Q_OBJECT
+public:
+  MainWindow(SideReaders readers, QSettings &store, QWidget *parent = nullptr);
+  ~MainWindow() override;
+
+  void busy(bool on, const QString &text = {}) override;
+  void toast(const QString &message) override;
+  void ask(const AskRequest &request, std::function<void(bool)> answer) override;
+  void showLanding() override;
+  void showComparison(bool keepScroll) override;
+  void showWorkspace();
+
+  // Two files given at start: both slots filled, the comparison starts after the usual wait.
+  void openFiles(const FileRef &left, const FileRef &right);
+  // Nothing is waiting to start or running.
+  bool isSettled() const;
+
+  ComparisonRunner &runner() { return m_runner; }
+  FileIntake &intake() { return m_intake; }
+  TopBar *topBar() const { return m_topBar; }
+  LandingScreen *landing() const { return m_landing; }
+  Workspace *workspace() const { return m_workspace; }
+  BusyVeil *busyVeil() const { return m_busy; }
+  AskDialog *dialog() const { return m_dialog; }
+  Toast *toastView() const { return m_toast; }
+
+signals:
+  // A finished comparison reached the screen; the page views draw it.
+  void comparisonShown(bool keepScroll);
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dragLeaveEvent(QDragLeaveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+
+private:
+  bool workspaceShowing() const;
+  void dropOnWorkspace(const QList<FileRef> &files, int side);
+  void newComparison();
+  void goHome();
+
+  ComparisonRunner m_runner;
+  FileIntake m_intake;
+  QSettings &m_store;
+  TopBar *m_topBar;
+  QWidget *m_screens;
+  LandingScreen *m_landing;
+  Workspace *m_workspace;
+  BusyVeil *m_busy;
+  AskDialog *m_dialog;
+  Toast *m_toast;
+};
+
+} // namespace tessaro

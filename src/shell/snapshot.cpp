@@ -1,0 +1,56 @@
+#include "shell/snapshot.h"
+
+#include "shell/main_window.h"
+#include "shell/window_state.h"
+#include "ui/file_intake.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace tessaro {
+namespace {
+
+constexpr int POLL_MS = 50;
+// Settled this long in a row: the last results have been applied and painted.
+constexpr int QUIET_MS = 300;
+constexpr int GIVE_UP_MS = 120'000;
+
+} // namespace
+
+void takeSnapshot(MainWindow &window, const SnapshotRequest &request) {
+  window.resize(WINDOW_SIZE);
+  window.show();
+  if (request.files) {
+    window.openFiles(fileRefFor(request.files->first), fileRefFor(request.files->second));
+  }
+  auto *poll = new QTimer(&window);
+  auto clock = std::make_shared<QElapsedTimer>();
+  auto quiet = std::make_shared<QElapsedTimer>();
+  clock->start();
+  quiet->start();
+  QObject::connect(poll, &QTimer::timeout, &window, [&window, request, poll, clock, quiet] {
+    if (!window.isSettled()) {
+      quiet->restart();
+    }
+    const bool gaveUp = clock->elapsed() > GIVE_UP_MS;
+    if (quiet->elapsed() < QUIET_MS && !gaveUp) {
+      return;
+    }
+    poll->stop();
+    const QImage picture = window.grab().toImage();
+    const bool written = picture.save(request.out, "PNG");
+    if (!written) {
+      std::fprintf(stderr, "tessaro: cannot write %s\n", qPrintable(request.out));
+    } else if (gaveUp) {
+      std::fprintf(stderr, "tessaro: the window did not settle; wrote it as it was\n");
+    }
+    QCoreApplication::exit(written && !gaveUp ? 0 : 3);
+  });
+  poll->start(POLL_MS);
+}
+
+} // namespace tessaro

@@ -1,0 +1,23 @@
+// `tessaro --snapshot OUT.png [LEFT RIGHT]`: the whole window as a picture, once the comparison
+// and the drawing are finished.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace tessaro {
+
+class MainWindow;
+
+struct SnapshotRequest {
+  QString out;
+  std::optional<std::pair<QString, QString>> files;
+};
+
+// Shows `window`, waits until it has settled, writes the picture and quits with 0, or with 3
+// when the picture could not be written or the window never settled.
+void takeSnapshot(MainWindow &window, const SnapshotRequest &request);
+
+} // namespace tessaro

@@ -1,0 +1,44 @@
+// The top bar: the brand button on the left, the workspace's controls, the theme button. Its
+// empty parts are the window's drag region.
+#pragma once
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <vector>
+
+class QHBoxLayout;
+
+namespace tessaro {
+
+class IconButton;
+class PillButton;
+
+class TopBar : public QWidget {
+  Q_OBJECT
+public:
+  explicit TopBar(QWidget *parent = nullptr);
+
+  QAbstractButton *homeButton() const { return m_home; }
+  IconButton *themeButton() const { return m_theme; }
+  PillButton *newButton() const { return m_new; }
+
+  // The items shown with the workspace only.
+  void setWorkspaceItemsShown(bool shown);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+  QAbstractButton *m_home;
+  IconButton *m_theme;
+  PillButton *m_new;
+  std::vector<QWidget *> m_workspaceItems;
+};
+
+// Maximises the window, or restores it when it is maximised.
+void toggleMaximized(QWidget *window);
+
+} // namespace tessaro

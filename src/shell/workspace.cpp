@@ -1,0 +1,86 @@
+#include "shell/workspace.h"
+
+#include "ui/buttons.h"
+#include "ui/surface.h"
+
+namespace tessaro {
+
+Workspace::Workspace(QWidget *parent)
+    : QWidget(parent), m_heads{new Surface(Token::Chrome, Qt::BottomEdge, this),
+                               new Surface(Token::Chrome, Qt::BottomEdge, this)},
+      m_bodies{new Surface(Token::Canvas, {}, this), new Surface(Token::Canvas, {}, this)},
+      m_gutter(new Surface(Token::Chrome, Qt::LeftEdge | Qt::RightEdge, this)),
+      m_gutterHead(new Surface(Token::Chrome, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge, this)),
+      m_panel(new Surface(Token::Chrome, Qt::LeftEdge, this)),
+      m_invert(
+          new IconButton(Icon::Swap, QStringLiteral("Inverti i documenti"), m_gutterHead, 28, 16)),
+      m_overlay(new DragOverlay(this)) {
+  setObjectName(QStringLiteral("ws"));
+  m_invert->setObjectName(QStringLiteral("invertBtn"));
+  for (int i = 0; i < 2; ++i) {
+    m_heads[static_cast<size_t>(i)]->setObjectName(QStringLiteral("pane-head"));
+    m_bodies[static_cast<size_t>(i)]->setObjectName(QStringLiteral("scroller"));
+  }
+  m_gutter->setObjectName(QStringLiteral("gutter"));
+  m_panel->setObjectName(QStringLiteral("panel"));
+}
+
+QWidget *Workspace::gutter() const { return m_gutter; }
+QWidget *Workspace::panel() const { return m_panel; }
+
+void Workspace::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  const bool narrow = window()->width() <= NARROW_WIDTH;
+  const int gutter = narrow ? GUTTER_NARROW : GUTTER_WIDE;
+  // In a narrow window the panel starts hidden; it opens on request.
+  const int panel = narrow ? 0 : PANEL_WIDE;
+  const int free = std::max(0, width() - gutter - panel);
+  const int left = free / 2;
+  const int right = free - left;
+  const int h = height();
+  const std::array<int, 2> x{0, left + gutter};
+  const std::array<int, 2> w{left, right};
+  for (size_t i = 0; i < 2; ++i) {
+    m_heads[i]->setGeometry(x[i], 0, w[i], PANE_HEAD);
+    m_bodies[i]->setGeometry(x[i], PANE_HEAD, w[i], std::max(0, h - PANE_HEAD));
+  }
+  m_gutterHead->setGeometry(left, 0, gutter, PANE_HEAD);
+  m_gutter->setGeometry(left, PANE_HEAD, gutter, std::max(0, h - PANE_HEAD));
+  const int button = m_invert->width();
+  m_invert->move((gutter - button) / 2, (PANE_HEAD - button) / 2);
+  m_panel->setGeometry(left + gutter + right, 0, panel, h);
+  m_panel->setVisible(panel > 0);
+  if (m_overlay->isVisible()) {
+    m_overlay->setGeometry(rect());
+  }
+}
+
+QRect Workspace::paneRect(int side) const {
+  const QWidget *head = m_heads[static_cast<size_t>(side)];
+  return QRect(head->x(), 0, head->width(), height());
+}
+
+int Workspace::dropSide(const QPoint &pos) const {
+  for (int i = 0; i < 2; ++i) {
+    if (paneRect(i).contains(pos)) {
+      return i;
+    }
+  }
+  const int middle = m_gutter->x() + m_gutter->width() / 2;
+  return pos.x() < middle ? 0 : 1;
+}
+
+void Workspace::showDrag(int count, const QPoint &pos) {
+  if (count > 2) {
+    m_overlay->showMark(DropMark::Many);
+  } else if (count == 2) {
+    m_overlay->showMark(DropMark::Two);
+  } else if (count == 1) {
+    const QRect pane = paneRect(dropSide(pos));
+    m_overlay->showMark(DropMark::Pane, pane.adjusted(0, PANE_HEAD, 0, 0));
+  } else {
+    m_overlay->clear();
+  }
+}
+
+} // namespace tessaro

@@ -1,0 +1,56 @@
+// The workspace: the left pane, the gutter, the right pane and the change-list panel, each pane a
+// 48 px head over its scroller; and the feedback for files dragged over it.
+#pragma once
+
+#include "ui/drag_overlay.h"
+
+#include <QWidget>
+
+#include <array>
+
+namespace tessaro {
+
+class IconButton;
+class Surface;
+
+inline constexpr int PANE_HEAD = 48;
+inline constexpr int NARROW_WIDTH = 1180;
+inline constexpr int GUTTER_WIDE = 64;
+inline constexpr int GUTTER_NARROW = 48;
+inline constexpr int PANEL_WIDE = 360;
+
+class Workspace : public QWidget {
+  Q_OBJECT
+public:
+  explicit Workspace(QWidget *parent = nullptr);
+
+  QWidget *paneHead(int side) const { return m_heads[static_cast<size_t>(side)]; }
+  QWidget *paneBody(int side) const { return m_bodies[static_cast<size_t>(side)]; }
+  QWidget *gutter() const;
+  QWidget *panel() const;
+  IconButton *invertButton() const { return m_invert; }
+  DragOverlay *dragOverlay() const { return m_overlay; }
+
+  // The pane a single dropped file would replace: the one under `pos`, else the side of the
+  // gutter's middle that `pos` lies on.
+  int dropSide(const QPoint &pos) const;
+  // The feedback for `count` files dragged to `pos`.
+  void showDrag(int count, const QPoint &pos);
+  void clearDrag() { m_overlay->clear(); }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  QRect paneRect(int side) const;
+
+  std::array<QWidget *, 2> m_heads;
+  std::array<QWidget *, 2> m_bodies;
+  Surface *m_gutter;
+  Surface *m_gutterHead;
+  Surface *m_panel;
+  IconButton *m_invert;
+  DragOverlay *m_overlay;
+};
+
+} // namespace tessaro

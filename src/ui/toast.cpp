@@ -1,0 +1,99 @@
+#include "ui/toast.h"
+
+#include "ui/backdrop.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace tessaro {
+namespace {
+
+constexpr int MAX_W = 560;
+constexpr int BOTTOM = 26;
+constexpr int PAD_X = 18;
+constexpr int PAD_Y = 11;
+constexpr int SHADOW = 24; // room around the bubble for its shadow
+constexpr double TEXT_PX = 14;
+constexpr double LINE_H = 20;
+
+QFont toastFont() { return uiFont(TEXT_PX, 500); }
+
+// Lines of `text` within `width`, centred; returns the used width and height.
+QSizeF layoutLines(QTextLayout &layout, double width) {
+  QTextOption option(Qt::AlignHCenter);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  double y = 0;
+  double used = 0;
+  const double lead = (LINE_H - QFontMetricsF(layout.font()).height()) / 2;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, y + lead));
+    used = std::max(used, line.naturalTextWidth());
+    y += LINE_H;
+  }
+  layout.endLayout();
+  return {used, y};
+}
+
+} // namespace
+
+Toast::Toast(QWidget *window) : QWidget(window) {
+  setObjectName(QStringLiteral("toast"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  hide();
+  m_timer.setSingleShot(true);
+  m_timer.setInterval(TOAST_MS);
+  connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+  connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
+  window->installEventFilter(this);
+}
+
+void Toast::toast(const QString &message) {
+  m_message = message;
+  m_timer.start();
+  place();
+  show();
+  raise();
+  update();
+}
+
+void Toast::place() {
+  const QWidget *w = parentWidget();
+  const double maxText = std::min<double>(MAX_W, w->width() * 0.9) - 2 * PAD_X;
+  QTextLayout layout(m_message, toastFont());
+  const QSizeF used = layoutLines(layout, std::max(40.0, maxText));
+  const int bubbleW = static_cast<int>(std::ceil(used.width())) + 2 * PAD_X;
+  const int bubbleH = static_cast<int>(std::ceil(used.height())) + 2 * PAD_Y;
+  setGeometry((w->width() - bubbleW) / 2 - SHADOW, w->height() - BOTTOM - bubbleH - SHADOW,
+              bubbleW + 2 * SHADOW, bubbleH + 2 * SHADOW);
+}
+
+bool Toast::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+    place();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Toast::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const Theme &t = theme();
+  const QRectF bubble = QRectF(rect()).adjusted(SHADOW, SHADOW, -SHADOW, -SHADOW);
+  paintSoftShadow(p, bubble, RADIUS_M, t.isDark());
+  p.setPen(Qt::NoPen);
+  p.setBrush(t.color(Token::Ink));
+  p.drawRoundedRect(bubble, RADIUS_M, RADIUS_M);
+  QTextLayout layout(m_message, toastFont());
+  const double textW = bubble.width() - 2 * PAD_X;
+  layoutLines(layout, textW);
+  p.setPen(t.color(Token::Chrome));
+  layout.draw(&p, QPointF(bubble.left() + PAD_X, bubble.top() + PAD_Y));
+}
+
+} // namespace tessaro
