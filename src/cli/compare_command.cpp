@@ -7,6 +7,7 @@
 #include "core/run.h"
 #include "core/strings.h"
 #include "core/tokenizer.h"
+#include "word/docx_package.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -119,6 +120,12 @@ void writeSide(JsonWriter &out, const Side &side, const Side &other, const SideR
   }
   if (side.kind == u"docx") {
     out.field("mode", side.mode.value_or(QString()));
+    out.key("revs").beginObject().field("count", side.src->revs.count);
+    out.key("authors").beginArray();
+    for (const QString &author : side.src->revs.authors) {
+      out.value(author);
+    }
+    out.endArray().endObject();
   }
   out.endObject();
 }

@@ -1,9 +1,11 @@
 #include "cli/readers.h"
 
+#include "views/readers.h"
+
 namespace tessaro::cli {
 
 SideReaders cliReaders() {
-  SideReaders readers;
+  SideReaders readers = standardReaders();
   readers.acceptText = true;
   return readers;
 }
