@@ -79,10 +79,10 @@ def paragraph(pieces, tracked, rev_id):
     return "<w:p>" + "".join(body) + "</w:p>", rev_id
 
 
-def document_xml(tracked):
+def document_xml(tracked, paragraphs=PARAGRAPHS):
     parts = [f'<w:p><w:pPr><w:pStyle w:val="Title"/></w:pPr>{run(TITLE)}</w:p>']
     rev_id = 0
-    for pieces in PARAGRAPHS:
+    for pieces in paragraphs:
         xml, rev_id = paragraph(pieces, tracked, rev_id)
         parts.append(xml)
     sect = ('<w:sectPr><w:headerReference w:type="default" r:id="rIdHeader"/>'
@@ -147,10 +147,10 @@ def core_xml(modified):
 <dcterms:modified xsi:type="dcterms:W3CDTF">{modified}</dcterms:modified></cp:coreProperties>'''
 
 
-def write_docx(path, tracked, modified):
+def write_docx(path, tracked, modified, paragraphs=PARAGRAPHS):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in [("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", ROOT_RELS),
-                           ("word/document.xml", document_xml(tracked)),
+                           ("word/document.xml", document_xml(tracked, paragraphs)),
                            ("word/_rels/document.xml.rels", DOC_RELS), ("word/styles.xml", STYLES),
                            ("word/header1.xml", HEADER), ("word/footer1.xml", FOOTER),
                            ("docProps/core.xml", core_xml(modified))]:
@@ -159,9 +159,9 @@ def write_docx(path, tracked, modified):
             z.writestr(info, data)
 
 
-def accepted_paragraphs():
+def accepted_paragraphs(paragraphs=PARAGRAPHS):
     out = []
-    for pieces in PARAGRAPHS:
+    for pieces in paragraphs:
         if len(pieces) == 1 and isinstance(pieces[0], tuple) and pieces[0][0] == "h":
             out.append(("h", pieces[0][1]))
             continue
@@ -204,7 +204,7 @@ def pdf_string(text):
     return "(" + data.decode("latin-1").replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)") + ")"
 
 
-def write_pdf(path):
+def write_pdf(path, paragraphs=PARAGRAPHS):
     left, top, usable, bottom = 72, 842 - 90, 595 - 144, 100
     pages, ops, y = [], [], top
 
@@ -223,7 +223,7 @@ def write_pdf(path):
 
     line(TITLE, 15, "F2", left + (usable - width(TITLE, 15)) / 2)
     y -= 12
-    for kind, text in accepted_paragraphs():
+    for kind, text in accepted_paragraphs(paragraphs):
         if kind == "h":
             y -= 6
             line(text, 12, "F2")
@@ -268,7 +268,53 @@ def write_pdf(path):
         f.write(out)
 
 
+WORDS = ("il contratto fornitore cliente servizio corrispettivo durata riservatezza recesso parti "
+         "obbligo termine giorni mesi anno fattura pagamento penale garanzia responsabilità danno "
+         "informazioni consegna manutenzione assistenza livelli allegato articolo comma sede società "
+         "della delle dei degli con per entro dalla alla nel sono viene può deve salvo ogni").split()
+
+
+def long_contract(pages, seed=11):
+    """About `pages` pages of contract text with tracked edits in roughly one sentence in ten."""
+    import random
+    rng = random.Random(seed)
+    paragraphs = []
+    for article in range(1, pages * 2 + 1):
+        paragraphs.append([("h", f"Art. {article} – Disposizioni")])
+        pieces = []
+        for _ in range(3):
+            sentence = " ".join(rng.choice(WORDS) for _ in range(rng.randint(12, 30)))
+            sentence = sentence[0].upper() + sentence[1:] + ". "
+            if rng.random() < 0.1:
+                pieces += [("del", sentence), ("ins", " ".join(rng.choice(WORDS) for _ in range(8)) + ". ")]
+            elif rng.random() < 0.05:
+                pieces.append(("ins", sentence))
+            else:
+                pieces.append(sentence)
+        paragraphs.append(pieces)
+    return paragraphs
+
+
+def write_long(pages, outdir):
+    import os
+    paragraphs = long_contract(pages)
+    os.makedirs(outdir, exist_ok=True)
+    write_docx(f"{outdir}/lungo-originale.docx", tracked=False, modified="2026-03-03T09:15:00Z",
+               paragraphs=paragraphs)
+    write_docx(f"{outdir}/lungo-rivisto.docx", tracked=True, modified="2026-03-10T17:25:00Z",
+               paragraphs=paragraphs)
+    rejected = [[p if isinstance(p, str) or p[0] == "h" else ("ins", p[1]) if p[0] == "del" else ("del", p[1])
+                 for p in pieces] for pieces in paragraphs]
+    write_pdf(f"{outdir}/lungo-originale.pdf", rejected)
+    write_pdf(f"{outdir}/lungo-rivisto.pdf", paragraphs)
+
+
 if __name__ == "__main__":
+    import sys
+    if len(sys.argv) == 4 and sys.argv[1] == "--long":
+        # Long documents for timing: python3 scripts/make-samples.py --long PAGES DIR
+        write_long(int(sys.argv[2]), sys.argv[3])
+        sys.exit(0)
     write_docx("samples/contratto-originale.docx", tracked=False, modified="2026-03-03T09:15:00Z")
     write_docx("samples/contratto-rivisto.docx", tracked=True, modified="2026-03-10T17:25:00Z")
     write_pdf("samples/contratto-rivisto.pdf")

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QTextStream>
 
@@ -16,13 +17,24 @@ namespace {
 const char *const USAGE = R"(Uso: tessaro-cli COMANDO ...
 
 Comandi:
-  compare SINISTRA DESTRA [--json]
-      Confronta due documenti (.docx, .pdf o .txt in UTF-8) e stampa le differenze.
-  dump FILE [--json]
-      Stampa ciò che Tessaro legge da un documento.
+  compare ORIGINALE NUOVO [opzioni]
+      Confronta due documenti (.docx, .pdf, o .txt in UTF-8) parola per parola e stampa
+      la quota di testo in comune e ogni differenza, numerata, con il suo tipo.
+      --json                  un solo oggetto JSON: sim, left, right, segs, hunks, notes
+      --by-date               mette a destra il file più recente, come fa la finestra
+                              (senza, l'ordine dato resta: prima l'originale)
+      --left-mode accept|reject
+      --right-mode accept|reject
+                              per un file Word: confronta il testo con le revisioni
+                              già presenti tutte accettate (predefinito) o tutte rifiutate
+  dump FILE [--json] [--mode accept|reject] [--blocks]
+      Stampa in JSON ciò che Tessaro legge da un documento .docx o .pdf; --blocks aggiunge
+      i blocchi e i pezzi di testo di un file Word.
+  --help
+      Questo aiuto.
 
-Codici di uscita: 0 nessuna differenza, 1 differenze trovate, 2 errore nei file o
-negli argomenti, 3 errore interno.
+Codici di uscita: 0 nessuna differenza, 1 differenze trovate, 2 errore nei file o negli
+argomenti (il messaggio è su stderr), 3 errore interno.
 )";
 
 } // namespace
@@ -33,7 +45,9 @@ int main(int argc, char **argv) {
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
-  if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
+  // The terminal shows the message itself; the log keeps only unexpected failures.
+  QLoggingCategory::setFilterRules(QStringLiteral("tessaro.*.info=false"));
+  if (args.isEmpty() || args.contains(u"--help"_qs) || args.contains(u"-h"_qs)) {
     std::fputs(USAGE, args.isEmpty() ? stderr : stdout);
     return args.isEmpty() ? tessaro::cli::EXIT_USER_ERROR : tessaro::cli::EXIT_SAME;
   }
