@@ -1,0 +1,203 @@
+#include "cli/compare_report.h"
+
+#include "cli/json_writer.h"
+#include "core/strings.h"
+#include "core/tokenizer.h"
+#include "word/docx_package.h"
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace tessaro::cli {
+namespace {
+
+// The changed words of a token range, white space collapsed to single spaces.
+QString rangeText(const DocumentModel &m, int t0, int t1) {
+  if (t0 >= t1) {
+    return {};
+  }
+  const QStringView raw = QStringView(m.text).sliced(m.tk.s[static_cast<size_t>(t0)],
+                                                      m.tk.e[static_cast<size_t>(t1 - 1)] -
+                                                          m.tk.s[static_cast<size_t>(t0)]);
+  QString out;
+  bool space = false;
+  for (const QChar c : raw) {
+    if (isTokenSpace(c.unicode())) {
+      space = true;
+      continue;
+    }
+    if (space && !out.isEmpty()) {
+      out += u' ';
+    }
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+QString kindWord(const Hunk &h) {
+  if (h.type == u"move") {
+    return tx(QStringLiteral("Moved"));
+  }
+  if (h.type == u"add") {
+    return tx(QStringLiteral("Added"));
+  }
+  if (h.type == u"del") {
+    return tx(QStringLiteral("Removed"));
+  }
+  return tx(QStringLiteral("Changed"));
+}
+
+void writeSide(JsonWriter &out, const Side &side, const Side &other, const SideReaders &readers) {
+  out.beginObject()
+      .field("name", side.file.name)
+      .field("kind", side.kind)
+      .field("tokens", side.model.tk.n);
+  const auto date = sideDate(side, other, readers);
+  out.key("date");
+  if (date) {
+    out.value(date->toUTC().toString(Qt::ISODateWithMs));
+  } else {
+    out.null();
+  }
+  if (side.kind == u"docx") {
+    out.field("mode", side.mode.value_or(QString()));
+    out.key("revs").beginObject().field("count", side.src->revs.count);
+    out.key("authors").beginArray();
+    for (const QString &author : side.src->revs.authors) {
+      out.value(author);
+    }
+    out.endArray().endObject();
+  }
+  out.endObject();
+}
+
+void writeVisual(JsonWriter &out, const VisualChange &v) {
+  out.beginObject().field("side", v.side);
+  if (v.page) {
+    out.field("page", *v.page);
+  }
+  if (v.r) {
+    out.key("r").beginArray().value(v.r->x0).value(v.r->y0).value(v.r->x1).value(v.r->y1).endArray();
+  }
+  if (v.vi) {
+    out.field("vi", *v.vi);
+  }
+  out.field("label", v.label).field("detail", v.detail).endObject();
+}
+
+struct Colours {
+  const char *old = "", *add = "", *move = "", *dim = "", *reset = "";
+};
+
+Colours coloursFor(FILE *stream) {
+  if (!isatty(fileno(stream)) || qEnvironmentVariableIsSet("NO_COLOR")) {
+    return {};
+  }
+  return {"\x1b[31m", "\x1b[32m", "\x1b[35m", "\x1b[2m", "\x1b[0m"};
+}
+
+} // namespace
+
+void writeJson(const std::array<Side, 2> &sides, const ComparisonResult &r,
+               const SideReaders &readers) {
+  JsonWriter out;
+  out.beginObject().field("sim", r.sim);
+  out.key("left");
+  writeSide(out, sides[0], sides[1], readers);
+  out.key("right");
+  writeSide(out, sides[1], sides[0], readers);
+  out.key("segs").beginArray();
+  for (const Segment &s : r.segs) {
+    out.beginObject().field("eq", s.eq).field("a0", s.a0).field("a1", s.a1).field("b0", s.b0);
+    out.field("b1", s.b1).endObject();
+  }
+  out.endArray().key("hunks").beginArray();
+  for (const Hunk &h : r.hunks) {
+    out.beginObject().field("id", h.id).field("type", h.type).field("a0", h.a0).field("a1", h.a1);
+    out.field("b0", h.b0).field("b1", h.b1);
+    if (h.partner) {
+      out.field("partner", *h.partner).field("moveSide", h.moveSide.value_or(0));
+    }
+    out.field("old", rangeText(sides[0].model, h.a0, h.a1));
+    out.field("new", rangeText(sides[1].model, h.b0, h.b1));
+    if (h.vis) {
+      out.key("vis");
+      writeVisual(out, *h.vis);
+    }
+    out.endObject();
+  }
+  out.endArray().key("notes").beginArray();
+  for (const ChangeNote &n : r.notes) {
+    out.beginObject().field("cls", n.cls).field("text", n.text).endObject();
+  }
+  out.endArray().endObject();
+  std::fputs(out.str().c_str(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void writeHuman(const std::array<Side, 2> &sides, const ComparisonResult &r) {
+  const Colours c = coloursFor(stdout);
+  const auto print = [](const QString &line) {
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+  };
+  print(QStringLiteral("%1%2%3  →  %4").arg(c.dim, sides[0].file.name, c.reset, sides[1].file.name));
+  print(QStringLiteral("%1 %2%").arg(tx(QStringLiteral("Text in common"))).arg(std::lround(r.sim * 100)));
+  int counts[4] = {0, 0, 0, 0}; // changed, added, removed, moved
+  int listed = 0;
+  for (const Hunk &h : r.hunks) {
+    if (h.moveSide == 1) {
+      continue; // a move counts once
+    }
+    ++listed;
+    ++counts[h.type == u"mod" ? 0 : h.type == u"add" ? 1 : h.type == u"del" ? 2 : 3];
+  }
+  if (listed == 0 && r.notes.empty()) {
+    print(tx(QStringLiteral("The two texts are identical")));
+    return;
+  }
+  print(QStringLiteral("%1: %2 %3, %4 %5, %6 %7, %8 %9")
+            .arg(listed == 1 ? tx(QStringLiteral("1 change"))
+                             : tx(QStringLiteral("{n} changes"),
+                                  {{QStringLiteral("n"), QString::number(listed)}}))
+            .arg(counts[0]).arg(tx(QStringLiteral("Changes")).toLower())
+            .arg(counts[1]).arg(tx(QStringLiteral("Additions")).toLower())
+            .arg(counts[2]).arg(tx(QStringLiteral("Removals")).toLower())
+            .arg(counts[3]).arg(tx(QStringLiteral("Moves")).toLower()));
+  for (const ChangeNote &n : r.notes) {
+    print(QStringLiteral("  %1•%2 %3").arg(n.cls == u"new" ? c.add : c.old, c.reset, n.text));
+  }
+  int number = 0;
+  for (const Hunk &h : r.hunks) {
+    if (h.moveSide == 1) {
+      continue;
+    }
+    ++number;
+    QString what;
+    if (h.vis) {
+      what = h.vis->label + (h.vis->detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(h.vis->detail));
+      what = QString::fromUtf8(h.vis->side == 0 ? c.old : c.add) + what + QString::fromUtf8(c.reset);
+    } else {
+      const QString oldText = rangeText(sides[0].model, h.a0, h.a1);
+      const QString newText = h.partner
+                                  ? rangeText(sides[1].model, r.hunks[static_cast<size_t>(*h.partner)].b0,
+                                              r.hunks[static_cast<size_t>(*h.partner)].b1)
+                                  : rangeText(sides[1].model, h.b0, h.b1);
+      const QString colOld = QString::fromUtf8(h.type == u"move" ? c.move : c.old);
+      const QString colNew = QString::fromUtf8(h.type == u"move" ? c.move : c.add);
+      const QString reset = QString::fromUtf8(c.reset);
+      if (h.type == u"add") {
+        what = QStringLiteral("%1«%2»%3").arg(colNew, newText, reset);
+      } else if (h.type == u"del" || h.type == u"move") {
+        what = QStringLiteral("%1«%2»%3").arg(colOld, oldText, reset);
+      } else {
+        what = QStringLiteral("%1«%2»%3 → %4«%5»%6").arg(colOld, oldText, reset, colNew, newText, reset);
+      }
+    }
+    print(QStringLiteral("%1. %2: %3").arg(number, 3).arg(kindWord(h), what));
+  }
+}
+
+} // namespace tessaro::cli

@@ -1,0 +1,15 @@
+// How a finished comparison is reported by tessaro-cli: one JSON object for scripts, or lines
+// that a person reads in a terminal.
+#pragma once
+
+#include "core/run.h"
+
+#include <array>
+
+namespace tessaro::cli {
+
+void writeJson(const std::array<Side, 2> &sides, const ComparisonResult &r,
+               const SideReaders &readers);
+void writeHuman(const std::array<Side, 2> &sides, const ComparisonResult &r);
+
+} // namespace tessaro::cli
