@@ -6,7 +6,6 @@
 #include "cli/readers.h"
 #include "core/run.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMimeDatabase>
