@@ -38,7 +38,15 @@ const char *pieceTypeName(PieceType t) {
 
 namespace {
 
-enum class Rev { None, Ins, Del };
+// The revision content stands under. Content both inserted and deleted (one author's insertion
+// deleted by another) belongs to neither view: accepting removes it as deleted, rejecting as
+// inserted.
+enum class Rev { None, Ins, Del, Both };
+
+// The revision of content marked `inner` inside content under `outer`.
+Rev within(Rev outer, Rev inner) {
+  return outer == Rev::None || outer == inner ? inner : Rev::Both;
+}
 
 // What a paragraph style gives every paragraph that uses it.
 struct ParaStyle {
@@ -103,6 +111,25 @@ std::optional<char32_t> symbolCode(pugi::xml_node sym) {
   return static_cast<char32_t>(code);
 }
 
+// Calls f for each child of `parent` named `local`, also for those wrapped in content controls
+// or custom XML elements: rows and cells of forms and templates stand in such wrappers, and
+// skipping them would lose their text.
+template <typename F> void forEachWrapped(pugi::xml_node parent, std::string_view local, F &&f) {
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+    if (!isElement(c)) {
+      continue;
+    }
+    const std::string_view name = localName(c);
+    if (name == local) {
+      f(c);
+    } else if (name == "sdt") {
+      forEachWrapped(kid(c, "sdtContent"), local, f);
+    } else if (name == "customXml") {
+      forEachWrapped(c, local, f);
+    }
+  }
+}
+
 class Builder {
 public:
   Builder(const WordPackage &src, bool reject) : m_src(src), m_reject(reject) {
@@ -140,7 +167,19 @@ public:
   }
 
 private:
-  bool keep(Rev rev) const { return rev == Rev::None || (rev == Rev::Ins ? !m_reject : m_reject); }
+  bool keep(Rev rev) const {
+    switch (rev) {
+    case Rev::None:
+      return true;
+    case Rev::Ins:
+      return !m_reject;
+    case Rev::Del:
+      return m_reject;
+    case Rev::Both:
+      break;
+    }
+    return false;
+  }
 
   QString themeFont(const QString &name) const {
     const std::optional<QString> &face =
@@ -177,15 +216,9 @@ private:
 
   void table(pugi::xml_node tbl, std::vector<Block> &out) {
     TableBlock t;
-    for (pugi::xml_node tr = tbl.first_child(); tr; tr = tr.next_sibling()) {
-      if (!isElement(tr) || localName(tr) != "tr") {
-        continue;
-      }
+    forEachWrapped(tbl, "tr", [&](pugi::xml_node tr) {
       std::vector<TableCell> &row = t.rows.emplace_back();
-      for (pugi::xml_node tc = tr.first_child(); tc; tc = tc.next_sibling()) {
-        if (!isElement(tc) || localName(tc) != "tc") {
-          continue;
-        }
+      forEachWrapped(tr, "tc", [&](pugi::xml_node tc) {
         TableCell &cell = row.emplace_back();
         const pugi::xml_node tcPr = kid(tc, "tcPr");
         const std::optional<double> span = num(wa(kid(tcPr, "gridSpan"), "val"));
@@ -196,8 +229,8 @@ private:
           cell.cont = std::strcmp(wa(merge, "val").value(), "restart") != 0;
         }
         blocks(tc, cell.blocks);
-      }
-    }
+      });
+    });
     out.emplace_back(std::move(t));
   }
 
@@ -220,8 +253,9 @@ private:
     Rev mark = Rev::None;
     if (kid(markPr, "ins") || kid(markPr, "moveTo")) {
       mark = Rev::Ins;
-    } else if (kid(markPr, "del") || kid(markPr, "moveFrom")) {
-      mark = Rev::Del;
+    }
+    if (kid(markPr, "del") || kid(markPr, "moveFrom")) {
+      mark = within(mark, Rev::Del);
     }
 
     RunProps base = style.base;
@@ -266,9 +300,9 @@ private:
       if (name == "r") {
         run(c, rev, base, out);
       } else if (name == "ins" || name == "moveTo") {
-        inlines(c, Rev::Ins, base, out);
+        inlines(c, within(rev, Rev::Ins), base, out);
       } else if (name == "del" || name == "moveFrom") {
-        inlines(c, Rev::Del, base, out);
+        inlines(c, within(rev, Rev::Del), base, out);
       } else if (name == "fldSimple") {
         QString field = pageField(qs(wa(c, "instr").value()));
         if (field.isEmpty()) {
@@ -367,7 +401,9 @@ private:
         fieldChar(c, props, out);
         continue;
       }
-      if (name == "instrText") {
+      // A deleted field code is met only where deleted content shows (the "reject" view), and
+      // there the field is whole again.
+      if (name == "instrText" || name == "delInstrText") {
         if (m_field) {
           m_field->instr += elementText(c);
         }

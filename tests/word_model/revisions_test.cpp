@@ -43,8 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
                  para(run("a ") + QStringLiteral("<w:moveTo %1>%2</w:moveTo>").arg(INS, run("b")) +
                       QStringLiteral("<w:moveFrom %1>%2</w:moveFrom>").arg(INS, delRun("c"))),
                  "a b\n", "a c\n"},
-        ViewCase{"InnerRevisionReplacesOuter", para(ins(run("x") + del(delRun("y")))), "x\n",
-                 "y\n"},
+        ViewCase{"InsertedThenDeletedTextIsInNeitherView",
+                 para(run("a ") + ins(run("x") + del(delRun("y")))), "a x\n", "a \n"},
+        ViewCase{
+            "InsertedThenDeletedMarkIsInNeitherView",
+            para(run("one"), QStringLiteral("<w:rPr><w:ins %1/><w:del %1/></w:rPr>").arg(INS)) +
+                para(run("two")),
+            "onetwo\n", "onetwo\n"},
         ViewCase{"InsertedMarkMergesWithNextWhenRejected",
                  para(run("one"), insertedMark()) + para(run("two")), "one\ntwo\n", "onetwo\n"},
         ViewCase{"DeletedMarkMergesWithNextWhenAccepted",

@@ -65,11 +65,36 @@ TEST(PageFields, StayOutOfTheTextWhileOtherFieldResultsAreRead) {
   EXPECT_EQ(fields, (std::vector<QString>{"PAGE", "NUMPAGES"}));
 }
 
+std::vector<QString> fieldNames(const ParagraphBlock &p) {
+  std::vector<QString> out;
+  for (const Piece &piece : p.pieces) {
+    if (piece.t == PieceType::Field) {
+      out.push_back(piece.field);
+    }
+  }
+  return out;
+}
+
 TEST(PageFields, NestedFieldEndClosesTheOuterOne) {
   const BuiltModel m = buildModel(para(fldChar("begin") + instr("IF") + fldChar("begin") +
                                        instr("PAGE") + fldChar("separate") + run("3") +
                                        fldChar("end") + run("rest") + fldChar("end")));
   EXPECT_EQ(m.m.text, QStringLiteral("rest\n"));
+}
+
+TEST(PageFields, DeletedPageFieldIsAFieldAgainWhenRejected) {
+  const QString deleted = QStringLiteral(R"(<w:del w:id="1" w:author="A">)") + fldChar("begin") +
+                          QStringLiteral(R"(<w:r><w:delInstrText> PAGE </w:delInstrText></w:r>)") +
+                          fldChar("separate") +
+                          QStringLiteral(R"(<w:r><w:delText>7</w:delText></w:r>)") +
+                          fldChar("end") + QStringLiteral("</w:del>");
+  const QString body = para(run("p") + deleted + run("q"));
+  const BuiltModel rejected = buildModel(body, "reject");
+  EXPECT_EQ(rejected.m.text, QStringLiteral("pq\n"));
+  EXPECT_EQ(fieldNames(firstParagraph(rejected)), (std::vector<QString>{"PAGE"}));
+  const BuiltModel accepted = buildModel(body, "accept");
+  EXPECT_EQ(accepted.m.text, QStringLiteral("pq\n"));
+  EXPECT_TRUE(fieldNames(firstParagraph(accepted)).empty());
 }
 
 TEST(NoteReferences, ShareOneRaisedCounterFromHeaderToFooter) {

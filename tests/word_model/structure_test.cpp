@@ -80,6 +80,21 @@ TEST(Structure, ContainersAreReadThroughAndTheRestSkipped) {
   EXPECT_EQ(buildModel(body).m.text, QStringLiteral("s\nc\ne\n"));
 }
 
+TEST(Structure, RowsAndCellsInContentControlsAreRead) {
+  const QString cell = QStringLiteral("<w:tc>%1</w:tc>");
+  const QString body =
+      QStringLiteral("<w:tbl><w:tr>%1<w:customXml w:element=\"c\">%2</w:customXml></w:tr>"
+                     "<w:sdt><w:sdtPr/><w:sdtContent><w:tr><w:sdt><w:sdtContent>%3</w:sdtContent>"
+                     "</w:sdt></w:tr></w:sdtContent></w:sdt></w:tbl>")
+          .arg(cell.arg(para(run("a"))), cell.arg(para(run("b"))), cell.arg(para(run("c"))));
+  const BuiltModel m = buildModel(body);
+  EXPECT_EQ(m.m.text, QStringLiteral("a\nb\nc\n"));
+  const auto &table = std::get<TableBlock>(m.word().blocks.at(0));
+  ASSERT_EQ(table.rows.size(), 2u);
+  EXPECT_EQ(table.rows[0].size(), 2u);
+  EXPECT_EQ(table.rows[1].size(), 1u);
+}
+
 TEST(Structure, PageSetupComesFromTheLastSection) {
   const BuiltModel plain = buildModel(para(run("x")));
   const PageSetup a4;

@@ -1,0 +1,109 @@
+#include "core/compare.h"
+#include "core/tokenizer.h"
+#include "model_fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace tessaro::test {
+namespace {
+
+BuiltModel readFixture(const char *name, const char *mode = "accept") {
+  QFile file(QStringLiteral(WORD_MODEL_DATA "/") + QLatin1String(name));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+  BuiltModel out;
+  out.pkg = loadDocx(file.readAll());
+  out.m = buildDocxModel(*out.pkg, QString::fromLatin1(mode));
+  return out;
+}
+
+std::vector<QString> fieldsOf(const std::vector<Block> &blocks) {
+  std::vector<QString> out;
+  for (const ParagraphBlock *p : paragraphs(blocks)) {
+    for (const Piece &piece : p->pieces) {
+      if (piece.t == PieceType::Field) {
+        out.push_back(piece.field);
+      }
+    }
+  }
+  return out;
+}
+
+const QString FEATURES_TEXT = QStringLiteral(
+    "Header text\n"
+    "Introduction\n"
+    "First paragraph with a footnote1 and an endnote2 here.\n"
+    "\u2022 Apple\n\u2022 Banana\n\u2022 Nested one\n\u2022 Nested two\n\u2022 Cherry\n"
+    "Visible text and tab break. Picture:  after.\n"
+    "Merged across\nDown\nc1\nc2\n\n"
+    "Second paragraph says hello world.\n"
+    "Final words.\n"
+    "1. Alpha\na) Sub a\nb) Sub b\n2. Beta\na) Sub again\n"
+    "Between lists with softhyphen and non-breaking and a link.\n"
+    "3. Gamma continues\n5. Restart at five\n6. Six\nI. Roman one\nII. Roman two\n"
+    "Box follows and floating image end.\n"
+    "Date 12/18/26 and mark ref 1 done.\n"
+    "outer\ninner\n\n"
+    "Last.\n"
+    "Page  of \n");
+
+TEST(RealFiles, WriterDocumentReadsAsItsXmlSays) {
+  const BuiltModel m = readFixture("features-lo.docx");
+  // Hidden runs (direct and through a character style), the text box, the footnote texts and the
+  // saved page numbers stay out; lists count on across numIds and restart where told.
+  EXPECT_EQ(m.m.text, FEATURES_TEXT);
+  EXPECT_EQ(readFixture("features-lo.docx", "reject").m.text, FEATURES_TEXT);
+  EXPECT_EQ(fieldsOf(m.word().foot), (std::vector<QString>{"PAGE", "NUMPAGES"}));
+
+  ASSERT_EQ(m.m.vis.size(), 2u);
+  EXPECT_EQ(m.m.vis[0].pos, FEATURES_TEXT.indexOf(QLatin1String(" after.")));
+  EXPECT_DOUBLE_EQ(m.m.vis[0].w, 720090 / 12700.0);
+  EXPECT_EQ(m.m.vis[0].alt, QStringLiteral("A red square"));
+  EXPECT_EQ(m.m.vis[1].pos, FEATURES_TEXT.indexOf(QLatin1String("Box follows")));
+
+  const TableBlock *table = nullptr;
+  for (const Block &b : m.word().blocks) {
+    if ((table = std::get_if<TableBlock>(&b))) {
+      break;
+    }
+  }
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rows.size(), 2u);
+  EXPECT_EQ(table->rows[0][0].span, 2);
+  EXPECT_FALSE(table->rows[0][1].cont);
+  EXPECT_TRUE(table->rows[1][2].cont);
+}
+
+TEST(RealFiles, TrackedChangesReadInBothViews) {
+  EXPECT_EQ(readFixture("revisions-lo.docx", "accept").m.text,
+            QStringLiteral("Header text\nKeep added and rest.\nOne two merged.\nBefore split\n"
+                           "New para after.\nx1\nx2\n\nPage  of \n"));
+  EXPECT_EQ(readFixture("revisions-lo.docx", "reject").m.text,
+            QStringLiteral("Header text\nKeep and removed rest.\nOne Tail of one\nStart of two "
+                           "merged.\nBefore after.\nx1\nx2\n\nPage  of \n"));
+}
+
+TEST(RealFiles, EditedVersionDiffersByItsKnownEditsOnly) {
+  const BuiltModel a = readFixture("features-lo.docx");
+  const BuiltModel b = readFixture("features-lo-edited.docx");
+  const TokenList ta = tokenize(a.m.text);
+  const TokenList tb = tokenize(b.m.text);
+  const auto words = [](const QString &text, const TokenList &tk, int i0, int i1) {
+    QStringList out;
+    for (size_t i = static_cast<size_t>(i0); i < static_cast<size_t>(i1); ++i) {
+      out << text.mid(tk.s[i], tk.e[i] - tk.s[i]);
+    }
+    return out.join(QLatin1Char(' '));
+  };
+  std::vector<std::pair<QString, QString>> edits;
+  for (const Hunk &h : compare(ta, tb).hunks) {
+    edits.emplace_back(words(a.m.text, ta, h.a0, h.a1), words(b.m.text, tb, h.b0, h.b1));
+  }
+  const std::vector<std::pair<QString, QString>> want{
+      {"Cherry", "Dates"}, {"c2", "c3"}, {"hello", "goodbye"}, {"", "extended"}};
+  EXPECT_EQ(edits, want);
+}
+
+} // namespace
+} // namespace tessaro::test
