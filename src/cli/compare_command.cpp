@@ -123,8 +123,10 @@ int compareCommand(const QStringList &args) {
   bool rerun = false;
   for (size_t i = 0; i < 2; ++i) {
     Side &side = *runner.sides[i];
-    // After a date swap the modes follow the files, not the panes.
-    const QString wanted = o.modes[side.file.path == left.path ? 0 : 1];
+    // After a date swap the modes follow the files, not the panes. The same file on both sides
+    // has one date and never swaps.
+    const bool swapped = runner.pending[0]->path != left.path;
+    const QString wanted = o.modes[swapped ? 1 - i : i];
     if (side.kind == u"docx" && side.mode != wanted) {
       side.mode = wanted;
       rerun = true;

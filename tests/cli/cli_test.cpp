@@ -53,6 +53,10 @@ TEST(CliCompare, RejectingTheRevisionsGivesBackTheOriginal) {
                          sample("contratto-rivisto.docx"), "--right-mode", "reject"});
   EXPECT_EQ(o.code, 0) << o.err.toStdString();
   EXPECT_TRUE(o.out.contains("I due testi sono identici"));
+  // one file against itself, its revisions rejected on one side only
+  const Outcome self = cli({"compare", sample("contratto-rivisto.docx"),
+                            sample("contratto-rivisto.docx"), "--left-mode", "reject"});
+  EXPECT_EQ(self.code, 1) << self.err.toStdString();
 }
 
 TEST(CliCompare, AWordFileAndItsPdfShareTheirText) {
