@@ -49,7 +49,11 @@ MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::busy(bool on, const QString &text) { m_busy->busy(on, text); }
+void MainWindow::busy(bool on, const QString &text) {
+  m_busy->busy(on, text);
+  // A toast stays readable above the veil that follows it.
+  m_toast->raise();
+}
 
 void MainWindow::toast(const QString &message) { m_toast->toast(message); }
 

@@ -4,6 +4,7 @@
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -92,16 +93,48 @@ void TopBar::paintEvent(QPaintEvent *) {
 
 void TopBar::mousePressEvent(QMouseEvent *event) {
   // Only presses on the bar itself reach here: buttons take their own.
-  if (event->button() == Qt::LeftButton && window()->windowHandle()) {
-    window()->windowHandle()->startSystemMove();
+  if (event->button() == Qt::LeftButton) {
+    m_drag = Drag::Pressed;
+    m_pressAt = event->globalPosition();
     event->accept();
     return;
   }
   QWidget::mousePressEvent(event);
 }
 
+void TopBar::mouseMoveEvent(QMouseEvent *event) {
+  if (m_drag == Drag::Pressed && (event->buttons() & Qt::LeftButton)) {
+    // The move starts once the pointer has really moved: handing the pointer to the window
+    // manager on the press itself would swallow the second click of a double click.
+    if ((event->globalPosition() - m_pressAt).manhattanLength() <
+        QApplication::startDragDistance()) {
+      return;
+    }
+    QWindow *handle = window()->windowHandle();
+    if (handle && handle->startSystemMove()) {
+      m_drag = Drag::None;
+      return;
+    }
+    // Without a window manager that moves windows on request, the window follows the pointer.
+    m_drag = Drag::ByHand;
+    m_grabOffset = m_pressAt.toPoint() - window()->frameGeometry().topLeft();
+  }
+  if (m_drag == Drag::ByHand) {
+    window()->move(event->globalPosition().toPoint() - m_grabOffset);
+    event->accept();
+    return;
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void TopBar::mouseReleaseEvent(QMouseEvent *event) {
+  m_drag = Drag::None;
+  QWidget::mouseReleaseEvent(event);
+}
+
 void TopBar::mouseDoubleClickEvent(QMouseEvent *event) {
   if (event->button() == Qt::LeftButton) {
+    m_drag = Drag::None;
     toggleMaximized(window());
     event->accept();
     return;

@@ -29,9 +29,18 @@ public:
 protected:
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+  // Where the window drag stands: none, pressed on the bar, or moved by us because the platform
+  // cannot move the window itself.
+  enum class Drag { None, Pressed, ByHand };
+  Drag m_drag = Drag::None;
+  QPointF m_pressAt;   // global position of the press
+  QPoint m_grabOffset; // the pointer's place on the window frame while moved by hand
+
   QAbstractButton *m_home;
   IconButton *m_theme;
   PillButton *m_new;

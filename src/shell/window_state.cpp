@@ -146,8 +146,12 @@ QPoint placeOnScreen(const QRect &frame, const QList<QRect> &screens, const QRec
       return frame.topLeft();
     }
   }
-  return {primary.left() + std::max(0, (primary.width() - frame.width()) / 2),
-          primary.top() + std::max(0, (primary.height() - frame.height()) / 2)};
+  return centredOn(frame.size(), primary);
+}
+
+QPoint centredOn(const QSize &size, const QRect &screen) {
+  return {screen.left() + std::max(0, (screen.width() - size.width()) / 2),
+          screen.top() + std::max(0, (screen.height() - size.height()) / 2)};
 }
 
 WindowStateKeeper::WindowStateKeeper(QWidget &window, QString path)
@@ -161,6 +165,12 @@ void WindowStateKeeper::restore() {
   QScreen *primary = QGuiApplication::primaryScreen();
   if (!saved || !primary) {
     m_window.resize(WINDOW_SIZE);
+    // Centred on the primary screen: not every desktop places new windows by itself.
+    if (primary) {
+      m_window.move(centredOn(WINDOW_SIZE, primary->availableGeometry()));
+      m_pos = m_window.pos();
+      m_prev = m_pos;
+    }
     m_window.show();
     m_tracking = true;
     return;
@@ -197,6 +207,9 @@ void WindowStateKeeper::restore() {
 }
 
 bool WindowStateKeeper::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == &m_window && event->type() == QEvent::Close) {
+    m_atClose = current();
+  }
   if (watched == &m_window && event->type() == QEvent::Move && m_tracking &&
       !(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
     if (m_window.pos() != m_pos) {
@@ -233,6 +246,6 @@ WindowState WindowStateKeeper::current() const {
   return s;
 }
 
-void WindowStateKeeper::save() const { writeWindowState(m_path, current()); }
+void WindowStateKeeper::save() const { writeWindowState(m_path, m_atClose.value_or(current())); }
 
 } // namespace tessaro

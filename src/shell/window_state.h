@@ -45,6 +45,8 @@ bool writeWindowState(const QString &path, const WindowState &state,
 // Where a window with frame `frame` opens: where it is when enough of it lies on one of `screens`
 // to be grabbed, else centred on `primary`.
 QPoint placeOnScreen(const QRect &frame, const QList<QRect> &screens, const QRect &primary);
+// The top-left corner that centres `size` on `screen`, never left of or above it.
+QPoint centredOn(const QSize &size, const QRect &screen);
 
 // Applies the saved state when the window opens, follows its moves, and saves it at exit.
 class WindowStateKeeper : public QObject {
@@ -56,6 +58,7 @@ public:
   void restore();
   // The window's state now.
   WindowState current() const;
+  // Writes the state the window had when it was closed, or its state now if it never was.
   void save() const;
 
 protected:
@@ -67,6 +70,8 @@ private:
   QPoint m_pos;
   QPoint m_prev;
   bool m_tracking = false;
+  // Taken as the window closes: by the time the application exits, the window is hidden.
+  std::optional<WindowState> m_atClose;
 };
 
 } // namespace tessaro

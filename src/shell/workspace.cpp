@@ -12,8 +12,8 @@ Workspace::Workspace(QWidget *parent)
       m_gutter(new Surface(Token::Chrome, Qt::LeftEdge | Qt::RightEdge, this)),
       m_gutterHead(new Surface(Token::Chrome, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge, this)),
       m_panel(new Surface(Token::Chrome, Qt::LeftEdge, this)),
-      m_invert(
-          new IconButton(Icon::Swap, QStringLiteral("Inverti i documenti"), m_gutterHead, 28, 16)),
+      m_invert(new IconButton(Icon::Swap, QStringLiteral("Inverti i documenti"), m_gutterHead,
+                              GUTTER_BUTTON, 16)),
       m_overlay(new DragOverlay(this)) {
   setObjectName(QStringLiteral("ws"));
   m_invert->setObjectName(QStringLiteral("invertBtn"));
@@ -46,8 +46,8 @@ void Workspace::resizeEvent(QResizeEvent *event) {
   }
   m_gutterHead->setGeometry(left, 0, gutter, PANE_HEAD);
   m_gutter->setGeometry(left, PANE_HEAD, gutter, std::max(0, h - PANE_HEAD));
-  const int button = m_invert->width();
-  m_invert->move((gutter - button) / 2, (PANE_HEAD - button) / 2);
+  m_invert->setFixedSize(narrow ? GUTTER_BUTTON_NARROW : GUTTER_BUTTON, GUTTER_BUTTON);
+  m_invert->move((gutter - m_invert->width()) / 2, (PANE_HEAD - GUTTER_BUTTON) / 2);
   m_panel->setGeometry(left + gutter + right, 0, panel, h);
   m_panel->setVisible(panel > 0);
   if (m_overlay->isVisible()) {

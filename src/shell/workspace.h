@@ -18,6 +18,8 @@ inline constexpr int NARROW_WIDTH = 1180;
 inline constexpr int GUTTER_WIDE = 64;
 inline constexpr int GUTTER_NARROW = 48;
 inline constexpr int PANEL_WIDE = 360;
+inline constexpr int GUTTER_BUTTON = 28;
+inline constexpr int GUTTER_BUTTON_NARROW = 23;
 
 class Workspace : public QWidget {
   Q_OBJECT

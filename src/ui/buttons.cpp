@@ -71,8 +71,8 @@ void IconButton::paintEvent(QPaintEvent *) {
   p.setPen(m_bordered ? QPen(tok(Token::Line), 1) : Qt::NoPen);
   p.setBrush(back);
   p.drawEllipse(r);
-  const double inset = (width() - m_iconPx) / 2.0;
-  paintIcon(p, m_icon, QRectF(inset, inset, m_iconPx, m_iconPx),
+  paintIcon(p, m_icon,
+            QRectF((width() - m_iconPx) / 2.0, (height() - m_iconPx) / 2.0, m_iconPx, m_iconPx),
             pressed ? tok(Token::Focus) : tok(Token::Ink));
   paintFocusRing(p, r, r.height() / 2);
 }

@@ -13,8 +13,12 @@ int loadFonts() {
   int loaded = 0;
   QDirIterator it(QStringLiteral(":/fonts"));
   while (it.hasNext()) {
-    if (QFontDatabase::addApplicationFont(it.next()) >= 0) {
+    const QString file = it.next();
+    if (QFontDatabase::addApplicationFont(file) >= 0) {
       ++loaded;
+    } else {
+      // The interface still works on the fallback faces, so this is worth a line, not a stop.
+      qWarning("tessaro: the built-in font %s could not be loaded", qPrintable(file));
     }
   }
   return loaded;

@@ -6,8 +6,10 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPainter>
 #include <QStandardPaths>
 
@@ -40,8 +42,12 @@ std::optional<QString> pickDocument(QWidget *parent, int side) {
                                   : QStringLiteral("Scegli la nuova versione");
   const QString filter =
       QStringLiteral("Documenti Word o PDF (*.docx *.DOCX *.Docx *.pdf *.PDF *.Pdf)");
-  const QString path = QFileDialog::getOpenFileName(
-      parent, title, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
+  // A documents folder that does not exist would land in the name field instead.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QFileInfo(folder).isDir()) {
+    folder = QDir::homePath();
+  }
+  const QString path = QFileDialog::getOpenFileName(parent, title, folder, filter);
   if (path.isEmpty()) {
     return std::nullopt;
   }

@@ -109,6 +109,21 @@ TEST_F(WindowTest, TheWorkspaceColumnsFollowTheWindowWidth) {
   QApplication::processEvents();
   EXPECT_EQ(ws->gutter()->width(), GUTTER_NARROW);
   EXPECT_FALSE(ws->panel()->isVisible());
+  EXPECT_EQ(ws->invertButton()->size(), QSize(GUTTER_BUTTON_NARROW, GUTTER_BUTTON));
+}
+
+TEST_F(WindowTest, TheToastStaysAboveTheVeilsThatFollowIt) {
+  const auto above = [&](QWidget *top, QWidget *below) {
+    const QObjectList &stack = window.children(); // painted in this order, last on top
+    return stack.indexOf(top) > stack.indexOf(below);
+  };
+  window.toast(QStringLiteral("Usa un file .docx o .pdf."));
+  window.busy(true, QStringLiteral("Leggo i documenti…"));
+  EXPECT_TRUE(above(window.toastView(), window.busyVeil()));
+  window.busy(false);
+  window.ask(AskRequest{}, [](bool) {});
+  EXPECT_TRUE(above(window.toastView(), window.dialog()));
+  EXPECT_TRUE(above(window.dialog(), window.workspace()->parentWidget()));
 }
 
 TEST_F(WindowTest, DecliningTheSimilarityQuestionGoesBackWithBothFiles) {

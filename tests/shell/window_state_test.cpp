@@ -1,6 +1,8 @@
 #include "shell/window_state.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -67,6 +69,8 @@ TEST(PlaceOnScreen, KeepsAReachablePlaceAndBringsBackALostOne) {
   EXPECT_EQ(placeOnScreen(QRect(4000, 100, 1440, 900), screens, primary), QPoint(240, 90));
   EXPECT_EQ(placeOnScreen(QRect(100, -600, 1440, 900), screens, primary), QPoint(240, 90));
   EXPECT_EQ(placeOnScreen(QRect(1900, 100, 1440, 900), {primary}, primary), QPoint(240, 90));
+  // A screen smaller than the window: its top-left corner, so the top bar stays reachable.
+  EXPECT_EQ(centredOn(QSize(1440, 900), QRect(100, 0, 1280, 800)), QPoint(100, 0));
 }
 
 TEST_F(WindowStateTest, TheKeeperRestoresWhatItSaved) {
@@ -75,6 +79,8 @@ TEST_F(WindowStateTest, TheKeeperRestoresWhatItSaved) {
   keeper.restore();
   EXPECT_EQ(first.size(), WINDOW_SIZE);
   EXPECT_EQ(first.minimumSize(), WINDOW_MIN_SIZE);
+  EXPECT_EQ(first.pos(),
+            centredOn(WINDOW_SIZE, QGuiApplication::primaryScreen()->availableGeometry()));
   first.resize(1000, 640);
   first.move(60, 70);
   keeper.save();
@@ -87,6 +93,19 @@ TEST_F(WindowStateTest, TheKeeperRestoresWhatItSaved) {
   again.restore();
   EXPECT_EQ(second.size(), QSize(1000, 640));
   EXPECT_EQ(again.current(), saved);
+}
+
+TEST_F(WindowStateTest, ClosingTheWindowKeepsTheStateItHadOnScreen) {
+  QWidget w;
+  WindowStateKeeper keeper(w, path());
+  keeper.restore();
+  w.resize(900, 600);
+  w.close(); // the application saves after its last window has closed
+  w.resize(1200, 800);
+  keeper.save();
+  const WindowState saved = *readWindowState(path());
+  EXPECT_TRUE(saved.visible);
+  EXPECT_EQ(saved.width, 900u);
 }
 
 TEST_F(WindowStateTest, ASavedSizeBelowTheMinimumOpensAtTheMinimum) {
