@@ -14,6 +14,7 @@ inline constexpr int64_t LCS_MAX_CELLS = 6'000'000; // larger stretches stay unm
 inline constexpr int ZIP_MAX_ENTRIES = 65'535;
 inline constexpr int64_t ZIP_MAX_ENTRY_INFLATED = 512ll << 20;  // one entry, inflated
 inline constexpr int64_t ZIP_MAX_TOTAL_INFLATED = 2048ll << 20; // all entries of one archive
+inline constexpr int64_t ZIP_MAX_INFLATE_OVERRUN = 1ll << 20; // past an entry's recorded size
 inline constexpr int XML_MAX_DEPTH = 512;                       // element nesting
 inline constexpr int STYLE_MAX_DEPTH = 20;                      // basedOn ancestors followed
 inline constexpr long long ROMAN_MAX = 100'000; // larger list numbers are written in decimal
@@ -27,5 +28,8 @@ inline constexpr int64_t PDF_HELPER_MAX_ALLOC = 1ll << 30; // MuPDF's capped all
 inline constexpr int PDF_MAX_SIGNATURES = 512;      // "/ByteRange" and "/FT /Sig" places read
 inline constexpr int PDF_HELPER_TIMEOUT_MS = 60'000; // one request before the helper is killed
 inline constexpr int64_t PDF_MAX_MESSAGE = 1ll << 30; // one message on the helper's pipe
+inline constexpr int64_t PDF_MAX_DRAW_PIXELS = 1ll << 26; // one drawn page: 64 Mpx, 192 MB of RGB
+inline constexpr int PDF_HELPER_OPEN_DOCUMENTS = 2; // documents a helper keeps open for drawing
+inline constexpr int PDF_HELPER_DISPLAY_LISTS = 32; // page display lists kept per open document
 
 } // namespace tessaro::limits

@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -95,19 +98,42 @@ public:
     return readFrame(m_fd, deadline);
   }
 
+  // Whether this helper was last seen holding the open document `doc`.
+  bool holds(quint64 doc) const {
+    return doc != 0 && std::find(m_docs.begin(), m_docs.end(), doc) != m_docs.end();
+  }
+  // Follows the helper's own keeping: the most recent documents, the oldest dropped first.
+  void remember(quint64 doc) {
+    if (doc == 0) {
+      return;
+    }
+    std::erase(m_docs, doc);
+    m_docs.push_back(doc);
+    if (m_docs.size() > static_cast<size_t>(limits::PDF_HELPER_OPEN_DOCUMENTS)) {
+      m_docs.erase(m_docs.begin());
+    }
+  }
+
 private:
   pid_t m_pid = 0;
   int m_fd = -1;
+  std::vector<quint64> m_docs;
 };
 
 class HelperPool {
 public:
-  std::unique_ptr<HelperProcess> take() {
+  // An idle helper, preferably one that holds `doc` open; a new one when none is idle.
+  std::unique_ptr<HelperProcess> take(quint64 doc = 0) {
     {
       std::lock_guard lock(m_mutex);
       if (!m_idle.empty()) {
-        auto h = std::move(m_idle.back());
-        m_idle.pop_back();
+        auto it = std::find_if(m_idle.begin(), m_idle.end(),
+                               [&](const auto &h) { return h->holds(doc); });
+        if (it == m_idle.end()) {
+          it = std::prev(m_idle.end());
+        }
+        auto h = std::move(*it);
+        m_idle.erase(it);
         return h;
       }
     }
@@ -131,10 +157,10 @@ HelperPool &pool() {
   return p;
 }
 
-} // namespace
-
-PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload, int timeoutMs) {
-  auto helper = pool().take();
+// One request on a helper taken from the pool. A helper that dies or does not answer is killed,
+// a fresh one takes its place in the pool and the request fails with the damaged-file message.
+PdfMessage exchange(std::unique_ptr<HelperProcess> &helper, PdfRequest kind,
+                    const QByteArray &payload, int timeoutMs) {
   const auto reply =
       helper->exchange(encodeMessage({static_cast<quint8>(kind), payload}), timeoutMs);
   const auto message = reply ? decodeMessage(*reply) : std::nullopt;
@@ -148,23 +174,79 @@ PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload, int timeoutM
     }
     throw damaged();
   }
-  pool().giveBack(std::move(helper));
   return *message;
 }
 
-DocumentModel loadPdf(const QByteArray &bytes) {
-  const PdfMessage reply = askPdfHelper(PdfRequest::Load, bytes);
+// The user-facing failures of a reply; returns for Ok.
+void checkStatus(const PdfMessage &reply, const char *what) {
   switch (static_cast<PdfStatus>(reply.code)) {
   case PdfStatus::Ok:
-    return decodePdfModel(reply.payload, bytes);
+    return;
   case PdfStatus::Password:
     throw UserError(tx(QStringLiteral("The PDF is password protected.")));
   case PdfStatus::Damaged:
     throw damaged();
   case PdfStatus::Failed:
+  case PdfStatus::Unknown:
     break;
   }
-  throw std::runtime_error("PDF reading failed: " + reply.payload.toStdString());
+  throw std::runtime_error(std::string(what) + " failed: " + reply.payload.toStdString());
+}
+
+quint64 newDocumentName() {
+  static std::atomic<quint64> next{0};
+  return ++next;
+}
+
+} // namespace
+
+PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload, int timeoutMs) {
+  auto helper = pool().take();
+  PdfMessage reply = exchange(helper, kind, payload, timeoutMs);
+  pool().giveBack(std::move(helper));
+  return reply;
+}
+
+DocumentModel loadPdf(const QByteArray &bytes) {
+  const quint64 doc = newDocumentName();
+  auto helper = pool().take();
+  const PdfMessage reply = exchange(helper, PdfRequest::Load, encodeLoadRequest({doc, bytes}),
+                                    limits::PDF_HELPER_TIMEOUT_MS);
+  if (reply.code == static_cast<quint8>(PdfStatus::Ok)) {
+    helper->remember(doc);
+  }
+  pool().giveBack(std::move(helper));
+  checkStatus(reply, "PDF reading");
+  return decodePdfModel(reply.payload, bytes, doc);
+}
+
+PdfPagePixels drawPdfPage(const PdfContent &pdf, int page, double scale) {
+  if (page < 0 || static_cast<size_t>(page) >= pdf.pages.size()) {
+    throw std::out_of_range("no such PDF page");
+  }
+  const PdfPage &size = pdf.pages[static_cast<size_t>(page)];
+  if (!std::isfinite(scale) || scale <= 0 ||
+      (size.w * scale) * (size.h * scale) > static_cast<double>(limits::PDF_MAX_DRAW_PIXELS)) {
+    throw std::out_of_range("PDF page scale out of range");
+  }
+  DrawRequest request{pdf.doc, page, scale, {}};
+  auto helper = pool().take(pdf.doc);
+  if (!helper->holds(pdf.doc)) {
+    request.bytes = pdf.bytes;
+  }
+  PdfMessage reply =
+      exchange(helper, PdfRequest::Draw, encodeDrawRequest(request), limits::PDF_HELPER_TIMEOUT_MS);
+  if (reply.code == static_cast<quint8>(PdfStatus::Unknown)) {
+    request.bytes = pdf.bytes;
+    reply = exchange(helper, PdfRequest::Draw, encodeDrawRequest(request),
+                     limits::PDF_HELPER_TIMEOUT_MS);
+  }
+  if (reply.code == static_cast<quint8>(PdfStatus::Ok)) {
+    helper->remember(pdf.doc);
+  }
+  pool().giveBack(std::move(helper));
+  checkStatus(reply, "PDF page drawing");
+  return decodePixels(reply.payload);
 }
 
 } // namespace tessaro

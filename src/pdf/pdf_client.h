@@ -5,6 +5,7 @@
 
 #include "core/limits.h"
 #include "core/records.h"
+#include "pdf/pdf_model.h"
 #include "pdf/pdf_wire.h"
 
 #include <QByteArray>
@@ -18,5 +19,11 @@ PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload,
 
 // The DocumentModel of a PDF side. Throws UserError for password-protected and damaged files.
 DocumentModel loadPdf(const QByteArray &bytes);
+
+// Page `page` (from 0) of a model's document drawn at `scale` pixels per point, white where the
+// page is blank. A helper that already holds the document open draws it without reopening.
+// Throws std::out_of_range for a page the document lacks or a scale outside (0, the pixel limit],
+// UserError when the helper cannot open or crashes on the file.
+PdfPagePixels drawPdfPage(const PdfContent &pdf, int page, double scale);
 
 } // namespace tessaro

@@ -31,11 +31,19 @@ struct TextRun {
 struct PdfContent {
   // The file itself: the document is opened again from it in a helper to draw or embed pages.
   QByteArray bytes;
+  // The name helpers keep the open document under between requests; 0 when it has none.
+  quint64 doc = 0;
   std::vector<PdfPage> pages;
   std::vector<TextRun> items;
   std::vector<int32_t> cItem; // per code unit of `text`: run index, -1 for a separator
   std::vector<int32_t> cIdx;  // per code unit: index within the run's string, -1 for a separator
   std::vector<PdfSignature> sigs;
+};
+
+// A drawn page: rows of 8-bit RGB triples, `stride` bytes apart, top row first.
+struct PdfPagePixels {
+  int width = 0, height = 0, stride = 0;
+  QByteArray rgb;
 };
 
 } // namespace tessaro

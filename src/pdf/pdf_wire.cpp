@@ -219,13 +219,14 @@ QByteArray encodePdfModel(const DocumentModel &model) {
   return out;
 }
 
-DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBytes) {
+DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBytes, quint64 doc) {
   QDataStream s(payload);
   const qint64 most = payload.size(); // no count can exceed the bytes that would carry it
   DocumentModel m;
   m.kind = QStringLiteral("pdf");
   auto c = std::make_shared<PdfContent>();
   c->bytes = fileBytes;
+  c->doc = doc;
   qint32 hints = 0;
   s >> m.text >> hints;
   m.hints = hints;
@@ -247,6 +248,66 @@ DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBy
   }
   m.pdf = std::move(c);
   return m;
+}
+
+QByteArray encodeLoadRequest(const LoadRequest &request) {
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  s << request.doc << request.bytes;
+  return out;
+}
+
+std::optional<LoadRequest> decodeLoadRequest(const QByteArray &payload) {
+  QDataStream s(payload);
+  LoadRequest r;
+  s >> r.doc >> r.bytes;
+  if (s.status() != QDataStream::Ok || !s.atEnd()) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+QByteArray encodeDrawRequest(const DrawRequest &request) {
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  s << request.doc << request.page << request.scale << request.bytes;
+  return out;
+}
+
+std::optional<DrawRequest> decodeDrawRequest(const QByteArray &payload) {
+  QDataStream s(payload);
+  DrawRequest r;
+  s >> r.doc >> r.page >> r.scale >> r.bytes;
+  if (s.status() != QDataStream::Ok || !s.atEnd()) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+QByteArray encodePixels(const PdfPagePixels &pixels) {
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  s << static_cast<qint32>(pixels.width) << static_cast<qint32>(pixels.height)
+    << static_cast<qint32>(pixels.stride) << pixels.rgb;
+  return out;
+}
+
+PdfPagePixels decodePixels(const QByteArray &payload) {
+  QDataStream s(payload);
+  qint32 w = 0, h = 0, stride = 0;
+  PdfPagePixels p;
+  s >> w >> h >> stride >> p.rgb;
+  const bool fits = s.status() == QDataStream::Ok && w >= 0 && h >= 0 &&
+                    static_cast<qint64>(w) * h <= limits::PDF_MAX_DRAW_PIXELS &&
+                    static_cast<qint64>(stride) == 3ll * w &&
+                    static_cast<qint64>(stride) * h == p.rgb.size();
+  if (!fits) {
+    throw std::runtime_error("malformed page pixels");
+  }
+  p.width = w;
+  p.height = h;
+  p.stride = stride;
+  return p;
 }
 
 } // namespace tessaro

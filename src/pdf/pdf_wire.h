@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records.h"
+#include "pdf/pdf_model.h"
 
 #include <QByteArray>
 
@@ -11,8 +12,10 @@
 
 namespace tessaro {
 
+// Request ids stay fixed once used; 3 is kept for embedding a page for export.
 enum class PdfRequest : quint8 {
-  Load = 1, // payload: the file's bytes; reply: the PDF DocumentModel
+  Load = 1, // payload: a LoadRequest; reply: the PDF DocumentModel
+  Draw = 2, // payload: a DrawRequest; reply: PdfPagePixels
 };
 
 enum class PdfStatus : quint8 {
@@ -20,6 +23,22 @@ enum class PdfStatus : quint8 {
   Password = 1, // the file needs a password
   Damaged = 2,  // the file cannot be opened
   Failed = 3,   // any other failure; payload: a diagnostic text
+  Unknown = 4,  // the request names a document this helper does not hold: send its bytes
+};
+
+// Opens a file and reads its model; the helper keeps the document open under `doc` (unless 0).
+struct LoadRequest {
+  quint64 doc = 0;
+  QByteArray bytes;
+};
+
+// Draws page `page` (from 0) at `scale` pixels per point. `bytes` may be left empty when the
+// helper already holds `doc`.
+struct DrawRequest {
+  quint64 doc = 0;
+  qint32 page = 0;
+  double scale = 1;
+  QByteArray bytes;
 };
 
 struct PdfMessage {
@@ -37,9 +56,18 @@ bool writeFrame(int fd, const QByteArray &frame,
 std::optional<QByteArray>
 readFrame(int fd, std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
+QByteArray encodeLoadRequest(const LoadRequest &request);
+std::optional<LoadRequest> decodeLoadRequest(const QByteArray &payload);
+QByteArray encodeDrawRequest(const DrawRequest &request);
+std::optional<DrawRequest> decodeDrawRequest(const QByteArray &payload);
+
 // The PDF side's model without its file bytes, which the client already holds.
 QByteArray encodePdfModel(const DocumentModel &model);
 // Throws std::runtime_error on a malformed payload.
-DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBytes);
+DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBytes, quint64 doc);
+
+QByteArray encodePixels(const PdfPagePixels &pixels);
+// Throws std::runtime_error when the sizes do not fit the data or exceed the drawing limit.
+PdfPagePixels decodePixels(const QByteArray &payload);
 
 } // namespace tessaro

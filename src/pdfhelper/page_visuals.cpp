@@ -61,16 +61,19 @@ void signatureWidgets(fz_context *ctx, pdf_page *page, fz_matrix pageCtm, int pa
     int isSig = 0;
     fz_rect bounds{};
     char *name = nullptr;
+    const char *contents = nullptr;
     mupdf::call(ctx, [&] {
       isSig = pdf_widget_type(ctx, w) == PDF_WIDGET_TYPE_SIGNATURE;
       if (isSig) {
         bounds = fileRect(ctx, w, pageCtm);
+        contents = pdf_annot_contents(ctx, w);
         name = pdf_field_name(ctx, pdf_annot_obj(ctx, w));
       }
     });
     if (isSig) {
       VisualItem v = item(pageIndex, QStringLiteral("sig"), bounds);
       v.field = QString::fromUtf8(name ? name : "");
+      v.text = QString::fromUtf8(contents ? contents : "");
       fz_free(ctx, name);
       out.push_back(std::move(v));
     }

@@ -2,27 +2,12 @@
 #pragma once
 
 #include "core/records.h"
-#include "pdf/pdf_wire.h"
-
-#include <QByteArray>
-
-#include <stdexcept>
+#include "pdfhelper/pdf_document.h"
 
 namespace tessaro {
 
-// Opening failed in a way the user is told about.
-class PdfOpenError : public std::runtime_error {
-public:
-  explicit PdfOpenError(PdfStatus status)
-      : std::runtime_error("the PDF cannot be opened"), m_status(status) {}
-  PdfStatus status() const { return m_status; }
-
-private:
-  PdfStatus m_status;
-};
-
-// Throws PdfOpenError (Password or Damaged) when the file cannot be opened; any other exception
-// is a failure while reading its pages.
-DocumentModel readPdf(const QByteArray &bytes);
+// The model of an open document (signatures read from its bytes). Any exception is a failure
+// while reading its pages.
+DocumentModel readPdf(PdfDocument &doc);
 
 } // namespace tessaro

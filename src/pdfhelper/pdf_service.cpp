@@ -1,19 +1,94 @@
 #include "pdfhelper/pdf_service.h"
 
+#include "core/limits.h"
+#include "pdfhelper/pdf_document.h"
 #include "pdfhelper/pdf_reader.h"
 
 #include <exception>
+#include <list>
+#include <memory>
+#include <mutex>
 
 namespace tessaro {
+namespace {
+
+PdfMessage status(PdfStatus s, QByteArray payload = {}) {
+  return PdfMessage{static_cast<quint8>(s), std::move(payload)};
+}
+
+// The documents this helper keeps open by the names the client gave them, most recent first, so
+// that pages are drawn again and again without reopening the file.
+class OpenDocuments {
+public:
+  std::shared_ptr<PdfDocument> find(quint64 doc) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_docs.begin(); it != m_docs.end(); ++it) {
+      if (it->first == doc) {
+        m_docs.splice(m_docs.begin(), m_docs, it);
+        return it->second;
+      }
+    }
+    return nullptr;
+  }
+
+  // Opens `bytes`; keeps the document under `doc` unless that is 0. Throws PdfOpenError.
+  std::shared_ptr<PdfDocument> open(quint64 doc, const QByteArray &bytes) {
+    auto opened = std::make_shared<PdfDocument>(bytes);
+    if (doc != 0) {
+      std::lock_guard lock(m_mutex);
+      std::erase_if(m_docs, [&](const auto &d) { return d.first == doc; });
+      m_docs.emplace_front(doc, opened);
+      if (m_docs.size() > static_cast<size_t>(limits::PDF_HELPER_OPEN_DOCUMENTS)) {
+        m_docs.pop_back();
+      }
+    }
+    return opened;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::list<std::pair<quint64, std::shared_ptr<PdfDocument>>> m_docs;
+};
+
+// Never destroyed: at exit the threads' MuPDF contexts are gone before static objects, and a
+// document closed then would use a dropped context. The process's end frees it all.
+OpenDocuments &openDocuments() {
+  static auto *docs = new OpenDocuments;
+  return *docs;
+}
+
+PdfMessage load(const QByteArray &payload) {
+  const auto request = decodeLoadRequest(payload);
+  if (!request) {
+    return status(PdfStatus::Failed, "malformed load request");
+  }
+  const auto doc = openDocuments().open(request->doc, request->bytes);
+  return status(PdfStatus::Ok, encodePdfModel(readPdf(*doc)));
+}
+
+PdfMessage draw(const QByteArray &payload) {
+  const auto request = decodeDrawRequest(payload);
+  if (!request) {
+    return status(PdfStatus::Failed, "malformed draw request");
+  }
+  auto doc = request->bytes.isEmpty() ? openDocuments().find(request->doc)
+                                      : openDocuments().open(request->doc, request->bytes);
+  if (!doc) {
+    return status(PdfStatus::Unknown);
+  }
+  const auto list = doc->displayList(request->page);
+  return status(PdfStatus::Ok, encodePixels(drawPageList(*list, request->scale)));
+}
+
+} // namespace
 
 PdfMessage answerPdfRequest(const PdfMessage &request) {
-  auto status = [](PdfStatus s, QByteArray payload = {}) {
-    return PdfMessage{static_cast<quint8>(s), std::move(payload)};
-  };
   try {
     switch (static_cast<PdfRequest>(request.code)) {
     case PdfRequest::Load:
-      return status(PdfStatus::Ok, encodePdfModel(readPdf(request.payload)));
+      return load(request.payload);
+    case PdfRequest::Draw:
+      return draw(request.payload);
     }
     return status(PdfStatus::Failed, "unknown request");
   } catch (const PdfOpenError &e) {
@@ -27,8 +102,7 @@ int servePdfRequests(int fd) {
   while (const auto frame = readFrame(fd)) {
     const auto request = decodeMessage(*frame);
     const PdfMessage reply =
-        request ? answerPdfRequest(*request)
-                : PdfMessage{static_cast<quint8>(PdfStatus::Failed), "empty request"};
+        request ? answerPdfRequest(*request) : status(PdfStatus::Failed, "empty request");
     if (!writeFrame(fd, encodeMessage(reply))) {
       return 1;
     }

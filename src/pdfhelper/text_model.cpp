@@ -12,6 +12,7 @@ namespace {
 
 constexpr double HEADER_ZONE = 0.14; // fraction of the page height from the top
 constexpr double FOOTER_ZONE = 0.86;
+constexpr double NEW_LINE = 0.5; // baselines further apart than this many font heights
 
 // 0 header, 1 body, 2 footer.
 int zoneOf(const RawRun &r, double pageHeight) {
@@ -45,6 +46,38 @@ QString lineKey(QChar zone, const QString &joined) {
 }
 
 bool endsInSpace(const QString &s) { return !s.isEmpty() && s.back().isSpace(); }
+
+// Whether `b`, next in content order, starts the next line of the column `a` is in (a first-line
+// indent allowed): body text that flows on this way into a header or footer zone is no page
+// furniture.
+bool continuesColumn(const RawRun &a, const RawRun &b) {
+  const double fh = std::max(a.g.fh, b.g.fh);
+  const double down = b.g.base - a.g.base;
+  return down > 0 && down <= 2 * fh && b.g.x <= a.g.x + 4 * fh;
+}
+
+// Zones of a page's runs in content order. Body text of a multi-column page may reach into the
+// header or footer zone; taking it out there would move a column's first or last lines past the
+// other columns, so lines that continue a body column stay in the body.
+std::vector<int> zonesOf(const RawPage &page) {
+  const size_t n = page.runs.size();
+  std::vector<int> zone(n);
+  for (size_t i = 0; i < n; ++i) {
+    zone[i] = zoneOf(page.runs[i], page.size.h);
+  }
+  for (size_t i = 1; i < n; ++i) {
+    if (zone[i] == 2 && zone[i - 1] == 1 && continuesColumn(page.runs[i - 1], page.runs[i])) {
+      zone[i] = 1;
+    }
+  }
+  for (size_t i = n; i-- > 0;) {
+    if (i + 1 < n && zone[i] == 0 && zone[i + 1] == 1 &&
+        continuesColumn(page.runs[i], page.runs[i + 1])) {
+      zone[i] = 1;
+    }
+  }
+  return zone;
+}
 
 } // namespace
 
@@ -120,8 +153,9 @@ LinearText linearText(const std::vector<RawPage> &pages) {
   bool pendingEol = false;
   for (const RawPage &page : pages) {
     std::array<std::vector<const RawRun *>, 3> zones;
-    for (const RawRun &r : page.runs) {
-      zones[zoneOf(r, page.size.h)].push_back(&r);
+    const std::vector<int> zoneOfRun = zonesOf(page);
+    for (size_t i = 0; i < page.runs.size(); ++i) {
+      zones[static_cast<size_t>(zoneOfRun[i])].push_back(&page.runs[i]);
     }
     auto byPosition = [](const RawRun *a, const RawRun *b) {
       return a->g.base != b->g.base ? a->g.base < b->g.base : a->g.x < b->g.x;
@@ -136,7 +170,7 @@ LinearText linearText(const std::vector<RawPage> &pages) {
         if (prev) {
           const bool sameLine =
               r->g.page == prev->g.page &&
-              std::abs(r->g.base - prev->g.base) < 0.5 * std::max(r->g.fh, prev->g.fh);
+              std::abs(r->g.base - prev->g.base) < NEW_LINE * std::max(r->g.fh, prev->g.fh);
           const bool startsWithSpace = !r->str.isEmpty() && r->str.front().isSpace();
           if (!endsInSpace(out.text) && !startsWithSpace) {
             if (!sameLine || pendingEol) {
@@ -210,7 +244,11 @@ DocumentModel buildPdfModel(std::vector<RawPage> pages, std::vector<VisualItem> 
                             std::vector<PdfSignature> sigs, std::optional<QDateTime> modified) {
   markRunningLines(pages);
   LinearText lt = linearText(pages);
-  dropRepeatedPictures(vis);
+  // Like running lines, repeated pictures are page furniture only when there are pages to repeat
+  // them on.
+  if (pages.size() > 1) {
+    dropRepeatedPictures(vis);
+  }
   attachSignatures(vis, sigs);
   auto content = std::make_shared<PdfContent>();
   content->pages.reserve(pages.size());

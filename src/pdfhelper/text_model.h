@@ -44,7 +44,8 @@ void dropRepeatedPictures(std::vector<VisualItem> &vis);
 // Signature boxes take the signature named by their field, then the earliest one still free.
 void attachSignatures(std::vector<VisualItem> &vis, const std::vector<PdfSignature> &sigs);
 
-// All of the above, with the page sizes kept and `hints` = 1.
+// All of the above (repeated pictures dropped only from documents of two pages and more), with
+// the page sizes kept and `hints` = 1.
 DocumentModel buildPdfModel(std::vector<RawPage> pages, std::vector<VisualItem> vis,
                             std::vector<PdfSignature> sigs, std::optional<QDateTime> modified);
 

@@ -4,6 +4,7 @@
 #include "pdf_writer.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <mupdf/fitz.h>
@@ -215,7 +216,7 @@ TEST(PdfHelper, CrashOrTimeoutFailsTheRequestAndTheNextOneWorks) {
   const QByteArray good = pdfOfPages({textAt(20, 50, 12, "fine")});
   EXPECT_EQ(userError(crashingPdf()), damagedText());
   EXPECT_EQ(loadPdf(good).text, u"fine\n"_qs);
-  EXPECT_THROW(askPdfHelper(PdfRequest::Load, crashingPdf(), 1), UserError);
+  EXPECT_THROW(askPdfHelper(PdfRequest::Load, encodeLoadRequest({0, crashingPdf()}), 1), UserError);
   EXPECT_EQ(loadPdf(good).text, u"fine\n"_qs);
 }
 
@@ -226,6 +227,48 @@ TEST(PdfHelper, TwoSidesReadAtTheSameTime) {
   auto b = std::async(std::launch::async, [&] { return loadPdf(right).text; });
   EXPECT_EQ(a.get(), u"left\n"_qs);
   EXPECT_EQ(b.get(), u"right\n"_qs);
+}
+
+QByteArray fixture(const char *name) {
+  QFile f(QStringLiteral(TESSARO_PDF_TEST_DATA "/") + QString::fromLatin1(name));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+  return f.readAll();
+}
+
+TEST(LoadPdf, OfficeExportReadsColumnsInOrderWithFurnitureOnce) {
+  const DocumentModel m = loadPdf(fixture("two_columns_a.pdf"));
+  ASSERT_EQ(m.pdf->pages.size(), 3u);
+  EXPECT_EQ(m.text.count(u"Quarterly review of the Greek letters"_qs), 1);
+  EXPECT_TRUE(m.text.startsWith(u"Quarterly review of the Greek letters\n"_qs));
+  EXPECT_TRUE(m.text.endsWith(u"Closing words after the columns.\nPage 3 of 3\n"_qs));
+  EXPECT_EQ(m.text.count(u"Page "_qs), 1);
+  // Every paragraph whole and in order, across columns and pages.
+  qsizetype at = 0;
+  for (int p = 1; p <= 18; ++p) {
+    const qsizetype next = m.text.indexOf(QStringLiteral("Paragraph %1 ").arg(p), at);
+    ASSERT_GT(next, at - 1) << p;
+    at = next;
+  }
+  EXPECT_TRUE(m.text.contains(u"Paragraph 4 epsilon zeta eta theta iota kappa lambda"_qs));
+  ASSERT_EQ(m.vis.size(), 1u);
+  EXPECT_EQ(m.vis[0].kind, u"img"_qs);
+  EXPECT_NEAR(m.vis[0].r.width(), 4 / 2.54 * 72, 0.5);
+
+  const DocumentModel b = loadPdf(fixture("two_columns_b.pdf"));
+  QStringList wa = m.text.split(QRegularExpression(u"\\s+"_qs), Qt::SkipEmptyParts);
+  QStringList wb = b.text.split(QRegularExpression(u"\\s+"_qs), Qt::SkipEmptyParts);
+  wb.removeOne(u"revised"_qs);
+  ASSERT_EQ(wa.size(), wb.size());
+  QStringList changed;
+  for (qsizetype i = 0; i < wa.size(); ++i) {
+    if (wa[i] != wb[i]) {
+      changed << wa[i] + u'>' + wb[i];
+    }
+  }
+  EXPECT_EQ(changed, (QStringList{u"42>57"_qs, u"kappa>KAPPA"_qs}));
+  const PdfPagePixels page = drawPdfPage(*b.pdf, 2, 1);
+  EXPECT_NEAR(page.width, b.pdf->pages[2].w, 1);
+  EXPECT_NEAR(page.height, b.pdf->pages[2].h, 1);
 }
 
 } // namespace

@@ -56,6 +56,18 @@ TEST(RunningLines, OnePageKeepsAllButOrdersZones) {
   EXPECT_EQ(textOf(one), u"left right\nbody\nfoot\n"_qs);
 }
 
+TEST(RunningLines, ColumnsReachingIntoTheZonesStayInColumnOrder) {
+  // Two columns of a 400-point page whose first lines lie in the top 14 % and last lines in the
+  // bottom 14 %, left column first; a real header and footer apart from them.
+  auto one = pages(1);
+  one[0].runs = {
+      run(0, 20, 12, u"head"_qs), run(0, 20, 40, u"a1"_qs),   run(0, 50, 52, u"a2"_qs),
+      run(0, 20, 66, u"a3"_qs),   run(0, 20, 340, u"a4"_qs),  run(0, 20, 352, u"a5"_qs),
+      run(0, 160, 40, u"b1"_qs),  run(0, 160, 52, u"b2"_qs),  run(0, 160, 66, u"b3"_qs),
+      run(0, 160, 340, u"b4"_qs), run(0, 160, 352, u"b5"_qs), run(0, 20, 395, u"foot"_qs)};
+  EXPECT_EQ(textOf(one), u"head\na1\na2\na3\na4\na5\nb1\nb2\nb3\nb4\nb5\nfoot\n"_qs);
+}
+
 TEST(LinearText, SeparatorsFromGapsBaselinesAndLineEnds) {
   struct Case {
     std::vector<RawRun> runs;
@@ -123,6 +135,16 @@ TEST(PdfVisuals, RepeatedPicturesDropAndSignaturesFindTheirBoxes) {
   EXPECT_EQ(boxes[1].sig->name, u"third"_qs);
   EXPECT_EQ(boxes[2].sig->name, u"first"_qs);
   EXPECT_FALSE(boxes[3].sig);
+}
+
+TEST(PdfVisuals, OnePageKeepsItsRepeatedPictures) {
+  for (const int pageCount : {1, 2}) {
+    std::vector<VisualItem> vis = {visual(u"img", {10, 10, 50, 50}),
+                                   visual(u"img", {10, 10, 50, 50})};
+    vis[1].page = pageCount - 1;
+    const DocumentModel m = buildPdfModel(pages(pageCount), vis, {}, std::nullopt);
+    EXPECT_EQ(m.vis.size(), pageCount == 1 ? 2u : 1u) << pageCount << " pages";
+  }
 }
 
 } // namespace
