@@ -15,11 +15,11 @@ namespace {
 
 // A part at a fixed path, parsed; absent when the entry is missing or empty.
 XmlDoc readPart(const ZipArchive &zip, const QString &path) {
-  const std::optional<QByteArray> b = bytes(zip, path);
+  std::optional<QByteArray> b = bytes(zip, path);
   if (!b || b->isEmpty() || *b == "\xEF\xBB\xBF") {
     return nullptr;
   }
-  return xml(QByteArrayView(*b));
+  return xml(std::move(*b));
 }
 
 // path joined and normalised: empty segments and "." dropped, ".." removes the segment before.
@@ -112,21 +112,20 @@ void collectMedia(const ZipArchive &zip, const Rels &rels, OrderedMap<PictureRes
 }
 
 RevisionSummary revisionsOf(pugi::xml_node doc) {
-  std::vector<pugi::xml_node> marks;
-  for (const char *name : {"ins", "del", "moveFrom", "moveTo"}) {
-    const std::vector<pugi::xml_node> group = allNamed(doc, name, W);
-    marks.insert(marks.end(), group.begin(), group.end());
-  }
   RevisionSummary s;
   QSet<QString> seenAuthors;
   std::set<std::optional<QString>> ids; // elements without w:id share the one absent value
-  for (pugi::xml_node m : marks) {
-    const QString author = qs(wa(m, "author").value());
-    if (!author.isEmpty() && !seenAuthors.contains(author)) {
-      seenAuthors.insert(author);
-      s.authors.push_back(author);
+  // All insertions first, then deletions, then moves: that order decides the authors' order.
+  for (const std::vector<pugi::xml_node> &group :
+       groupsNamed(doc, {"ins", "del", "moveFrom", "moveTo"}, W)) {
+    for (pugi::xml_node m : group) {
+      const QString author = qs(wa(m, "author").value());
+      if (!author.isEmpty() && !seenAuthors.contains(author)) {
+        seenAuthors.insert(author);
+        s.authors.push_back(author);
+      }
+      ids.insert(attrText(wa(m, "id")));
     }
-    ids.insert(attrText(wa(m, "id")));
   }
   s.count = static_cast<int>(ids.size());
   return s;

@@ -12,33 +12,55 @@ namespace {
 
 constexpr std::string_view XML_NS = "http://www.w3.org/XML/1998/namespace";
 
-// The next node after n in document order below root, tracking the depth; null at the end.
-pugi::xml_node nextInTree(pugi::xml_node n, pugi::xml_node root, int &depth) {
-  if (pugi::xml_node c = n.first_child()) {
-    ++depth;
-    return c;
-  }
-  while (n && n != root) {
-    if (pugi::xml_node s = n.next_sibling()) {
-      return s;
-    }
-    n = n.parent();
-    --depth;
-  }
-  return {};
+// Calls `visit` for every node below root in document order with its depth (1 for root's
+// children) until it returns false. pugixml's own traversal is iterative, so any depth is safe.
+template <typename Visit> void walkTree(pugi::xml_node root, Visit visit) {
+  struct Walker : pugi::xml_tree_walker {
+    explicit Walker(Visit &v) : visit(v) {}
+    bool for_each(pugi::xml_node &n) override { return visit(n, depth() + 1); }
+    Visit &visit;
+  } walker(visit);
+  root.traverse(walker);
 }
 
 // Refuses a DOCTYPE anywhere and nesting past the limit, in one walk without recursion.
 void checkTree(const pugi::xml_document &doc) {
-  int depth = 1;
-  for (pugi::xml_node n = doc.first_child(); n; n = nextInTree(n, doc, depth)) {
+  walkTree(doc, [](pugi::xml_node n, int depth) {
     if (n.type() == pugi::node_doctype) {
       throw std::runtime_error("XML part with a DOCTYPE");
     }
     if (depth > limits::XML_MAX_DEPTH) {
       throw std::runtime_error("XML part nested too deeply");
     }
+    return true;
+  });
+}
+
+// The local part of the qualified name q, found without measuring q first.
+const char *localStart(const char *q) {
+  for (const char *c = q; *c; ++c) {
+    if (*c == ':') {
+      return c + 1;
+    }
   }
+  return q;
+}
+
+bool sameText(const char *s, std::string_view t) {
+  for (const char c : t) {
+    if (*s != c) {
+      return false;
+    }
+    ++s;
+  }
+  return *s == 0;
+}
+
+bool hasLocalName(const char *q, std::string_view local) { return sameText(localStart(q), local); }
+
+bool matches(pugi::xml_node n, std::string_view local, const char *uri) {
+  return n.type() == pugi::node_element && hasLocalName(n.name(), local) &&
+         (!uri || nsUri(n) == uri);
 }
 
 std::pair<std::string_view, std::string_view> splitQName(std::string_view q) {
@@ -65,21 +87,32 @@ std::string_view resolvePrefix(pugi::xml_node e, std::string_view prefix) {
 
 } // namespace
 
-XmlDoc xml(QByteArrayView utf8) {
-  if (utf8.startsWith("\xEF\xBB\xBF")) {
-    utf8 = utf8.sliced(3);
+XmlDoc xml(QByteArrayView utf8) { return xml(utf8.toByteArray()); }
+
+XmlDoc xml(const QString &text) { return xml(text.toUtf8()); }
+
+XmlDoc xml(QByteArray &&utf8) {
+  // The document and the buffer its strings point into live and die together.
+  struct Owned {
+    QByteArray buffer;
+    pugi::xml_document doc;
+  };
+  auto owned = std::make_shared<Owned>();
+  owned->buffer = std::move(utf8);
+  char *data = owned->buffer.data(); // detaches a shared buffer, so ours alone is edited
+  qsizetype size = owned->buffer.size();
+  if (owned->buffer.startsWith("\xEF\xBB\xBF")) {
+    data += 3;
+    size -= 3;
   }
-  auto doc = std::make_shared<pugi::xml_document>();
   // White-space-only text is kept (a lone spaced w:t), and a DOCTYPE is parsed so that it can be
   // refused. A parse error keeps what was read before it.
-  doc->load_buffer(utf8.data(), static_cast<size_t>(utf8.size()),
-                   pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype,
-                   pugi::encoding_utf8);
-  checkTree(*doc);
-  return doc;
+  owned->doc.load_buffer_inplace(data, static_cast<size_t>(size),
+                                 pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype,
+                                 pugi::encoding_utf8);
+  checkTree(owned->doc);
+  return XmlDoc(owned, &owned->doc);
 }
-
-XmlDoc xml(const QString &text) { return xml(QByteArrayView(text.toUtf8())); }
 
 std::string_view localName(pugi::xml_node e) { return splitQName(e.name()).second; }
 
@@ -122,7 +155,7 @@ pugi::xml_attribute ra(pugi::xml_node e, std::string_view name) {
 std::vector<pugi::xml_node> kids(pugi::xml_node e, std::string_view local) {
   std::vector<pugi::xml_node> out;
   for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && localName(c) == local) {
+    if (c.type() == pugi::node_element && hasLocalName(c.name(), local)) {
       out.push_back(c);
     }
   }
@@ -131,7 +164,7 @@ std::vector<pugi::xml_node> kids(pugi::xml_node e, std::string_view local) {
 
 pugi::xml_node kid(pugi::xml_node e, std::string_view local) {
   for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && localName(c) == local) {
+    if (c.type() == pugi::node_element && hasLocalName(c.name(), local)) {
       return c;
     }
   }
@@ -151,23 +184,47 @@ bool on(pugi::xml_node toggle) {
 }
 
 pugi::xml_node firstNamed(pugi::xml_node root, std::string_view local, const char *uri) {
-  int depth = 1;
-  for (pugi::xml_node n = root.first_child(); n; n = nextInTree(n, root, depth)) {
-    if (n.type() == pugi::node_element && localName(n) == local && (!uri || nsUri(n) == uri)) {
-      return n;
+  pugi::xml_node found;
+  walkTree(root, [&](pugi::xml_node n, int) {
+    if (matches(n, local, uri)) {
+      found = n;
     }
-  }
-  return {};
+    return !found;
+  });
+  return found;
 }
 
 std::vector<pugi::xml_node> allNamed(pugi::xml_node root, std::string_view local, const char *uri) {
   std::vector<pugi::xml_node> out;
-  int depth = 1;
-  for (pugi::xml_node n = root.first_child(); n; n = nextInTree(n, root, depth)) {
-    if (n.type() == pugi::node_element && localName(n) == local && (!uri || nsUri(n) == uri)) {
+  walkTree(root, [&](pugi::xml_node n, int) {
+    if (matches(n, local, uri)) {
       out.push_back(n);
     }
-  }
+    return true;
+  });
+  return out;
+}
+
+std::vector<std::vector<pugi::xml_node>>
+groupsNamed(pugi::xml_node root, std::initializer_list<std::string_view> locals, const char *uri) {
+  std::vector<std::vector<pugi::xml_node>> out(locals.size());
+  walkTree(root, [&](pugi::xml_node n, int) {
+    if (n.type() != pugi::node_element) {
+      return true;
+    }
+    const char *name = localStart(n.name());
+    std::size_t k = 0;
+    for (std::string_view local : locals) {
+      if (sameText(name, local)) {
+        if (!uri || nsUri(n) == uri) {
+          out[k].push_back(n);
+        }
+        break;
+      }
+      ++k;
+    }
+    return true;
+  });
   return out;
 }
 

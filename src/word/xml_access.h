@@ -3,11 +3,13 @@
 // prefix other than "w" reads the same, and one that uses "w" for another namespace does not.
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <pugixml.hpp>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -27,6 +29,8 @@ using XmlDoc = std::shared_ptr<pugi::xml_document>;
 // that every later walk of the tree, recursive or not, stays within a known depth.
 XmlDoc xml(QByteArrayView utf8);
 XmlDoc xml(const QString &text);
+// The same, parsing in place: the tree keeps `utf8` as its string storage instead of a copy.
+XmlDoc xml(QByteArray &&utf8);
 
 // The local name of an element: its qualified name after the prefix.
 std::string_view localName(pugi::xml_node e);
@@ -57,6 +61,10 @@ bool on(pugi::xml_node toggle);
 pugi::xml_node firstNamed(pugi::xml_node root, std::string_view local, const char *uri = nullptr);
 std::vector<pugi::xml_node> allNamed(pugi::xml_node root, std::string_view local,
                                      const char *uri = nullptr);
+// allNamed for several local names at once, from one walk: one list per name, in their order.
+std::vector<std::vector<pugi::xml_node>> groupsNamed(pugi::xml_node root,
+                                                     std::initializer_list<std::string_view> locals,
+                                                     const char *uri = nullptr);
 
 // Attribute value as text; absent for a null attribute.
 std::optional<QString> attrText(pugi::xml_attribute a);

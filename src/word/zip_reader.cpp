@@ -81,42 +81,48 @@ QByteArray inflateRaw(const ZipArchive &zip, QByteArrayView in, uint32_t usize) 
     ~End() { inflateEnd(z); }
   } end{&z};
 
-  const int64_t hint = std::min<int64_t>(
-      {usize, int64_t(in.size()) * DEFLATE_MAX_RATIO + 1024, limits::ZIP_MAX_ENTRY_INFLATED});
+  // The recorded size is only a hint, but an entry that inflates far past it is a bomb.
+  const int64_t cap = std::min<int64_t>(limits::ZIP_MAX_ENTRY_INFLATED,
+                                        int64_t(usize) + limits::ZIP_MAX_INFLATE_OVERRUN);
+  const int64_t hint =
+      std::min<int64_t>({usize, int64_t(in.size()) * DEFLATE_MAX_RATIO + 1024, cap});
   QByteArray out;
   out.reserve(static_cast<qsizetype>(hint));
   z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
   qsizetype inLeft = in.size();
-  constexpr qsizetype CHUNK = 1 << 16;
+  constexpr int64_t CHUNK = 1 << 16;
   constexpr qsizetype IN_STEP = 1 << 30; // avail_in is 32 bits
-  int rc = Z_OK;
-  // Output grows in steps and is checked after each, so a stream that inflates far past its
-  // recorded size stops at the limit instead of exhausting memory.
-  while (rc != Z_STREAM_END) {
-    if (z.avail_in == 0) {
-      if (inLeft == 0) {
-        damaged("truncated DEFLATE stream");
-      }
+  // Output grows in steps no larger than the room left under the cap, so memory never goes past
+  // it however far the stream would inflate.
+  while (true) {
+    if (z.avail_in == 0 && inLeft > 0) {
       z.avail_in = static_cast<uInt>(std::min(inLeft, IN_STEP));
       inLeft -= z.avail_in;
     }
     const qsizetype have = out.size();
-    out.resize(have + CHUNK);
+    const auto room = static_cast<qsizetype>(std::min<int64_t>(CHUNK, cap + 1 - have));
+    out.resize(have + room);
     z.next_out = reinterpret_cast<Bytef *>(out.data() + have);
-    z.avail_out = CHUNK;
-    rc = inflate(&z, Z_NO_FLUSH);
-    const qsizetype produced = CHUNK - z.avail_out;
+    z.avail_out = static_cast<uInt>(room);
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    const qsizetype produced = room - z.avail_out;
     out.resize(have + produced);
     spend(zip, produced);
-    if (out.size() > limits::ZIP_MAX_ENTRY_INFLATED) {
+    if (out.size() > cap) {
       damaged("entry inflates past the limit");
     }
-    // With fresh output room and input left, anything but progress is a corrupt stream.
-    if (rc != Z_OK && rc != Z_STREAM_END) {
+    if (rc == Z_STREAM_END) {
+      return out;
+    }
+    // With output room, no progress on consumed input means the stream ends early; output may
+    // still be pending after the last input byte, so only that is a truncation.
+    if (rc == Z_BUF_ERROR && z.avail_in == 0 && inLeft == 0) {
+      damaged("truncated DEFLATE stream");
+    }
+    if (rc != Z_OK) {
       damaged("corrupt DEFLATE stream");
     }
   }
-  return out;
 }
 
 } // namespace

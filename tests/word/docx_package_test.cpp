@@ -220,6 +220,39 @@ TEST(LoadDocx, KeepsStylesNumberingAndFootnotes) {
   EXPECT_STREQ(firstNamed(*pkg->footnotes->doc, "t").text().get(), "nota");
 }
 
+TEST(LoadDocx, ReadsTheMainNamespaceUnderAnyPrefix) {
+  // As generators write it: the main namespace as ns0 and redeclared as ns1 inside, the
+  // relationships one declared on each reference, a text box copied into mc:Fallback.
+  const QByteArray w = W;
+  const QByteArray doc =
+      "<ns0:document xmlns:ns0=\"" + w +
+      "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><ns0:body>"
+      "<ns0:p><ns0:pPr><ns0:rPr><ns0:ins ns0:id=\"5\" ns0:author=\"Maria\"/></ns0:rPr></ns0:pPr>"
+      "<ns0:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><ns0:p>"
+      "<ns0:del ns0:id=\"7\" ns0:author=\"Luca\"/></ns0:p></mc:Choice><mc:Fallback><ns0:p>"
+      "<ns0:del ns0:id=\"7\" ns0:author=\"Luca\"/></ns0:p></mc:Fallback></mc:AlternateContent>"
+      "</ns0:r><ns1:moveTo xmlns:ns1=\"" +
+      w +
+      "\" ns1:id=\"8\" ns1:author=\"Zed\"/></ns0:p><ns0:sectPr>"
+      "<ns0:headerReference ns0:type=\"first\" xmlns:rel=\"" +
+      RNS + "\" rel:id=\"h1\"/><ns0:headerReference ns0:type=\"default\" xmlns:rel=\"" + RNS +
+      "\" rel:id=\"h2\"/></ns0:sectPr></ns0:body></ns0:document>";
+  const QByteArray header = "<ns0:hdr xmlns:ns0=\"" + w + "\"><ns0:p/></ns0:hdr>";
+  const auto pkg = loadDocx(
+      test::buildDocx({{QStringLiteral("word/document.xml"), doc},
+                       {QStringLiteral("word/_rels/document.xml.rels"),
+                        relsPart(rel(QStringLiteral("h1"), QStringLiteral("header1.xml")) +
+                                 rel(QStringLiteral("h2"), QStringLiteral("/word/header2.xml")))},
+                       {QStringLiteral("word/header1.xml"), header},
+                       {QStringLiteral("word/header2.xml"), header}}));
+  EXPECT_EQ(pkg->revs.count, 3);
+  EXPECT_EQ(pkg->revs.authors,
+            (std::vector<QString>{QStringLiteral("Maria"), QStringLiteral("Luca"),
+                                  QStringLiteral("Zed")}));
+  ASSERT_TRUE(pkg->header);
+  EXPECT_EQ(pkg->header->path, QStringLiteral("word/header2.xml"));
+}
+
 TEST(LoadDocx, AnotherMainNamespaceReadsAsNoBodyStylesOrNumbering) {
   const QByteArray strictNs = "http://purl.oclc.org/ooxml/wordprocessingml/main";
   const QByteArray doc =

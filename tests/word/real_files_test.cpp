@@ -16,6 +16,7 @@ QByteArray fixture(const char *name) {
 }
 
 TEST(RealFiles, LibreOfficePackagesReadAsTheirXmlSays) {
+  const QDateTime march5(QDate(2024, 3, 5), QTime(10, 20), QTimeZone::utc());
   const struct {
     const char *file;
     int revs;
@@ -23,18 +24,30 @@ TEST(RealFiles, LibreOfficePackagesReadAsTheirXmlSays) {
     std::optional<QString> header, footer;
     std::vector<QString> media;
     int abstractNums;
+    QDateTime modified;
   } cases[] = {{"revisioni-lo.docx",
                 3,
                 {QStringLiteral("Mario Rossi"), QStringLiteral("Anna Bianchi")},
                 QStringLiteral("word/header1.xml"),
                 QStringLiteral("word/footer1.xml"),
                 {QStringLiteral("word/media/image1.png")},
-                2},
-               {"semplice-lo.docx", 0, {}, std::nullopt, std::nullopt, {}, 0}};
+                2,
+                march5},
+               {"semplice-lo.docx", 0, {}, std::nullopt, std::nullopt, {}, 0, march5},
+               // Two sections with even, default and first-page headers: the last section's
+               // default ones; the picture of the first section's first-page footer is not listed.
+               {"sezioni-lo.docx",
+                2,
+                {QStringLiteral("Zoe"), QStringLiteral("Ada")},
+                QStringLiteral("word/header5.xml"),
+                QStringLiteral("word/footer5.xml"),
+                {},
+                0,
+                QDateTime(QDate(2023, 11, 20), QTime(16, 45, 30), QTimeZone::utc())}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
     const auto pkg = loadDocx(fixture(c.file));
-    EXPECT_EQ(pkg->modified, QDateTime(QDate(2024, 3, 5), QTime(10, 20), QTimeZone::utc()));
+    EXPECT_EQ(pkg->modified, c.modified);
     EXPECT_EQ(pkg->revs.count, c.revs);
     EXPECT_EQ(pkg->revs.authors, c.authors);
     EXPECT_EQ(pkg->header ? std::optional(pkg->header->path) : std::nullopt, c.header);

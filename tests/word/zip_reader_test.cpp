@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace tessaro {
 namespace {
 
@@ -180,6 +182,23 @@ TEST(ZipRead, ForeignMethodAndCorruptStreamsFailOnlyThatEntry) {
   EXPECT_THROW(bytes(openZip(garbage), QStringLiteral("g")), std::runtime_error);
 }
 
+TEST(ZipRead, StreamsEndingJustPastAnOutputStepInflateWhole) {
+  // Random letters just past 64 KiB: for some of them the last input byte is read while a
+  // literal still waits for output room, which is no truncation.
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    for (const int size : {65'537, 65'538, 131'073}) {
+      QByteArray letters(size, '\0');
+      for (char &c : letters) {
+        c = static_cast<char>('a' + rng() % 26);
+      }
+      const ZipArchive zip =
+          openZip(writeZip({{QStringLiteral("t"), QString::fromLatin1(letters), std::nullopt}}));
+      EXPECT_EQ(bytes(zip, QStringLiteral("t")), letters) << seed << " " << size;
+    }
+  }
+}
+
 TEST(ZipRead, LocalHeaderPastTheEndIsAnOrdinaryError) {
   QByteArray z = twoEntries();
   set32(z, directory(z) + 42, static_cast<uint32_t>(z.size() - 10));
@@ -250,6 +269,30 @@ ZipArchive bomb(int64_t inflated, uint32_t recorded) {
 TEST(ZipBomb, AnEntryInflatingPastItsLimitFailsAsDamaged) {
   const ZipArchive zip = bomb(limits::ZIP_MAX_ENTRY_INFLATED + (1 << 20), 1000);
   EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), std::runtime_error);
+}
+
+TEST(ZipBomb, AnEntryMayInflateOnlyALittlePastItsRecordedSize) {
+  const struct {
+    int64_t inflated;
+    uint32_t recorded;
+    bool reads;
+  } cases[] = {
+      {1000 + limits::ZIP_MAX_INFLATE_OVERRUN, 1000, true},
+      {1001 + limits::ZIP_MAX_INFLATE_OVERRUN, 1000, false},
+      {64 << 20, 0, false},
+      // An honest size past the limit fails all the same.
+      {limits::ZIP_MAX_ENTRY_INFLATED + 1,
+       static_cast<uint32_t>(limits::ZIP_MAX_ENTRY_INFLATED + 1), false},
+  };
+  for (const auto &c : cases) {
+    const ZipArchive zip = bomb(c.inflated, c.recorded);
+    if (c.reads) {
+      EXPECT_EQ(bytes(zip, QStringLiteral("word/document.xml"))->size(), c.inflated);
+    } else {
+      EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), std::runtime_error)
+          << c.inflated;
+    }
+  }
 }
 
 TEST(ZipBomb, EntriesTogetherInflatingPastTheTotalFailAsDamaged) {
