@@ -158,14 +158,19 @@ void writeHuman(const std::array<Side, 2> &sides, const ComparisonResult &r) {
     print(tx(QStringLiteral("The two texts are identical")));
     return;
   }
-  print(QStringLiteral("%1: %2 %3, %4 %5, %6 %7, %8 %9")
+  // One count per kind, in the change list's words: "1 modifica", "3 aggiunte".
+  const char *const singular[4] = {"Changed", "Added", "Removed", "Moved"};
+  const char *const plural[4] = {"Changes", "Additions", "Removals", "Moves"};
+  QStringList byKind;
+  for (int k = 0; k < 4; ++k) {
+    const QString word = tx(QString::fromLatin1(counts[k] == 1 ? singular[k] : plural[k]));
+    byKind << QStringLiteral("%1 %2").arg(counts[k]).arg(word.toLower());
+  }
+  print(QStringLiteral("%1: %2")
             .arg(listed == 1 ? tx(QStringLiteral("1 change"))
                              : tx(QStringLiteral("{n} changes"),
-                                  {{QStringLiteral("n"), QString::number(listed)}}))
-            .arg(counts[0]).arg(tx(QStringLiteral("Changes")).toLower())
-            .arg(counts[1]).arg(tx(QStringLiteral("Additions")).toLower())
-            .arg(counts[2]).arg(tx(QStringLiteral("Removals")).toLower())
-            .arg(counts[3]).arg(tx(QStringLiteral("Moves")).toLower()));
+                                  {{QStringLiteral("n"), QString::number(listed)}}),
+                 byKind.join(QStringLiteral(", "))));
   for (const ChangeNote &n : r.notes) {
     print(QStringLiteral("  %1•%2 %3").arg(n.cls == u"new" ? c.add : c.old, c.reset, n.text));
   }
