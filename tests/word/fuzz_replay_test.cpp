@@ -1,4 +1,5 @@
 // Replays the fuzz target's seed corpus, and checks the seeds written by other ZIP writers.
+#include "support/fuzz_replay.h"
 #include "word/docx_package.h"
 
 #include <QDir>
@@ -6,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 namespace tessaro {
 namespace {
@@ -19,16 +19,7 @@ QByteArray seed(const QString &name) {
   return f.readAll();
 }
 
-TEST(ZipReaderFuzz, ReplaysTheSeedCorpus) {
-  const QStringList seeds = QDir(CORPUS).entryList(QDir::Files);
-  ASSERT_FALSE(seeds.isEmpty());
-  for (const QString &name : seeds) {
-    const QByteArray b = seed(name);
-    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(b.constData()),
-                                     static_cast<size_t>(b.size())),
-              0);
-  }
-}
+TEST(ZipReaderFuzz, ReplaysTheSeedCorpus) { EXPECT_GT(test::replayCorpus(CORPUS), 0); }
 
 // Seeds written by Python's zipfile: deflated, stored, and streamed with data descriptors.
 TEST(ZipReaderFuzz, SeedsFromAnotherWriterReadAlike) {
