@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -105,8 +104,6 @@ public:
   bool manualOrder = false;
   std::optional<ComparisonResult> result;
 
-  // The generation of the newest request; older results are dropped when they arrive.
-  int generation() const { return m_generation; }
   // True while a request is being worked on.
   bool isBusy() const { return m_working > 0; }
 
@@ -118,7 +115,7 @@ private:
 
   RunHost &m_host;
   SideReaders m_readers;
-  int m_generation = 0;
+  int m_generation = 0; // of the newest request; older results are dropped when they arrive
   int m_working = 0;
 };
 

@@ -66,12 +66,10 @@ QString tx(const QString &source, const TxValues &values) {
   return out;
 }
 
-bool inCatalogue(const QString &source) { return strings().contains(source); }
-
 QString fmtDate(const QDateTime &when, bool withTime) {
-  static const QLocale italian(QLocale::Italian, QLocale::Italy);
+  static const QLocale locale(LOCALE);
   const QDateTime local = when.toLocalTime();
-  return italian.toString(local, withTime ? QStringLiteral("d MMM yyyy, HH:mm")
+  return locale.toString(local, withTime ? QStringLiteral("d MMM yyyy, HH:mm")
                                           : QStringLiteral("d MMM yyyy"));
 }
 

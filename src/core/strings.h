@@ -20,9 +20,6 @@ using TxValues = std::vector<std::pair<QString, QString>>;
 // the catalogue is used as it is; a placeholder without a value stays; values are not rescanned.
 QString tx(const QString &source, const TxValues &values = {});
 
-// Whether the catalogue holds an entry for this exact source text.
-bool inCatalogue(const QString &source);
-
 // "17 dic 2026, 19:05" in local time; with `withTime` false the date part alone.
 QString fmtDate(const QDateTime &when, bool withTime = true);
 

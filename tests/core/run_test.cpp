@@ -156,6 +156,10 @@ public:
     log << (on ? "busy:" + text : QStringLiteral("idle"));
   }
   void toast(const QString &message) override { log << "toast:" + message; }
+  void failure(const QString &message, bool byUser) override {
+    lastByUser = byUser;
+    toast(message);
+  }
   void ask(const AskRequest &request, std::function<void(bool)> answer) override {
     log << "ask:" + QString::number(request.pct.value_or(-1));
     answer(answerYes);
@@ -166,6 +170,7 @@ public:
   }
   QStringList log;
   bool answerYes = true;
+  bool lastByUser = false;
 };
 
 void settle(const ComparisonRunner &runner) {
@@ -230,6 +235,27 @@ TEST(ComparisonRunner, FailuresShowTheirMessageAndKeepTheState) {
   EXPECT_EQ(host.log, (QStringList{"busy:Leggo il documento…", "idle",
                                    "toast:Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato."}));
   EXPECT_EQ(runner.sides[1]->file.name, "b.pdf");
+}
+
+TEST(ComparisonRunner, UnexpectedFailuresShowTheGeneralMessage) {
+  Files files;
+  RecordingHost host;
+  SideReaders broken = fakeReaders();
+  broken.loadPdf = [](const QByteArray &) -> DocumentModel {
+    throw std::runtime_error("internal fault");
+  };
+  ComparisonRunner runner(host, broken);
+  runner.start(files.make("a.pdf", "uno"), files.make("b.pdf", "due"));
+  settle(runner);
+  EXPECT_EQ(host.log.last(), "toast:Qualcosa è andato storto durante la lettura dei file.");
+  EXPECT_FALSE(host.lastByUser);
+
+  runner.start(files.make("a.docx", "|uno"), files.make("b.docx", "|due"));
+  settle(runner);
+  host.log.clear();
+  runner.replaceSide(0, files.make("c.pdf", "tre"));
+  settle(runner);
+  EXPECT_EQ(host.log.last(), "toast:Non riesco a leggere questo file.");
 }
 
 TEST(ComparisonRunner, ReplacingAndInvertingRerunWithTheirToasts) {
