@@ -12,5 +12,8 @@ inline constexpr int EXIT_INTERNAL = 3;
 
 int compareCommand(const QStringList &args);
 int dumpCommand(const QStringList &args);
+int renderCommand(const QStringList &args);
+int exportDocxCommand(const QStringList &args);
+int exportPdfCommand(const QStringList &args);
 
 } // namespace tessaro::cli

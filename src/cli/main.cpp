@@ -30,6 +30,14 @@ Comandi:
   dump FILE [--json] [--mode accept|reject] [--blocks]
       Stampa in JSON ciò che Tessaro legge da un documento .docx o .pdf; --blocks aggiunge
       i blocchi e i pezzi di testo di un file Word.
+  render ORIGINALE NUOVO --out CARTELLA [--zoom Z] [--left-mode|--right-mode accept|reject]
+      Disegna le pagine dei due lati con le modifiche evidenziate, come la finestra, in
+      CARTELLA/left/page-0001.png, CARTELLA/right/… e CARTELLA/render.json.
+  export-docx ORIGINALE NUOVO USCITA.docx [--left-mode|--right-mode accept|reject]
+      Scrive la nuova versione come documento Word con ogni differenza come revisione.
+  export-pdf ORIGINALE NUOVO USCITA.pdf --layout redline|both|original|new
+             [--left-mode|--right-mode accept|reject]
+      Scrive il confronto come PDF, in una delle quattro impaginazioni.
   --help
       Questo aiuto.
 
@@ -58,6 +66,15 @@ int main(int argc, char **argv) {
     }
     if (command == u"dump") {
       return tessaro::cli::dumpCommand(args);
+    }
+    if (command == u"render") {
+      return tessaro::cli::renderCommand(args);
+    }
+    if (command == u"export-docx") {
+      return tessaro::cli::exportDocxCommand(args);
+    }
+    if (command == u"export-pdf") {
+      return tessaro::cli::exportPdfCommand(args);
     }
     std::fprintf(stderr, "Comando sconosciuto: %s\n\n%s", qPrintable(command), USAGE);
     return tessaro::cli::EXIT_USER_ERROR;

@@ -1,6 +1,6 @@
 #include "cli/readers.h"
 
-#include "views/readers.h"
+#include "readers/readers.h"
 
 namespace tessaro::cli {
 

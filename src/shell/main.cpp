@@ -7,7 +7,7 @@
 #include "shell/window_state.h"
 #include "ui/file_intake.h"
 #include "ui/theme.h"
-#include "views/readers.h"
+#include "readers/readers.h"
 
 #include <QApplication>
 #include <QSettings>

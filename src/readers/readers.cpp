@@ -1,4 +1,4 @@
-#include "views/readers.h"
+#include "readers/readers.h"
 
 #include "pdf/pdf_client.h"
 #include "pdf/visual_hunks.h"
