@@ -96,9 +96,20 @@ struct TokenList {
 struct WordContent; // word/docx_model.h: blocks, head, foot, page, defR
 struct PdfContent;  // pdf/pdf_model.h: pages, items, cItem, cIdx, sigs
 
+// A stretch of a model's text that is compared by what it is, not by how it is spelled.
+enum class TextRole {
+  PageNumber, // the number of a running header or footer line: never compared
+  Label,      // an automatic list label: equal to the other side's label when both have them
+};
+struct RoleRange {
+  int s = 0, e = 0; // offsets in `text`, end exclusive
+  TextRole role = TextRole::PageNumber;
+};
+
 struct DocumentModel {
   QString kind;          // "docx" or "pdf"
   QString text;          // the linear text that is compared
+  std::vector<RoleRange> roles; // ascending by `s`, not overlapping
   TokenList tk;
   int hints = 0;         // Word: saved page breaks; PDF: 1
   std::vector<VisualItem> vis;

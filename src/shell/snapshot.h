@@ -14,6 +14,8 @@ class MainWindow;
 struct SnapshotRequest {
   QString out;
   std::optional<std::pair<QString, QString>> files;
+  std::optional<double> zoom;      // the user's zoom factor over fit-to-width
+  std::optional<int> gotoChange;   // change number from 1, shown as current
 };
 
 // Shows `window`, waits until it has settled, writes the picture and quits with 0, or with 3
