@@ -9,10 +9,15 @@
 #include "word/docx_text_walk.h"
 #include "word/xml_access.h"
 
+#include <QHash>
+
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace tessaro {
 
@@ -61,7 +66,43 @@ struct FieldState {
   QString page;        // "PAGE" or "NUMPAGES" once a page-number field's result begins
 };
 
+// A note reference met in the body: which note, and the number it shows.
+struct NoteRef {
+  bool endnote = false;
+  QString id;
+  int number = 0;
+};
+
 bool isElement(pugi::xml_node n) { return n.type() == pugi::node_element; }
+
+// The notes of a notes part by their w:id, skipping the separators and continuation notices,
+// which Word draws around the notes and no reference points to.
+QHash<QString, pugi::xml_node> notesById(const std::optional<PackagePart> &part) {
+  QHash<QString, pugi::xml_node> out;
+  if (!part || !part->doc) {
+    return out;
+  }
+  for (pugi::xml_node root = part->doc->document_element(), n = root.first_child(); n;
+       n = n.next_sibling()) {
+    const std::string_view type = wa(n, "type").value();
+    if (!isElement(n) || type == "separator" || type == "continuationSeparator" ||
+        type == "continuationNotice") {
+      continue;
+    }
+    const QString id = qs(wa(n, "id").value());
+    if (!out.contains(id)) {
+      out.insert(id, n);
+    }
+  }
+  return out;
+}
+
+// The text boxes of a drawing, pict or object element (wps:txbx and v:textbox hold their content
+// in w:txbxContent), each once: a Fallback inside repeats its Choice, and a box inside a box is
+// read with the outer box's paragraphs.
+std::vector<pugi::xml_node> textBoxes(pugi::xml_node el) {
+  return outermostNamed(el, "txbxContent", {"Fallback"});
+}
 
 // Room for what the children of e will add: moving grown vectors of large records showed up in
 // profiles of long documents.
@@ -151,6 +192,7 @@ public:
   std::vector<Block> parse(pugi::xml_node root, const Rels *rels) {
     m_rels = rels;
     m_carry.clear();
+    m_boxes.clear();
     m_root = root;
     m_sectPr = {};
     std::vector<Block> out;
@@ -163,7 +205,50 @@ public:
       m_carry.clear();
       out.emplace_back(std::move(last));
     }
+    readBoxes(out);
     return out;
+  }
+
+  // The body; its note references are kept for `notes`.
+  std::vector<Block> parseBody(pugi::xml_node body, const Rels *rels) {
+    m_inBody = true;
+    std::vector<Block> out = parse(body, rels);
+    m_inBody = false;
+    return out;
+  }
+
+  // The notes that the body referenced, each once, in order of first reference, each opening
+  // with its number.
+  void notes(std::vector<Block> &out) {
+    const QHash<QString, pugi::xml_node> foot = notesById(m_src.footnotes);
+    const QHash<QString, pugi::xml_node> end = notesById(m_src.endnotes);
+    std::set<std::pair<bool, QString>> read;
+    for (const NoteRef &ref : std::exchange(m_noteRefs, {})) {
+      const pugi::xml_node note = (ref.endnote ? end : foot).value(ref.id);
+      if (!note || !read.emplace(ref.endnote, ref.id).second) {
+        continue;
+      }
+      const std::optional<PackagePart> &part = ref.endnote ? m_src.endnotes : m_src.footnotes;
+      m_note = ref.number;
+      m_noteNumbered = false;
+      std::vector<Block> blocks = parse(note, &part->rels);
+      if (!m_noteNumbered) {
+        auto *first = blocks.empty() ? nullptr : std::get_if<ParagraphBlock>(&blocks.front());
+        if (!first) {
+          ParagraphBlock numberOnly;
+          numberOnly.base = m_defR;
+          first = &std::get<ParagraphBlock>(*blocks.emplace(blocks.begin(), std::move(numberOnly)));
+        }
+        // Without a mark of its own the number is set apart from the note's first word.
+        Piece space;
+        space.text = QStringLiteral(" ");
+        space.r = first->base;
+        first->pieces.insert(first->pieces.begin(),
+                             {noteNumber(ref.number, first->base), std::move(space)});
+      }
+      m_note.reset();
+      std::move(blocks.begin(), blocks.end(), std::back_inserter(out));
+    }
   }
 
 private:
@@ -289,6 +374,24 @@ private:
     block.base = std::move(base);
     block.pieces = std::move(pieces);
     out.emplace_back(std::move(block));
+    readBoxes(out);
+  }
+
+  // The paragraphs of the text boxes anchored since the last paragraph was made. A paragraph
+  // whose mark is removed leaves them to the paragraph that takes its text.
+  void readBoxes(std::vector<Block> &out) {
+    for (pugi::xml_node box : std::exchange(m_boxes, {})) {
+      blocks(box, out);
+    }
+  }
+
+  Piece noteNumber(int number, const RunProps &props) const {
+    Piece piece;
+    piece.text = QString::number(number);
+    piece.r = props;
+    piece.r.va = QStringLiteral("superscript");
+    piece.autoNumber = true;
+    return piece;
   }
 
   void inlines(pugi::xml_node container, Rev rev, const RunProps &base, std::vector<Piece> &out) {
@@ -435,13 +538,18 @@ private:
         if (const std::optional<char32_t> code = symbolCode(c)) {
           addText(bulletChar(QString::fromUcs4(&*code, 1)), c);
         }
-      } else if (name == "footnoteReference" || name == "endnoteReference") {
-        Piece &piece = add(PieceType::Text, {});
-        piece.text = QString::number(++m_notes);
-        piece.r = props;
-        piece.r.va = QStringLiteral("superscript");
+      } else if ((name == "footnoteReference" || name == "endnoteReference") && !m_note) {
+        // A reference inside a note would make notes read notes: only its number shows.
+        const int number = ++m_notes;
+        out.push_back(noteNumber(number, props));
+        if (m_inBody) {
+          m_noteRefs.push_back({name == "endnoteReference", qs(wa(c, "id").value()), number});
+        }
+      } else if ((name == "footnoteRef" || name == "endnoteRef") && m_note) {
+        out.push_back(noteNumber(*m_note, props));
+        m_noteNumbered = true;
       } else if (name == "drawing" || name == "pict" || name == "object") {
-        picture(c, out);
+        shape(c, out);
       } else if (name == "AlternateContent") {
         pugi::xml_node branch = kid(c, "Choice");
         if (!branch) {
@@ -449,7 +557,7 @@ private:
         }
         for (pugi::xml_node g = branch.first_child(); g; g = g.next_sibling()) {
           if (isElement(g) && (localName(g) == "drawing" || localName(g) == "pict")) {
-            picture(g, out);
+            shape(g, out);
           }
         }
       }
@@ -472,6 +580,13 @@ private:
     } else if (type == "end") {
       m_field.reset();
     }
+  }
+
+  // A drawing, pict or object: its picture now, its text boxes after the paragraph.
+  void shape(pugi::xml_node el, std::vector<Piece> &out) {
+    picture(el, out);
+    const std::vector<pugi::xml_node> boxes = textBoxes(el);
+    m_boxes.insert(m_boxes.end(), boxes.begin(), boxes.end());
   }
 
   void picture(pugi::xml_node el, std::vector<Piece> &out) {
@@ -500,8 +615,13 @@ private:
   const Rels *m_rels = nullptr;
   pugi::xml_node m_root, m_sectPr;
   std::vector<Piece> m_carry;
+  std::vector<pugi::xml_node> m_boxes; // text boxes waiting for their paragraph to be made
   NumberingCounters m_counters;
   int m_notes = 0;
+  bool m_inBody = false;
+  std::vector<NoteRef> m_noteRefs;     // the body's, in order
+  std::optional<int> m_note;           // the number of the note being read
+  bool m_noteNumbered = false;         // whether its own mark gave the number
   int m_hints = 0;
   qsizetype m_chars = 0;
   std::optional<FieldState> m_field;
@@ -517,18 +637,29 @@ DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
   Builder build(src, mode == QLatin1String("reject"));
   auto content = std::make_shared<WordContent>();
 
-  const auto root = [](const std::optional<PackagePart> &part) {
-    return part && part->doc ? part->doc->document_element() : pugi::xml_node();
+  const auto root = [](const PackagePart &part) {
+    return part.doc ? part.doc->document_element() : pugi::xml_node();
+  };
+  const auto parseAll = [&](const std::vector<PackagePart> &parts) {
+    std::vector<std::vector<Block>> out;
+    for (const PackagePart &part : parts) {
+      out.push_back(build.parse(root(part), &part.rels));
+    }
+    return out;
   };
   const pugi::xml_node body = src.doc ? firstNamed(*src.doc, "body", W) : pugi::xml_node();
 
+  content->otherHeads = parseAll(src.otherHeaders);
   if (src.header) {
-    content->head = build.parse(root(src.header), &src.header->rels);
+    content->head = build.parse(root(*src.header), &src.header->rels);
   }
-  content->blocks = build.parse(body, &src.rels);
+  content->blocks = build.parseBody(body, &src.rels);
   content->page = readPageSetup(build.sectPr());
+  content->notesAt = content->blocks.size();
+  build.notes(content->blocks);
+  content->otherFeet = parseAll(src.otherFooters);
   if (src.footer) {
-    content->foot = build.parse(root(src.footer), &src.footer->rels);
+    content->foot = build.parse(root(*src.footer), &src.footer->rels);
   }
   content->defR = build.defR();
 
@@ -537,9 +668,16 @@ DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
   model.hints = build.hints();
   // Text pieces, and a line feed, a label or a tab for some in ten.
   model.text.reserve(build.chars() + build.chars() / 10);
-  walk(content->head, model.text, model.vis);
-  walk(content->blocks, model.text, model.vis);
-  walk(content->foot, model.text, model.vis);
+  TextWalk out{model.text, model.vis, model.roles};
+  for (std::vector<Block> &blocks : content->otherHeads) {
+    walk(blocks, out);
+  }
+  walk(content->head, out);
+  walk(content->blocks, out);
+  for (std::vector<Block> &blocks : content->otherFeet) {
+    walk(blocks, out);
+  }
+  walk(content->foot, out);
   model.word = std::move(content);
   return model;
 }

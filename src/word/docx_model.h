@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -54,6 +55,7 @@ struct Piece {
   QString field;                           // Field: "PAGE" or "NUMPAGES"
   std::shared_ptr<const PicturePiece> img; // Img
   int vi = 0;                              // Img: index of its visual item, set by the walk
+  bool autoNumber = false; // Text: a note number, written by Word rather than typed
   // Offsets in the model's text, set by the text walk; end exclusive.
   int s = 0, e = 0;
 };
@@ -90,9 +92,15 @@ struct PageSetup {
 };
 
 struct WordContent {
-  std::vector<Block> blocks; // the body
-  std::vector<Block> head;   // the header shown on the pages; empty without one
-  std::vector<Block> foot;   // the footer; empty without one
+  // The body, then from `notesAt` on the footnotes and endnotes that it references, in order of
+  // reference, each opening with its number.
+  std::vector<Block> blocks;
+  std::size_t notesAt = 0;
+  std::vector<Block> head; // the header shown on the pages; empty without one
+  std::vector<Block> foot; // the footer; empty without one
+  // The package's other header and footer parts (WordPackage::otherHeaders, otherFooters), in
+  // its order: compared, not drawn.
+  std::vector<std::vector<Block>> otherHeads, otherFeet;
   PageSetup page;
   RunProps defR; // the document's default run properties
 };
@@ -100,6 +108,9 @@ struct WordContent {
 // The model of a Word side in the revision view `mode`: "reject" shows the document with its
 // tracked revisions rejected, anything else with them accepted. Never fails on content. The
 // pieces' elements point into `src`, which must outlive the model.
+// The linear text reads the other header parts, the shown header, the body with its notes, the
+// other footer parts and the shown footer, in that order; text boxes follow the paragraph that
+// anchors them. `roles` marks every numbering label and note number as a Label.
 DocumentModel buildDocxModel(const WordPackage &src, const QString &mode);
 
 } // namespace tessaro

@@ -2,8 +2,10 @@
 
 #include "core/records.h"
 #include "core/strings.h"
+#include "word/damaged_file.h"
 #include "word/iso_date.h"
 
+#include <QLoggingCategory>
 #include <QSet>
 
 #include <array>
@@ -12,6 +14,19 @@
 
 namespace tessaro {
 namespace {
+
+Q_LOGGING_CATEGORY(lcPackage, "tessaro.word.package")
+
+// Relationship types name the same things under the transitional and the ISO Strict base.
+constexpr std::array<const char16_t *, 2> REL_TYPE_BASES{
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/",
+    u"http://purl.oclc.org/ooxml/officeDocument/relationships/"};
+
+// A relationships part read both ways: by Id, and the first target of each relationship type.
+struct RelsRead {
+  Rels byId;
+  OrderedMap<QString> byType; // Type URI → package path
+};
 
 // A part at a fixed path, parsed; absent when the entry is missing or empty.
 XmlDoc readPart(const ZipArchive &zip, const QString &path) {
@@ -131,14 +146,12 @@ RevisionSummary revisionsOf(pugi::xml_node doc) {
   return s;
 }
 
-} // namespace
-
-Rels relsOf(const ZipArchive &zip, const QString &path) {
+RelsRead readRels(const ZipArchive &zip, const QString &path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
   const QString dir = path.left(slash + 1);
   const QString relsPath =
       dir + QStringLiteral("_rels/") + path.mid(slash + 1) + QStringLiteral(".rels");
-  Rels rels;
+  RelsRead rels;
   const XmlDoc doc = readPart(zip, relsPath);
   if (!doc) {
     return rels;
@@ -149,43 +162,118 @@ Rels relsOf(const ZipArchive &zip, const QString &path) {
     }
     const pugi::xml_attribute target = r.attribute("Target");
     if (!target) {
-      throw std::runtime_error("relationship without a Target");
+      throw DamagedFile("relationship without a Target");
     }
     const QString t = qs(target.value());
     const QString joined = t.startsWith(QLatin1Char('/')) ? t.mid(1) : dir + t;
-    rels.set(qs(r.attribute("Id").value()), normalisePath(joined));
+    const QString resolved = normalisePath(joined);
+    rels.byId.set(qs(r.attribute("Id").value()), resolved);
+    const QString type = qs(r.attribute("Type").value());
+    if (!rels.byType.contains(type)) {
+      rels.byType.set(type, resolved);
+    }
   }
   return rels;
 }
 
-std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file) {
+// The target of the first relationship of `type` (its last segment) in the archive, else
+// `fallback`: packages that place their parts elsewhere say so in their relationships.
+QString partOfType(const ZipArchive &zip, const RelsRead &rels, const char16_t *type,
+                   const QString &fallback) {
+  for (const char16_t *base : REL_TYPE_BASES) {
+    const QString *path = rels.byType.find(QString::fromUtf16(base) + QString::fromUtf16(type));
+    if (path && zip.entries.contains(*path)) {
+      return *path;
+    }
+  }
+  return fallback;
+}
+
+// The sections' properties in document order: those ending earlier sections (in a paragraph's
+// properties), then the body's own for the last.
+std::vector<pugi::xml_node> sectionsOf(pugi::xml_node body) {
+  std::vector<pugi::xml_node> out;
+  for (pugi::xml_node s : allNamed(body, "sectPr", W)) {
+    if (s.parent() == body || localName(s.parent()) == "pPr") {
+      out.push_back(s);
+    }
+  }
+  return out;
+}
+
+// Every distinct part that the sections reference as `kind` (headerReference or
+// footerReference), in section order, except `shown`.
+std::vector<PackagePart> otherParts(const ZipArchive &zip, const Rels &rels,
+                                    const std::vector<pugi::xml_node> &sections,
+                                    std::string_view kind, const std::optional<PackagePart> &shown) {
+  std::set<QString> seen;
+  if (shown) {
+    seen.insert(shown->path);
+  }
+  std::vector<PackagePart> out;
+  for (pugi::xml_node sect : sections) {
+    for (pugi::xml_node ref : kids(sect, kind)) {
+      const std::optional<QString> id = attrText(ra(ref, "id"));
+      const QString *path = id ? rels.find(*id) : nullptr;
+      if (!path || !seen.insert(*path).second) {
+        continue;
+      }
+      if (std::optional<PackagePart> part = partAt(zip, *path)) {
+        out.push_back(std::move(*part));
+      }
+    }
+  }
+  return out;
+}
+
+std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
   const ZipArchive zip = openZip(file);
   auto pkg = std::make_shared<WordPackage>();
 
-  pkg->doc = readPart(zip, QStringLiteral("word/document.xml"));
+  const RelsRead pkgRels = readRels(zip, QString());
+  pkg->docPath = partOfType(zip, pkgRels, u"officeDocument", QStringLiteral("word/document.xml"));
+  pkg->doc = readPart(zip, pkg->docPath);
   if (!pkg->doc) {
     throw UserError(tx(QStringLiteral(
         "The file doesn’t look like a Word document: its main content is missing.")));
   }
-  const XmlDoc styles = readPart(zip, QStringLiteral("word/styles.xml"));
-  const XmlDoc numbering = readPart(zip, QStringLiteral("word/numbering.xml"));
-  const XmlDoc theme = readPart(zip, QStringLiteral("word/theme/theme1.xml"));
+  const pugi::xml_node body = firstNamed(*pkg->doc, "body", W);
+  if (!body) {
+    // Reading on would compare an empty text in place of the document's.
+    throw DamagedFile("main part without a body in the WordprocessingML namespace");
+  }
+  const RelsRead docRels = readRels(zip, pkg->docPath);
+  pkg->rels = docRels.byId;
+  const auto related = [&](const char16_t *type, const char *fallback) {
+    return partOfType(zip, docRels, type, QString::fromLatin1(fallback));
+  };
+  const XmlDoc styles = readPart(zip, related(u"styles", "word/styles.xml"));
+  const XmlDoc numbering = readPart(zip, related(u"numbering", "word/numbering.xml"));
+  const XmlDoc theme = readPart(zip, related(u"theme", "word/theme/theme1.xml"));
   const XmlDoc core = readPart(zip, QStringLiteral("docProps/core.xml"));
 
   pkg->modified = modifiedOf(core);
   pkg->theme = {typefaceOf(theme, "minorFont"), typefaceOf(theme, "majorFont")};
-  pkg->rels = relsOf(zip, QStringLiteral("word/document.xml"));
 
-  const pugi::xml_node body = firstNamed(*pkg->doc, "body", W);
   const pugi::xml_node sectPr = kid(body, "sectPr");
+  const std::vector<pugi::xml_node> sections = sectionsOf(body);
   pkg->header = referencedPart(zip, pkg->rels, sectPr, "headerReference");
   pkg->footer = referencedPart(zip, pkg->rels, sectPr, "footerReference");
-  pkg->footnotes = partAt(zip, QStringLiteral("word/footnotes.xml"));
+  pkg->otherHeaders = otherParts(zip, pkg->rels, sections, "headerReference", pkg->header);
+  pkg->otherFooters = otherParts(zip, pkg->rels, sections, "footerReference", pkg->footer);
+  pkg->footnotes = partAt(zip, related(u"footnotes", "word/footnotes.xml"));
+  pkg->endnotes = partAt(zip, related(u"endnotes", "word/endnotes.xml"));
 
   collectMedia(zip, pkg->rels, pkg->media);
-  for (const std::optional<PackagePart> *part : {&pkg->header, &pkg->footer}) {
+  for (const std::optional<PackagePart> *part :
+       {&pkg->header, &pkg->footer, &pkg->footnotes, &pkg->endnotes}) {
     if (*part) {
       collectMedia(zip, (*part)->rels, pkg->media);
+    }
+  }
+  for (const std::vector<PackagePart> *parts : {&pkg->otherHeaders, &pkg->otherFooters}) {
+    for (const PackagePart &part : *parts) {
+      collectMedia(zip, part.rels, pkg->media);
     }
   }
 
@@ -193,6 +281,19 @@ std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file) {
   pkg->styles = parseStyles(styles);
   pkg->numbering = parseNumbering(numbering);
   return pkg;
+}
+
+} // namespace
+
+Rels relsOf(const ZipArchive &zip, const QString &path) { return readRels(zip, path).byId; }
+
+std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file) {
+  try {
+    return readPackage(file);
+  } catch (const DamagedFile &e) {
+    qCWarning(lcPackage) << "damaged Word file:" << e.what();
+    throw UserError(tx(QStringLiteral("The file is not a valid Word document (.docx).")));
+  }
 }
 
 } // namespace tessaro

@@ -44,24 +44,32 @@ struct PictureResource {
 };
 
 struct WordPackage {
-  XmlDoc doc; // word/document.xml
+  XmlDoc doc;      // the main document part
+  QString docPath; // its package path: word/document.xml, or where the package relationships say
   ThemeFonts theme;
   Rels rels;
+  // The header and footer drawn on the pages: the last section's.
   std::optional<PackagePart> header, footer;
+  // Every other distinct header (footer) part that some section references, each once, in
+  // section order: their text is compared too.
+  std::vector<PackagePart> otherHeaders, otherFooters;
   OrderedMap<PictureResource> media; // package path → picture
   StyleSheet styles;
   NumberingDefs numbering;
   RevisionSummary revs;
   std::optional<QDateTime> modified;    // UTC
-  std::optional<PackagePart> footnotes; // word/footnotes.xml when present
+  std::optional<PackagePart> footnotes, endnotes;
 };
 
-// Reads a .docx. Not a ZIP archive: UserError "The file is not a valid Word document (.docx).";
-// no main document: UserError "The file doesn’t look like a Word document: its main content is
-// missing."; a damaged archive or part: std::runtime_error.
+// Reads a Word package (.docx, .docm, .dotx, .dotm: macros are never read). Not a ZIP archive, or
+// damaged (broken archive, corrupt data, a part that is not well-formed XML or breaks a limit, a
+// main part without a body): UserError "The file is not a valid Word document (.docx).", with
+// the detail logged; no main document: UserError "The file doesn’t look like a Word document:
+// its main content is missing.".
 std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file);
 
-// The relationship map of the part at `path`, read from the archive; empty when it has none.
+// The relationship map of the part at `path` (the empty path: the package's own), read from the
+// archive; empty when it has none.
 Rels relsOf(const ZipArchive &zip, const QString &path);
 
 } // namespace tessaro

@@ -9,9 +9,11 @@ namespace tessaro {
 
 namespace {
 
+constexpr double TWIPS_PER_POINT = 20;
+
 // A length as written, or `fallback` when the attribute is missing or no whole twip count.
 int twips(pugi::xml_node e, std::string_view name, int fallback) {
-  const std::optional<double> v = num(wa(e, name));
+  const std::optional<double> v = measure(wa(e, name), TWIPS_PER_POINT);
   if (!v || std::fabs(*v) > std::numeric_limits<int>::max()) {
     return fallback;
   }

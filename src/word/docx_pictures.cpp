@@ -32,6 +32,13 @@ std::optional<AnchorPosition> anchorPosition(pugi::xml_node pos) {
   return out;
 }
 
+// The first descendant of el with that local name outside the shape's text boxes, whose
+// pictures are read with the box's paragraphs.
+pugi::xml_node firstOutsideBoxes(pugi::xml_node el, std::string_view local) {
+  const std::vector<pugi::xml_node> found = outermostNamed(el, local, {"txbxContent"});
+  return found.empty() ? pugi::xml_node() : found.front();
+}
+
 } // namespace
 
 double vmlLength(std::string_view style, std::string_view name) {
@@ -57,22 +64,16 @@ double vmlLength(std::string_view style, std::string_view name) {
     while (i < style.size() && isAsciiLetter(style[i])) {
       ++i;
     }
-    const std::string_view unit = style.substr(unitStart, i - unitStart);
-    if (unit == "in") {
-      return value * 72;
-    }
-    if (unit == "px") {
-      return value * 0.75;
-    }
-    return value; // pt, no unit, and units read as points
+    // No unit, and the relative ones (em, %), which have no fixed size here, read as points.
+    return value * pointsPerUnit(style.substr(unitStart, i - unitStart)).value_or(1);
   }
   return 0;
 }
 
 std::optional<PictureRef> readPicture(pugi::xml_node el) {
-  pugi::xml_node ref = firstNamed(el, "blip");
+  pugi::xml_node ref = firstOutsideBoxes(el, "blip");
   if (!ref) {
-    ref = firstNamed(el, "imagedata");
+    ref = firstOutsideBoxes(el, "imagedata");
   }
   if (!ref) {
     return std::nullopt;

@@ -4,12 +4,15 @@ namespace tessaro {
 
 namespace {
 
-void walkParagraph(ParagraphBlock &para, QString &text, std::vector<VisualItem> &vis) {
+void walkParagraph(ParagraphBlock &para, TextWalk &out) {
+  QString &text = out.text;
+  std::vector<VisualItem> &vis = out.vis;
   const auto here = [&text] { return static_cast<int>(text.size()); };
   if (para.label) {
     para.ls = here();
     text += *para.label;
     para.le = here();
+    out.roles.push_back({para.ls, para.le, TextRole::Label});
     text += QLatin1Char(' ');
   }
   for (Piece &piece : para.pieces) {
@@ -41,21 +44,24 @@ void walkParagraph(ParagraphBlock &para, QString &text, std::vector<VisualItem> 
       break;
     }
     piece.e = here();
+    if (piece.autoNumber && piece.e > piece.s) {
+      out.roles.push_back({piece.s, piece.e, TextRole::Label});
+    }
   }
   text += QLatin1Char('\n');
 }
 
 } // namespace
 
-void walk(std::vector<Block> &blocks, QString &text, std::vector<VisualItem> &vis) {
+void walk(std::vector<Block> &blocks, TextWalk &out) {
   for (Block &block : blocks) {
     if (auto *para = std::get_if<ParagraphBlock>(&block)) {
-      walkParagraph(*para, text, vis);
+      walkParagraph(*para, out);
       continue;
     }
     for (auto &row : std::get<TableBlock>(block).rows) {
       for (TableCell &cell : row) {
-        walk(cell.blocks, text, vis);
+        walk(cell.blocks, out);
       }
     }
   }

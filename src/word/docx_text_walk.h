@@ -10,8 +10,15 @@
 
 namespace tessaro {
 
-// Appends the text of `blocks` to `text` and their pictures to `vis`, writing `ls`, `le`, `s`,
-// `e` and `vi` into the blocks and pieces.
-void walk(std::vector<Block> &blocks, QString &text, std::vector<VisualItem> &vis);
+// What a walk appends to: the model's text, its visual items and its role ranges.
+struct TextWalk {
+  QString &text;
+  std::vector<VisualItem> &vis;
+  std::vector<RoleRange> &roles;
+};
+
+// Appends the text of `blocks`, their pictures and the Label ranges of their numbering labels and
+// note numbers, writing `ls`, `le`, `s`, `e` and `vi` into the blocks and pieces.
+void walk(std::vector<Block> &blocks, TextWalk &out);
 
 } // namespace tessaro

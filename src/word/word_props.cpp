@@ -7,16 +7,19 @@
 namespace tessaro {
 namespace {
 
+constexpr double TWIPS_PER_POINT = 20;
+constexpr double HALF_POINTS_PER_POINT = 2;
+
 // Twips and half-points as integers; values far beyond any page are clamped, not wrapped.
 int toInt(double v) {
   constexpr double BOUND = 1e9;
   return static_cast<int>(std::lround(std::fmax(-BOUND, std::fmin(BOUND, v))));
 }
 
-// A length attribute that exists: its number, or 0 when it is not one.
+// A length attribute that exists: its twips, or 0 when it is not a measure.
 void readLength(pugi::xml_attribute a, std::optional<int> &field) {
   if (a) {
-    field = toInt(num(a).value_or(0));
+    field = toInt(measure(a, TWIPS_PER_POINT).value_or(0));
   }
 }
 
@@ -92,7 +95,7 @@ RunProps readRPr(pugi::xml_node e, RunProps o) {
     o.u = v && std::string_view(v.value()) != "none";
   }
   if (pugi::xml_node sz = kid(e, "sz")) {
-    const std::optional<double> v = num(wa(sz, "val"));
+    const std::optional<double> v = measure(wa(sz, "val"), HALF_POINTS_PER_POINT);
     o.sz = v ? std::optional<int>(toInt(*v)) : std::nullopt;
   }
   if (const std::optional<QString> c = nonEmptyVal(kid(e, "color"), "auto")) {

@@ -1,6 +1,7 @@
 #include "word/xml_access.h"
 
 #include "core/limits.h"
+#include "word/damaged_file.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,22 @@ namespace tessaro {
 namespace {
 
 constexpr std::string_view XML_NS = "http://www.w3.org/XML/1998/namespace";
+
+// ISO Strict packages name the same vocabularies under other URIs; each reads as its transitional
+// twin, so that every lookup serves both.
+constexpr std::pair<std::string_view, std::string_view> STRICT_TWINS[] = {
+    {"http://purl.oclc.org/ooxml/wordprocessingml/main", W},
+    {"http://purl.oclc.org/ooxml/officeDocument/relationships", RNS},
+};
+
+std::string_view transitional(std::string_view uri) {
+  for (const auto &[strict, twin] : STRICT_TWINS) {
+    if (uri == strict) {
+      return twin;
+    }
+  }
+  return uri;
+}
 
 // Calls `visit` for every node below root in document order with its depth (1 for root's
 // children) until it returns false. pugixml's own traversal is iterative, so any depth is safe.
@@ -27,10 +44,10 @@ template <typename Visit> void walkTree(pugi::xml_node root, Visit visit) {
 void checkTree(const pugi::xml_document &doc) {
   walkTree(doc, [](pugi::xml_node n, int depth) {
     if (n.type() == pugi::node_doctype) {
-      throw std::runtime_error("XML part with a DOCTYPE");
+      throw DamagedFile("XML part with a DOCTYPE");
     }
     if (depth > limits::XML_MAX_DEPTH) {
-      throw std::runtime_error("XML part nested too deeply");
+      throw DamagedFile("XML part nested too deeply");
     }
     return true;
   });
@@ -79,7 +96,7 @@ std::string_view resolvePrefix(pugi::xml_node e, std::string_view prefix) {
   std::string decl = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
   for (pugi::xml_node n = e; n && n.type() == pugi::node_element; n = n.parent()) {
     if (pugi::xml_attribute a = n.attribute(decl.c_str())) {
-      return a.value();
+      return transitional(a.value());
     }
   }
   return {};
@@ -106,10 +123,15 @@ XmlDoc xml(QByteArray &&utf8) {
     size -= 3;
   }
   // White-space-only text is kept (a lone spaced w:t), and a DOCTYPE is parsed so that it can be
-  // refused. A parse error keeps what was read before it.
-  owned->doc.load_buffer_inplace(data, static_cast<size_t>(size),
-                                 pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype,
-                                 pugi::encoding_utf8);
+  // refused. What a part held before a parse error is never used: a part cut short would read as
+  // a shorter document.
+  const pugi::xml_parse_result parsed = owned->doc.load_buffer_inplace(
+      data, static_cast<size_t>(size),
+      pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype, pugi::encoding_utf8);
+  if (!parsed) {
+    throw DamagedFile(std::string("XML part not well formed: ") + parsed.description() +
+                      " at byte " + std::to_string(parsed.offset));
+  }
   checkTree(owned->doc);
   return XmlDoc(owned, &owned->doc);
 }
@@ -228,6 +250,36 @@ groupsNamed(pugi::xml_node root, std::initializer_list<std::string_view> locals,
   return out;
 }
 
+std::vector<pugi::xml_node> outermostNamed(pugi::xml_node root, std::string_view local,
+                                           std::initializer_list<std::string_view> fences) {
+  std::vector<pugi::xml_node> out;
+  // Depth first without recursion: from each node, into its children unless it is a match or a
+  // fence, else on to the next sibling of it or of its nearest ancestor below root.
+  pugi::xml_node n = root.first_child();
+  while (n) {
+    bool enter = n.type() == pugi::node_element;
+    if (enter) {
+      const char *name = localStart(n.name());
+      if (sameText(name, local)) {
+        out.push_back(n);
+        enter = false;
+      }
+      for (std::string_view fence : fences) {
+        enter = enter && !sameText(name, fence);
+      }
+    }
+    if (enter && n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != root && !n.next_sibling()) {
+      n = n.parent();
+    }
+    n = n == root ? pugi::xml_node() : n.next_sibling();
+  }
+  return out;
+}
+
 std::optional<QString> attrText(pugi::xml_attribute a) {
   if (!a) {
     return std::nullopt;
@@ -260,6 +312,37 @@ std::optional<double> num(pugi::xml_attribute a) {
     return std::nullopt;
   }
   return num(a.value());
+}
+
+std::optional<double> pointsPerUnit(std::string_view unit) {
+  static constexpr std::pair<std::string_view, double> UNITS[] = {
+      {"pt", 1},        {"in", 72},  {"cm", 72 / 2.54}, {"mm", 7.2 / 2.54},
+      {"Q", 1.8 / 2.54}, {"pc", 12}, {"pi", 12},        {"px", 0.75}};
+  for (const auto &[name, points] : UNITS) {
+    if (unit == name) {
+      return points;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<double> measure(pugi::xml_attribute a, double perPoint) {
+  if (!a) {
+    return std::nullopt;
+  }
+  if (std::optional<double> plain = num(a.value())) {
+    return plain;
+  }
+  const std::string_view s = a.value();
+  if (s.size() < 3) {
+    return std::nullopt;
+  }
+  const std::optional<double> unit = pointsPerUnit(s.substr(s.size() - 2));
+  const std::optional<double> value = num(std::string(s.substr(0, s.size() - 2)).c_str());
+  if (!unit || !value) {
+    return std::nullopt;
+  }
+  return *value * *unit * perPoint;
 }
 
 } // namespace tessaro

@@ -17,16 +17,17 @@
 
 namespace tessaro {
 
-// WordprocessingML main namespace (transitional) and the officeDocument relationships namespace.
+// WordprocessingML main namespace (transitional) and the officeDocument relationships namespace;
+// their ISO Strict forms read as these.
 inline constexpr char W[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr char RNS[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // A parsed part. Shared, because models keep element handles into it and the export edits it.
 using XmlDoc = std::shared_ptr<pugi::xml_document>;
 
-// Parses a part. A part that is not well formed keeps what the parser read before the fault.
-// Throws std::runtime_error for a part with a DOCTYPE or nested deeper than XML_MAX_DEPTH, so
-// that every later walk of the tree, recursive or not, stays within a known depth.
+// Parses a part. Throws DamagedFile for a part that is not well formed, has a DOCTYPE or is nested
+// deeper than XML_MAX_DEPTH, so that every later walk of the tree, recursive or not, stays within
+// a known depth.
 XmlDoc xml(QByteArrayView utf8);
 XmlDoc xml(const QString &text);
 // The same, parsing in place: the tree keeps `utf8` as its string storage instead of a copy.
@@ -35,6 +36,7 @@ XmlDoc xml(QByteArray &&utf8);
 // The local name of an element: its qualified name after the prefix.
 std::string_view localName(pugi::xml_node e);
 // The namespace URI bound to the element's prefix (or the default namespace), empty when none.
+// The ISO Strict URIs of the main and relationships namespaces are given as W and RNS.
 std::string_view nsUri(pugi::xml_node e);
 // Whether e is an element with that local name in that namespace.
 bool isNs(pugi::xml_node e, const char *uri, std::string_view local);
@@ -66,11 +68,23 @@ std::vector<std::vector<pugi::xml_node>> groupsNamed(pugi::xml_node root,
                                                      std::initializer_list<std::string_view> locals,
                                                      const char *uri = nullptr);
 
+// Descendants of root with that local name, in document order, without looking inside a match or
+// inside an element whose local name is one of `fences`.
+std::vector<pugi::xml_node> outermostNamed(pugi::xml_node root, std::string_view local,
+                                           std::initializer_list<std::string_view> fences);
+
 // Attribute value as text; absent for a null attribute.
 std::optional<QString> attrText(pugi::xml_attribute a);
 // A decimal number (surrounding white space allowed); absent when the text is not one.
 std::optional<double> num(const char *text);
 std::optional<double> num(pugi::xml_attribute a);
+// Points in one unit of length: pt, in, cm, mm, Q, pc, pi, px (a ninety-sixth of an inch);
+// absent for any other.
+std::optional<double> pointsPerUnit(std::string_view unit);
+// A measure attribute in units of which `perPoint` make a point (20 for twips, 2 for half-points):
+// a decimal number as it stands, or a number with a unit ("12pt", "-2.5cm", as Strict files and
+// newer writers give them) converted; absent when it is neither.
+std::optional<double> measure(pugi::xml_attribute a, double perPoint);
 // UTF-8 from the tree to QString.
 inline QString qs(const char *utf8) { return QString::fromUtf8(utf8); }
 

@@ -3,6 +3,7 @@
 #include "core/limits.h"
 #include "core/records.h"
 #include "core/strings.h"
+#include "word/damaged_file.h"
 
 #include <zlib.h>
 
@@ -22,7 +23,7 @@ constexpr qsizetype LOCAL_SIZE = 30;
 constexpr int64_t DEFLATE_MAX_RATIO = 1032;
 
 [[noreturn]] void damaged(const char *what) {
-  throw std::runtime_error(std::string("damaged ZIP archive: ") + what);
+  throw DamagedFile(std::string("damaged ZIP archive: ") + what);
 }
 
 // Little-endian reads; the caller has checked that the bytes exist.

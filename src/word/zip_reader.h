@@ -38,20 +38,20 @@ struct ZipArchive {
 };
 
 // Opens the archive. No end record: UserError "The file is not a valid Word document (.docx).";
-// a directory or record past the end of the bytes, or a ZIP64 archive: std::runtime_error.
+// a directory or record past the end of the bytes, or a ZIP64 archive: DamagedFile.
 ZipArchive openZip(const QByteArray &file);
 
 const std::vector<QString> &names(const ZipArchive &zip);
 
 // The entry decompressed; nothing when the archive has no entry of exactly that name. A corrupt
 // stream, a foreign method, a header past the end or inflation past the limits throws
-// std::runtime_error.
+// DamagedFile.
 std::optional<QByteArray> bytes(const ZipArchive &zip, const QString &name);
 // The same decoded as UTF-8 without a leading byte-order mark, invalid sequences as U+FFFD.
 std::optional<QString> text(const ZipArchive &zip, const QString &name);
 
-// The entry as stored, for copying it unchanged. `name` must be one of `names`; otherwise, or when
-// the local header lies past the end of the bytes, throws std::runtime_error.
+// The entry as stored, for copying it unchanged. `name` must be one of `names`, otherwise throws
+// std::runtime_error; a local header past the end of the bytes throws DamagedFile.
 ZipRawEntry raw(const ZipArchive &zip, const QString &name);
 
 } // namespace tessaro

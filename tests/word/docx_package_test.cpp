@@ -1,5 +1,6 @@
 #include "word/docx_package.h"
 
+#include "core/limits.h"
 #include "core/records.h"
 #include "support/docx_builder.h"
 #include "word/iso_date.h"
@@ -55,14 +56,81 @@ TEST(LoadDocx, RefusesFilesWithoutAMainDocument) {
   expectUserError(test::buildDocx({{QStringLiteral("Word/Document.xml"), "<x/>"}}), missing);
 }
 
-TEST(LoadDocx, DamagedPartsFailAsOrdinaryErrors) {
-  EXPECT_THROW(
-      loadDocx(test::buildDocx({{QStringLiteral("word/document.xml"), "<!DOCTYPE d><d/>"}})),
-      std::runtime_error);
-  DocxParts noTarget;
-  noTarget.body = QStringLiteral("<w:p/>");
-  noTarget.docRels = QStringLiteral(R"(<Relationship Id="rId9" Type="t"/>)");
-  EXPECT_THROW(loadDocx(minimalDocx(noTarget)), std::runtime_error);
+// The parts of a minimal package with one of them replaced.
+Parts withPart(const QString &path, const QByteArray &content) {
+  Parts parts = test::docxParts(DocxParts{QStringLiteral("<w:p><w:r><w:t>x</w:t></w:r></w:p>"),
+                                          QStringLiteral("<w:style w:styleId=\"A\"/>"),
+                                          {}, {}, {}, {}});
+  bool found = false;
+  for (auto &[name, bytes] : parts) {
+    if (name == path) {
+      bytes = content;
+      found = true;
+    }
+  }
+  if (!found) {
+    parts.emplace_back(path, content);
+  }
+  return parts;
+}
+
+const QString NOT_VALID = QStringLiteral("Il file non è un documento Word valido (.docx).");
+
+TEST(LoadDocx, DamagedPackagesAreRefusedAsNotValidWordFiles) {
+  const QByteArray good = test::buildDocx(withPart(QStringLiteral("word/x"), "x"));
+  // The end record survives, the directory after its first 30 bytes does not.
+  const qsizetype end = good.size() - 22;
+  uint32_t dirOffset = 0;
+  for (int k = 3; k >= 0; --k) {
+    dirOffset = (dirOffset << 8) | static_cast<uint8_t>(good[end + 16 + k]);
+  }
+  const QByteArray cutDirectory = good.left(dirOffset + 30) + good.mid(end);
+  QByteArray deepNesting = QByteArray("<w:document xmlns:w=\"") + W + "\"><w:body>";
+  deepNesting += QByteArray("<w:p>").repeated(limits::XML_MAX_DEPTH) +
+                 QByteArray("</w:p>").repeated(limits::XML_MAX_DEPTH) + "</w:body></w:document>";
+  // Damage to the main part's compressed bytes, and a main part far larger than recorded.
+  const auto mainEntry = [](const QByteArray &file) {
+    return openZip(file).entries.value(QStringLiteral("word/document.xml"));
+  };
+  QByteArray corrupt = good;
+  const ZipEntry doc = mainEntry(good);
+  corrupt.replace(doc.off + 30 + 17, 8, QByteArray(8, '\xFF'));
+  QByteArray bomb = test::buildDocx(withPart(
+      QStringLiteral("word/document.xml"),
+      QByteArray("<w:document xmlns:w=\"") + W + "\"><w:body><w:p><w:r><w:t>" +
+          QByteArray(limits::ZIP_MAX_INFLATE_OVERRUN + 100, 'a') + "</w:t></w:r></w:p></w:body></w:document>"));
+  const qsizetype central = bomb.lastIndexOf("word/document.xml") - 46;
+  for (int k = 0; k < 4; ++k) {
+    bomb[central + 24 + k] = k == 0 ? '\x10' : '\0'; // recorded as 16 bytes
+  }
+  const std::pair<const char *, QByteArray> cases[] = {
+      {"corrupt DEFLATE data", corrupt},
+      {"an entry inflating past its recorded size", bomb},
+      {"a main part with a DOCTYPE", test::buildDocx(withPart(QStringLiteral("word/document.xml"),
+                                                              "<!DOCTYPE d><d/>"))},
+      {"a main part that lost a closing tag",
+       test::buildDocx(withPart(QStringLiteral("word/document.xml"),
+                                QByteArray("<w:document xmlns:w=\"") + W +
+                                    "\"><w:body><w:p><w:r><w:t>a</w:t></w:r></w:body>"))},
+      {"a main part cut in half",
+       test::buildDocx(withPart(QStringLiteral("word/document.xml"),
+                                QByteArray("<w:document xmlns:w=\"") + W + "\"><w:body><w:p>"))},
+      {"a main part nested past the limit",
+       test::buildDocx(withPart(QStringLiteral("word/document.xml"), deepNesting))},
+      {"a styles part that is not XML",
+       test::buildDocx(withPart(QStringLiteral("word/styles.xml"), "<w:styles"))},
+      {"a main part in no known namespace",
+       test::buildDocx(withPart(QStringLiteral("word/document.xml"), "<document><body/></document>"))},
+      {"a relationship without a Target",
+       test::buildDocx(withPart(QStringLiteral("word/_rels/document.xml.rels"),
+                                relsPart(QStringLiteral(R"(<Relationship Id="r" Type="t"/>)"))))},
+      {"a truncated central directory", cutDirectory},
+      {"an archive cut before its end", good.left(good.size() / 2) + good.right(22)},
+  };
+  for (const auto &[what, file] : cases) {
+    SCOPED_TRACE(what);
+    expectUserError(file, NOT_VALID);
+  }
 }
 
 TEST(LoadDocx, AMinimalPackageHasEmptyOptionalFields) {
@@ -114,7 +182,7 @@ QByteArray withReferences(const std::vector<QString> &types) {
     extra.emplace_back(QStringLiteral("word/header%1.xml").arg(n), hdr("hdr", types[k]));
     extra.emplace_back(QStringLiteral("word/footer%1.xml").arg(n), hdr("ftr", types[k]));
   }
-  // A section inside a paragraph (an earlier section) is not consulted.
+  // A section inside a paragraph (an earlier section) is not drawn, but its header is compared.
   spec.body =
       QStringLiteral(R"(<w:p><w:pPr><w:sectPr><w:headerReference w:type="default" r:id="h1"/>)"
                      R"(</w:sectPr></w:pPr></w:p><w:sectPr>)") +
@@ -123,20 +191,33 @@ QByteArray withReferences(const std::vector<QString> &types) {
   return minimalDocx(spec);
 }
 
+std::vector<QString> textsOf(const std::vector<PackagePart> &parts) {
+  std::vector<QString> out;
+  for (const PackagePart &part : parts) {
+    out.push_back(qs(firstNamed(*part.doc, "t").text().get()));
+  }
+  return out;
+}
+
 TEST(LoadDocx, ChoosesTheDefaultThenFirstThenAnyHeaderAndFooter) {
   const struct {
     std::vector<QString> types;
     const char *chosen;
+    std::vector<QString> others; // each part once, in section order, the drawn one left out
   } cases[] = {
-      {{QStringLiteral("even"), QStringLiteral("first"), QStringLiteral("default")}, "default"},
-      {{QStringLiteral("even"), QStringLiteral("first")}, "first"},
-      {{QStringLiteral("even")}, "even"}};
+      {{QStringLiteral("even"), QStringLiteral("first"), QStringLiteral("default")},
+       "default",
+       {QStringLiteral("even"), QStringLiteral("first")}},
+      {{QStringLiteral("even"), QStringLiteral("first")}, "first", {QStringLiteral("even")}},
+      {{QStringLiteral("even")}, "even", {}}};
   for (const auto &c : cases) {
     const auto pkg = loadDocx(withReferences(c.types));
     ASSERT_TRUE(pkg->header && pkg->footer) << c.chosen;
     EXPECT_STREQ(firstNamed(*pkg->header->doc, "t").text().get(), c.chosen);
     EXPECT_STREQ(firstNamed(*pkg->footer->doc, "t").text().get(), c.chosen);
     EXPECT_TRUE(pkg->header->path.startsWith(QStringLiteral("word/header")));
+    EXPECT_EQ(textsOf(pkg->otherHeaders), c.others) << c.chosen;
+    EXPECT_EQ(textsOf(pkg->otherFooters), c.others) << c.chosen;
   }
   EXPECT_FALSE(loadDocx(withReferences({}))->header);
 }
@@ -253,23 +334,77 @@ TEST(LoadDocx, ReadsTheMainNamespaceUnderAnyPrefix) {
   EXPECT_EQ(pkg->header->path, QStringLiteral("word/header2.xml"));
 }
 
-TEST(LoadDocx, AnotherMainNamespaceReadsAsNoBodyStylesOrNumbering) {
-  const QByteArray strictNs = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+const QByteArray STRICT_W = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+const QByteArray STRICT_R = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+
+QByteArray typedRels(const QByteArray &base, const QString &inner) {
+  return relsPart(QString(inner).replace(QStringLiteral("BASE"), QString::fromLatin1(base)));
+}
+
+TEST(LoadDocx, StrictPackagesReadAsTransitionalOnes) {
   const QByteArray doc =
-      "<w:document xmlns:w=\"" + strictNs +
-      "\" xmlns:r=\"urn:r\"><w:body><w:p><w:ins w:id=\"1\"/></w:p><w:sectPr>"
+      "<w:document xmlns:w=\"" + STRICT_W + "\" xmlns:r=\"" + STRICT_R +
+      "\"><w:body><w:p><w:ins w:id=\"1\" w:author=\"A\"/></w:p><w:sectPr>"
       "<w:headerReference w:type=\"default\" r:id=\"h\"/></w:sectPr></w:body></w:document>";
   const auto pkg = loadDocx(test::buildDocx(
-      {{QStringLiteral("word/document.xml"), doc},
-       {QStringLiteral("word/styles.xml"),
-        "<w:styles xmlns:w=\"" + strictNs + "\"><w:style w:styleId=\"A\"/></w:styles>"},
-       {QStringLiteral("word/_rels/document.xml.rels"),
-        relsPart(rel(QStringLiteral("h"), QStringLiteral("header1.xml")))},
-       {QStringLiteral("word/header1.xml"), hdr("hdr", QStringLiteral("H"))}}));
-  EXPECT_FALSE(firstNamed(*pkg->doc, "body", W));
-  EXPECT_FALSE(pkg->header);
-  EXPECT_TRUE(pkg->styles.raw.isEmpty());
-  EXPECT_EQ(pkg->revs.count, 0);
+      {{QStringLiteral("_rels/.rels"),
+        typedRels(STRICT_R, QStringLiteral(R"(<Relationship Id="d" Type="BASE/officeDocument" Target="word/main.xml"/>)"))},
+       {QStringLiteral("word/main.xml"), doc},
+       {QStringLiteral("word/_rels/main.xml.rels"),
+        typedRels(STRICT_R, QStringLiteral(R"(<Relationship Id="h" Type="BASE/header" Target="header1.xml"/>)"
+                                           R"(<Relationship Id="s" Type="BASE/styles" Target="st.xml"/>)"))},
+       {QStringLiteral("word/st.xml"),
+        "<w:styles xmlns:w=\"" + STRICT_W + "\"><w:style w:styleId=\"A\"/></w:styles>"},
+       {QStringLiteral("word/header1.xml"),
+        "<w:hdr xmlns:w=\"" + STRICT_W + "\"><w:p><w:r><w:t>H</w:t></w:r></w:p></w:hdr>"}}));
+  EXPECT_EQ(pkg->docPath, QStringLiteral("word/main.xml"));
+  EXPECT_TRUE(firstNamed(*pkg->doc, "body", W));
+  ASSERT_TRUE(pkg->header);
+  EXPECT_EQ(pkg->header->path, QStringLiteral("word/header1.xml"));
+  EXPECT_TRUE(pkg->styles.raw.contains(QStringLiteral("A")));
+  EXPECT_EQ(pkg->revs.count, 1);
+}
+
+TEST(LoadDocx, TheMainPartIsWhereThePackageRelationshipsSay) {
+  const QByteArray base = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const QByteArray body = QByteArray("<w:document xmlns:w=\"") + W +
+                          "\"><w:body><w:p><w:r><w:t>main</w:t></w:r></w:p></w:body></w:document>";
+  const QByteArray stale = QByteArray("<w:document xmlns:w=\"") + W +
+                           "\"><w:body><w:p><w:r><w:t>stale</w:t></w:r></w:p></w:body></w:document>";
+  const auto mainText = [](const QByteArray &file) {
+    const auto pkg = loadDocx(file);
+    return std::make_pair(pkg->docPath, qs(firstNamed(*pkg->doc, "t").text().get()));
+  };
+  const QString toMain =
+      QStringLiteral(R"(<Relationship Id="d" Type="BASE/officeDocument" Target="/doc/main.xml"/>)");
+  // Followed past the fixed path; a target that is not in the archive falls back to it.
+  EXPECT_EQ(mainText(test::buildDocx({{QStringLiteral("_rels/.rels"), typedRels(base, toMain)},
+                                      {QStringLiteral("word/document.xml"), stale},
+                                      {QStringLiteral("doc/main.xml"), body}})),
+            std::make_pair(QStringLiteral("doc/main.xml"), QStringLiteral("main")));
+  EXPECT_EQ(mainText(test::buildDocx({{QStringLiteral("_rels/.rels"), typedRels(base, toMain)},
+                                      {QStringLiteral("word/document.xml"), stale}})),
+            std::make_pair(QStringLiteral("word/document.xml"), QStringLiteral("stale")));
+  expectUserError(test::buildDocx({{QStringLiteral("_rels/.rels"), typedRels(base, toMain)}}),
+                  QStringLiteral("Il file non sembra un documento Word: manca il contenuto principale."));
+}
+
+TEST(LoadDocx, MacroEnabledDocumentsAndTemplatesReadTheirContentOnly) {
+  // .docm, .dotx and .dotm differ from .docx only in their main part's content type; the macro
+  // project is never read.
+  for (const char *type : {"application/vnd.ms-word.document.macroEnabled.main+xml",
+                           "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+                           "application/vnd.ms-word.template.macroEnabledTemplate.main+xml"}) {
+    Parts parts = withPart(QStringLiteral("word/vbaProject.bin"), QByteArray("\xD0\xCF\x11\xE0\x00", 5));
+    for (auto &[name, bytes] : parts) {
+      if (name == QStringLiteral("[Content_Types].xml")) {
+        bytes.replace("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml", type);
+      }
+    }
+    const auto pkg = loadDocx(test::buildDocx(parts));
+    EXPECT_STREQ(firstNamed(*pkg->doc, "t").text().get(), "x") << type;
+    EXPECT_TRUE(pkg->media.empty());
+  }
 }
 
 TEST(ReadIsoDate, ReadsTheW3cProfile) {

@@ -35,13 +35,14 @@ TEST(RealFiles, LibreOfficePackagesReadAsTheirXmlSays) {
                 march5},
                {"semplice-lo.docx", 0, {}, std::nullopt, std::nullopt, {}, 0, march5},
                // Two sections with even, default and first-page headers: the last section's
-               // default ones; the picture of the first section's first-page footer is not listed.
+               // default ones are drawn; the picture of the first section's first-page footer is
+               // listed, as that footer is compared too.
                {"sezioni-lo.docx",
                 2,
                 {QStringLiteral("Zoe"), QStringLiteral("Ada")},
                 QStringLiteral("word/header5.xml"),
                 QStringLiteral("word/footer5.xml"),
-                {},
+                {QStringLiteral("word/media/image1.png")},
                 0,
                 QDateTime(QDate(2023, 11, 20), QTime(16, 45, 30), QTimeZone::utc())}};
   for (const auto &c : cases) {

@@ -28,7 +28,7 @@ TEST(ReadPPr, ReadsIndentsSpacingNumberingAndBreaks) {
   EXPECT_EQ(p.hang, 240);
   EXPECT_EQ(p.first, 0); // hanging wins over firstLine
   EXPECT_EQ(p.before, 120);
-  EXPECT_EQ(p.after, 0); // not a number
+  EXPECT_EQ(p.after, 240); // a measure with its unit
   EXPECT_EQ(p.line, 276);
   EXPECT_EQ(p.lineRule, QStringLiteral("auto"));
   EXPECT_EQ(p.ilvl, 2);

@@ -1,5 +1,8 @@
 #include "word/xml_access.h"
 
+#include "core/limits.h"
+#include "word/damaged_file.h"
+
 #include <gtest/gtest.h>
 
 namespace tessaro {
@@ -77,23 +80,49 @@ TEST(Xml, TogglesAreOnUnlessSwitchedOff) {
   EXPECT_FALSE(on(pugi::xml_node()));
 }
 
-TEST(Xml, KeepsWhiteSpaceTextAndWhatPrecedesAFault) {
-  XmlDoc d = parse(QStringLiteral(R"(<t xml:space="preserve"> </t>)"));
+TEST(Xml, KeepsWhiteSpaceText) {
+  const XmlDoc d = parse(QStringLiteral(R"(<t xml:space="preserve"> </t>)"));
   EXPECT_STREQ(d->first_child().text().get(), " ");
-  d = parse(QStringLiteral("<a><b/><c>unclosed"));
-  EXPECT_TRUE(kid(d->first_child(), "b"));
+}
+
+// What a part held before a fault is never kept: a cut part would read as a shorter document.
+TEST(Xml, RefusesWhatIsNotWellFormed) {
+  for (const char *text : {"<a><b/><c>unclosed", "<a><b></a>", "text", " ", "<a", "<a b=>"}) {
+    EXPECT_THROW(parse(QString::fromLatin1(text)), DamagedFile) << text;
+  }
 }
 
 TEST(Xml, RefusesDoctypeAndNestingPastTheLimit) {
-  EXPECT_THROW(parse(QStringLiteral(R"(<!DOCTYPE a [<!ENTITY x "y">]><a>&x;</a>)")),
-               std::runtime_error);
+  EXPECT_THROW(parse(QStringLiteral(R"(<!DOCTYPE a [<!ENTITY x "y">]><a>&x;</a>)")), DamagedFile);
+  EXPECT_THROW(parse(QStringLiteral(R"(<!DOCTYPE a SYSTEM "file:///etc/passwd"><a/>)")),
+               DamagedFile);
   const auto nested = [](int depth) {
     return QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
   };
-  EXPECT_NO_THROW(parse(nested(500)));
-  EXPECT_THROW(parse(nested(600)), std::runtime_error);
-  EXPECT_THROW(parse(nested(200'000)), std::runtime_error);
-  EXPECT_THROW(parse(QStringLiteral("<a>").repeated(200'000)), std::runtime_error);
+  EXPECT_NO_THROW(parse(nested(limits::XML_MAX_DEPTH)));
+  EXPECT_THROW(parse(nested(limits::XML_MAX_DEPTH + 1)), DamagedFile);
+  EXPECT_THROW(parse(nested(200'000)), DamagedFile);
+  EXPECT_THROW(parse(QStringLiteral("<a>").repeated(200'000)), DamagedFile);
+}
+
+TEST(Xml, StrictNamespacesReadAsTheirTransitionalTwins) {
+  const XmlDoc d = parse(QStringLiteral(
+      R"(<s:p xmlns:s="http://purl.oclc.org/ooxml/wordprocessingml/main")"
+      R"( xmlns:q="http://purl.oclc.org/ooxml/officeDocument/relationships" s:val="v" q:id="i"/>)"));
+  const pugi::xml_node p = d->first_child();
+  EXPECT_TRUE(isNs(p, W, "p"));
+  EXPECT_STREQ(wa(p, "val").value(), "v");
+  EXPECT_STREQ(ra(p, "id").value(), "i");
+}
+
+TEST(Xml, OutermostNamedStopsAtMatchesAndFences) {
+  const XmlDoc d = parse(QStringLiteral(
+      "<r><box><box/></box><f><box/></f><x><y><box/></y></x><box/></r>"));
+  const std::vector<pugi::xml_node> found = outermostNamed(*d, "box", {"f"});
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0], d->first_child().first_child());
+  EXPECT_EQ(found[2], d->first_child().last_child());
+  EXPECT_TRUE(outermostNamed(d->first_child().child("f"), "box", {"f"}).size() == 1);
 }
 
 TEST(Xml, NumbersAreDecimalTexts) {
@@ -105,6 +134,24 @@ TEST(Xml, NumbersAreDecimalTexts) {
   for (const auto &c : cases) {
     EXPECT_EQ(num(c.text), c.value) << c.text;
   }
+}
+
+TEST(Xml, MeasuresAreNumbersOrNumbersWithAUnit) {
+  const struct {
+    const char *text;
+    std::optional<double> twips;
+  } cases[] = {{"240", 240},  {"12pt", 240},  {"-1.5pt", -30}, {"1in", 1440},   {"2.54cm", 1440},
+               {"25.4mm", 1440}, {"1pc", 240}, {"1pi", 240},     {"pt", {}},
+               {"12em", {}},  {"50%", {}},    {"", {}}};
+  for (const auto &c : cases) {
+    const XmlDoc d = parse(QStringLiteral(R"(<e v="%1"/>)").arg(QLatin1String(c.text)));
+    const std::optional<double> got = measure(d->first_child().attribute("v"), 20);
+    ASSERT_EQ(got.has_value(), c.twips.has_value()) << c.text;
+    if (got) {
+      EXPECT_NEAR(*got, *c.twips, 1e-9) << c.text;
+    }
+  }
+  EXPECT_FALSE(measure(pugi::xml_attribute(), 20));
 }
 
 } // namespace

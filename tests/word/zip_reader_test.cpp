@@ -3,6 +3,7 @@
 #include "core/limits.h"
 #include "core/records.h"
 #include "export/zip_writer.h"
+#include "word/damaged_file.h"
 
 #include <zlib.h>
 
@@ -110,18 +111,18 @@ TEST(OpenZip, DirectoryPastTheEndIsAnOrdinaryError) {
   for (const uint32_t offset : {0xFFFFFFFFu, 0x7FFFFFF0u}) {
     QByteArray z = twoEntries();
     set32(z, endRecord(z) + 16, offset);
-    EXPECT_THROW(openZip(z), std::runtime_error);
+    EXPECT_THROW(openZip(z), DamagedFile);
     try {
       openZip(z);
     } catch (const UserError &) {
       ADD_FAILURE() << "a damaged directory is not a user error";
-    } catch (const std::runtime_error &) {
+    } catch (const DamagedFile &) {
     }
   }
   // A name running past the end of the bytes.
   QByteArray z = twoEntries();
   set16(z, directory(z) + 28, 60'000);
-  EXPECT_THROW(openZip(z), std::runtime_error);
+  EXPECT_THROW(openZip(z), DamagedFile);
 }
 
 TEST(ZipRead, StoredTextLosesItsByteOrderMark) {
@@ -170,16 +171,16 @@ TEST(ZipRead, ForeignMethodAndCorruptStreamsFailOnlyThatEntry) {
   QByteArray z = twoEntries();
   set16(z, directory(z) + 10, 12); // bzip2
   ZipArchive zip = openZip(z);
-  EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), std::runtime_error);
+  EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), DamagedFile);
   EXPECT_EQ(text(zip, QStringLiteral("b.txt")), QStringLiteral("bee"));
 
   QByteArray cut = twoEntries();
   set32(cut, directory(cut) + 20, 3); // the stream ends before its final block
-  EXPECT_THROW(bytes(openZip(cut), QStringLiteral("word/document.xml")), std::runtime_error);
+  EXPECT_THROW(bytes(openZip(cut), QStringLiteral("word/document.xml")), DamagedFile);
 
   QByteArray garbage = writeZip({stored(QStringLiteral("g"), QByteArray(64, '\xFF'))});
   set16(garbage, directory(garbage) + 10, 8);
-  EXPECT_THROW(bytes(openZip(garbage), QStringLiteral("g")), std::runtime_error);
+  EXPECT_THROW(bytes(openZip(garbage), QStringLiteral("g")), DamagedFile);
 }
 
 TEST(ZipRead, StreamsEndingJustPastAnOutputStepInflateWhole) {
@@ -202,7 +203,7 @@ TEST(ZipRead, StreamsEndingJustPastAnOutputStepInflateWhole) {
 TEST(ZipRead, LocalHeaderPastTheEndIsAnOrdinaryError) {
   QByteArray z = twoEntries();
   set32(z, directory(z) + 42, static_cast<uint32_t>(z.size() - 10));
-  EXPECT_THROW(bytes(openZip(z), QStringLiteral("word/document.xml")), std::runtime_error);
+  EXPECT_THROW(bytes(openZip(z), QStringLiteral("word/document.xml")), DamagedFile);
 }
 
 TEST(ZipRead, EveryTruncationFailsCleanly) {
@@ -214,8 +215,8 @@ TEST(ZipRead, EveryTruncationFailsCleanly) {
         bytes(zip, n);
         raw(zip, n);
       }
-    } catch (const std::runtime_error &) {
-      // UserError or an ordinary error: both are clean failures.
+    } catch (const UserError &) {
+    } catch (const DamagedFile &) {
     }
   }
 }
@@ -268,7 +269,7 @@ ZipArchive bomb(int64_t inflated, uint32_t recorded) {
 
 TEST(ZipBomb, AnEntryInflatingPastItsLimitFailsAsDamaged) {
   const ZipArchive zip = bomb(limits::ZIP_MAX_ENTRY_INFLATED + (1 << 20), 1000);
-  EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), std::runtime_error);
+  EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), DamagedFile);
 }
 
 TEST(ZipBomb, AnEntryMayInflateOnlyALittlePastItsRecordedSize) {
@@ -289,7 +290,7 @@ TEST(ZipBomb, AnEntryMayInflateOnlyALittlePastItsRecordedSize) {
     if (c.reads) {
       EXPECT_EQ(bytes(zip, QStringLiteral("word/document.xml"))->size(), c.inflated);
     } else {
-      EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), std::runtime_error)
+      EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), DamagedFile)
           << c.inflated;
     }
   }
@@ -302,7 +303,7 @@ TEST(ZipBomb, EntriesTogetherInflatingPastTheTotalFailAsDamaged) {
   for (int k = 0; k < fits; ++k) {
     EXPECT_EQ(bytes(zip, QStringLiteral("word/document.xml"))->size(), each);
   }
-  EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), std::runtime_error);
+  EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), DamagedFile);
 }
 
 } // namespace

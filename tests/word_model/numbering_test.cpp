@@ -118,6 +118,13 @@ TEST(NumberingLabels, LabelStandsInTheTextBeforeTheParagraph) {
   EXPECT_EQ(p.ls, 2);
   EXPECT_EQ(p.le, 4);
   EXPECT_EQ(p.pieces[0].s, 5);
+  // The label is an automatic one: the comparison may take it as equal to another side's.
+  ASSERT_EQ(m.m.roles.size(), 1u);
+  EXPECT_EQ(m.m.roles[0].s, 2);
+  EXPECT_EQ(m.m.roles[0].e, 4);
+  EXPECT_EQ(m.m.roles[0].role, TextRole::Label);
+  // A label typed as text is no role.
+  EXPECT_TRUE(buildModel(para(run("1. Typed"))).m.roles.empty());
 }
 
 } // namespace

@@ -90,12 +90,17 @@ TEST(Pictures, VmlLengthsReadTheirUnits) {
       {"width:2in", "width", 144},
       {"width: 10px", "width", 7.5},
       {"height:3.5", "height", 3.5},
-      {"width:2cm", "width", 2},
+      {"width:2.54cm", "width", 72},
+      {"width:25.4mm", "width", 72},
+      {"width:0.9cm", "width", 0.9 * 72 / 2.54},
+      {"width:1pc", "width", 12},
+      {"width:4Q", "width", 72 / 25.4},
+      {"width:2em", "width", 2}, // relative units have no size here: read as points
       {"height:auto;width:4pt", "height", 0},
       {"mso-width-percent:0;width:7pt", "width", 7},
       {"", "width", 0}};
   for (const auto &[style, name, points] : cases) {
-    EXPECT_DOUBLE_EQ(vmlLength(style, name), points) << style;
+    EXPECT_NEAR(vmlLength(style, name), points, 1e-9) << style;
   }
 }
 

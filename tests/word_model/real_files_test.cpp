@@ -43,15 +43,18 @@ const QString FEATURES_TEXT = QStringLiteral(
     "Between lists with softhyphen and non-breaking and a link.\n"
     "3. Gamma continues\n5. Restart at five\n6. Six\nI. Roman one\nII. Roman two\n"
     "Box follows and floating image end.\n"
+    "Inside the box\n"
     "Date 12/18/26 and mark ref 1 done.\n"
     "outer\ninner\n\n"
     "Last.\n"
+    "1 Note one.\n2 End one.\n"
     "Page  of \n");
 
 TEST(RealFiles, WriterDocumentReadsAsItsXmlSays) {
   const BuiltModel m = readFixture("features-lo.docx");
-  // Hidden runs (direct and through a character style), the text box, the footnote texts and the
-  // saved page numbers stay out; lists count on across numIds and restart where told.
+  // Hidden runs (direct and through a character style) and the saved page numbers stay out; the
+  // text box follows its paragraph and the notes the body; lists count on across numIds and
+  // restart where told.
   EXPECT_EQ(m.m.text, FEATURES_TEXT);
   EXPECT_EQ(readFixture("features-lo.docx", "reject").m.text, FEATURES_TEXT);
   EXPECT_EQ(fieldsOf(m.word().foot), (std::vector<QString>{"PAGE", "NUMPAGES"}));

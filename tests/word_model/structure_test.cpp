@@ -119,22 +119,67 @@ TEST(Structure, PageSetupComesFromTheLastSection) {
   EXPECT_EQ(p.footer, a4.footer);
 }
 
-TEST(Structure, ABodyInAnotherNamespaceGivesAnEmptyModel) {
-  const QByteArray doc = QByteArray(
-      R"(<?xml version="1.0"?><w:document xmlns:w="http://purl.oclc.org/ooxml/wordprocessingml/main"><w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body></w:document>)");
+TEST(Structure, HeadersAndFootersOfEverySectionAreComparedOnce) {
   DocxParts parts;
-  std::vector<std::pair<QString, QByteArray>> files = docxParts(parts);
+  const QString refs = QStringLiteral(R"(<w:headerReference w:type="default" r:id="h%1"/>)"
+                                      R"(<w:footerReference w:type="default" r:id="f%1"/>)");
+  // Sections 1 and 3 share header 1; the last section's parts are the ones drawn.
+  parts.body = para(run("s1"), QStringLiteral("<w:sectPr>%1</w:sectPr>").arg(refs.arg(1))) +
+               para(run("s2"), QStringLiteral("<w:sectPr>%1</w:sectPr>").arg(refs.arg(2))) +
+               para(run("s3"), QStringLiteral("<w:sectPr>%1</w:sectPr>").arg(refs.arg(1))) +
+               para(run("last")) + QStringLiteral("<w:sectPr>%1</w:sectPr>").arg(refs.arg(3));
+  for (const char *n : {"1", "2", "3"}) {
+    parts.docRels += rel((QByteArray("h") + n).constData(), "header",
+                         (QByteArray("header") + n + ".xml").constData()) +
+                     rel((QByteArray("f") + n).constData(), "footer",
+                         (QByteArray("footer") + n + ".xml").constData());
+    parts.extra.emplace_back(QStringLiteral("word/header%1.xml").arg(QLatin1String(n)),
+                             part("hdr", para(run(QStringLiteral("H") + QLatin1String(n)))).toUtf8());
+    parts.extra.emplace_back(QStringLiteral("word/footer%1.xml").arg(QLatin1String(n)),
+                             part("ftr", para(run(QStringLiteral("F") + QLatin1String(n)))).toUtf8());
+  }
+  const BuiltModel m = buildModel(parts);
+  EXPECT_EQ(m.m.text, QStringLiteral("H1\nH2\nH3\ns1\ns2\ns3\nlast\nF1\nF2\nF3\n"));
+  ASSERT_EQ(m.word().head.size(), 1u);
+  EXPECT_EQ(std::get<ParagraphBlock>(m.word().head[0]).pieces[0].text, QStringLiteral("H3"));
+  EXPECT_EQ(std::get<ParagraphBlock>(m.word().foot[0]).pieces[0].text, QStringLiteral("F3"));
+  EXPECT_EQ(m.word().otherHeads.size(), 2u);
+  EXPECT_EQ(m.word().otherFeet.size(), 2u);
+}
+
+QByteArray withMainPart(const QByteArray &doc) {
+  std::vector<std::pair<QString, QByteArray>> files = docxParts(DocxParts{});
   for (auto &[name, content] : files) {
     if (name == QLatin1String("word/document.xml")) {
       content = doc;
     }
   }
-  const auto pkg = loadDocx(buildDocx(files));
+  return buildDocx(files);
+}
+
+TEST(Structure, AStrictBodyReadsWithItsUnits) {
+  const QByteArray doc = QByteArray(
+      R"(<?xml version="1.0"?><w:document xmlns:w="http://purl.oclc.org/ooxml/wordprocessingml/main"><w:body>)"
+      R"(<w:p><w:pPr><w:ind w:left="0.5in"/><w:spacing w:after="6pt"/></w:pPr><w:r><w:rPr><w:sz w:val="12pt"/></w:rPr><w:t>x</w:t></w:r></w:p>)"
+      R"(<w:sectPr><w:pgSz w:w="8.5in" w:h="11in"/><w:pgMar w:top="2.54cm" w:bottom="1in" w:left="72pt" w:right="1in"/></w:sectPr>)"
+      R"(</w:body></w:document>)");
+  const auto pkg = loadDocx(withMainPart(doc));
   const DocumentModel m = buildDocxModel(*pkg, QStringLiteral("accept"));
-  EXPECT_EQ(m.kind, QStringLiteral("docx"));
-  EXPECT_TRUE(m.text.isEmpty());
-  EXPECT_TRUE(m.word->blocks.empty());
-  EXPECT_EQ(m.word->page.w, 11906);
+  EXPECT_EQ(m.text, QStringLiteral("x\n"));
+  const ParagraphBlock &p = std::get<ParagraphBlock>(m.word->blocks.at(0));
+  EXPECT_EQ(p.p.indL, 720);
+  EXPECT_EQ(p.p.after, 120);
+  EXPECT_EQ(p.pieces.at(0).r.sz, 24);
+  EXPECT_EQ(m.word->page.w, 12240);
+  EXPECT_EQ(m.word->page.h, 15840);
+  EXPECT_EQ(m.word->page.top, 1440);
+  EXPECT_EQ(m.word->page.left, 1440);
+}
+
+TEST(Structure, ABodyInAnotherNamespaceIsRefusedNotReadAsEmpty) {
+  EXPECT_THROW(loadDocx(withMainPart(QByteArray(
+                   R"(<w:document xmlns:w="urn:other"><w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body></w:document>)"))),
+               UserError);
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+// Text boxes: their paragraphs follow the paragraph that anchors them, each box read once.
+#include "model_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaro::test {
+namespace {
+
+const QString WPS =
+    QStringLiteral(R"(xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")");
+
+// A DrawingML text box holding `content`.
+QString drawingBox(const QString &content) {
+  return QStringLiteral(R"(<w:drawing><wp:anchor><wp:extent cx="914400" cy="914400"/><a:graphic>)"
+                        R"(<a:graphicData><wps:wsp %1><wps:txbx><w:txbxContent>%2)"
+                        R"(</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic>)"
+                        R"(</wp:anchor></w:drawing>)")
+      .arg(WPS, content);
+}
+
+// The same box in VML.
+QString vmlBox(const QString &content) {
+  return QStringLiteral(R"(<w:pict><v:shape style="width:72pt;height:72pt"><v:textbox>)"
+                        R"(<w:txbxContent>%1</w:txbxContent></v:textbox></v:shape></w:pict>)")
+      .arg(content);
+}
+
+// A box as Word writes it: the DrawingML choice and its VML fallback.
+QString alternateBox(const QString &content) {
+  return QStringLiteral(R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps">%1</mc:Choice>)"
+                        R"(<mc:Fallback>%2</mc:Fallback></mc:AlternateContent></w:r>)")
+      .arg(drawingBox(content), vmlBox(content));
+}
+
+const QString PICTURE = QStringLiteral(
+    R"(<w:r><w:drawing><wp:inline><wp:extent cx="254000" cy="254000"/><a:graphic><a:graphicData>)"
+    R"(<pic:pic><pic:blipFill><a:blip r:embed="img"/></pic:blipFill></pic:pic></a:graphicData>)"
+    R"(</a:graphic></wp:inline></w:drawing></w:r>)");
+
+TEST(TextBoxes, FollowTheirAnchoringParagraphOnce) {
+  const struct {
+    const char *what;
+    QString body;
+    QString text;
+  } cases[] = {
+      {"choice and fallback",
+       para(run(QStringLiteral("Before")) + alternateBox(para(run(QStringLiteral("In box")))) +
+            run(QStringLiteral(" after"))) +
+           para(run(QStringLiteral("Next"))),
+       QStringLiteral("Before after\nIn box\nNext\n")},
+      {"VML only",
+       para(run(QStringLiteral("V")) + QStringLiteral("<w:r>") +
+            vmlBox(para(run(QStringLiteral("vml")))) + QStringLiteral("</w:r>")),
+       QStringLiteral("V\nvml\n")},
+      {"a box in a box",
+       para(run(QStringLiteral("out")) +
+            alternateBox(para(run(QStringLiteral("box")) +
+                              alternateBox(para(run(QStringLiteral("inner"))))) +
+                         para(run(QStringLiteral("box 2"))))),
+       QStringLiteral("out\nbox\ninner\nbox 2\n")},
+      {"in a table cell",
+       QStringLiteral("<w:tbl><w:tr><w:tc>") +
+           para(run(QStringLiteral("cell")) + alternateBox(para(run(QStringLiteral("b"))))) +
+           QStringLiteral("</w:tc></w:tr></w:tbl>") + para(run(QStringLiteral("after"))),
+       QStringLiteral("cell\nb\nafter\n")},
+      {"anchored in a deleted run",
+       para(run(QStringLiteral("kept")) + QStringLiteral(R"(<w:del w:id="1" w:author="A">)") +
+            alternateBox(para(run(QStringLiteral("gone")))) + QStringLiteral("</w:del>")),
+       QStringLiteral("kept\n")},
+      {"in a paragraph whose mark is removed",
+       para(run(QStringLiteral("one ")) + alternateBox(para(run(QStringLiteral("box")))),
+            QStringLiteral(R"(<w:rPr><w:del w:id="2" w:author="A"/></w:rPr>)")) +
+           para(run(QStringLiteral("two"))),
+       QStringLiteral("one two\nbox\n")},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(buildModel(c.body).m.text, c.text) << c.what;
+  }
+}
+
+TEST(TextBoxes, APictureInABoxIsOneVisualItemAtItsPlaceInTheBox) {
+  DocxParts parts;
+  parts.body = para(run(QStringLiteral("a")) + alternateBox(para(run(QStringLiteral("b")) + PICTURE)));
+  parts.docRels = QStringLiteral(R"(<Relationship Id="img" Type="t" Target="media/p.png"/>)");
+  const BuiltModel m = buildModel(parts);
+  EXPECT_EQ(m.m.text, QStringLiteral("a\nb\n"));
+  ASSERT_EQ(m.m.vis.size(), 1u);
+  EXPECT_EQ(m.m.vis[0].pos, 3);
+}
+
+TEST(TextBoxes, ThousandsAreEachReadOnce) {
+  constexpr int COUNT = 3000;
+  QString body;
+  for (int k = 0; k < COUNT; ++k) {
+    body += para(run(QStringLiteral("p")) + alternateBox(para(run(QStringLiteral("b")))));
+  }
+  const BuiltModel m = buildModel(body);
+  EXPECT_EQ(m.m.text, QStringLiteral("p\nb\n").repeated(COUNT));
+}
+
+} // namespace
+} // namespace tessaro::test
