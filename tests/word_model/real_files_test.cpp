@@ -9,13 +9,64 @@
 namespace tessaro::test {
 namespace {
 
-BuiltModel readFixture(const char *name, const char *mode = "accept") {
+QByteArray fixtureBytes(const char *name) {
   QFile file(QStringLiteral(WORD_MODEL_DATA "/") + QLatin1String(name));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+  return file.readAll();
+}
+
+BuiltModel readBytes(const QByteArray &bytes, const char *mode = "accept") {
   BuiltModel out;
-  out.pkg = loadDocx(file.readAll());
+  out.pkg = loadDocx(bytes);
   out.m = buildDocxModel(*out.pkg, QString::fromLatin1(mode));
   return out;
+}
+
+BuiltModel readFixture(const char *name, const char *mode = "accept") {
+  return readBytes(fixtureBytes(name), mode);
+}
+
+// The words of each hunk between two models, as (removed, added).
+std::vector<std::pair<QString, QString>> editsBetween(const DocumentModel &a,
+                                                      const DocumentModel &b) {
+  const TokenList ta = tokenize(a.text);
+  const TokenList tb = tokenize(b.text);
+  const auto words = [](const QString &text, const TokenList &tk, int i0, int i1) {
+    QStringList out;
+    for (size_t i = static_cast<size_t>(i0); i < static_cast<size_t>(i1); ++i) {
+      out << text.mid(tk.s[i], tk.e[i] - tk.s[i]);
+    }
+    return out.join(QLatin1Char(' '));
+  };
+  std::vector<std::pair<QString, QString>> edits;
+  for (const Hunk &h : compare(ta, tb).hunks) {
+    edits.emplace_back(words(a.text, ta, h.a0, h.a1), words(b.text, tb, h.b0, h.b1));
+  }
+  return edits;
+}
+
+// The package with its main, relationships and drawing namespaces, and its relationship types,
+// renamed to their ISO Strict forms, as a Strict writer would save it.
+QByteArray strictForm(const QByteArray &docx) {
+  const std::pair<const char *, const char *> renames[] = {
+      {"http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+       "http://purl.oclc.org/ooxml/wordprocessingml/main"},
+      {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+       "http://purl.oclc.org/ooxml/officeDocument/relationships"},
+      {"http://schemas.openxmlformats.org/drawingml/2006/main",
+       "http://purl.oclc.org/ooxml/drawingml/main"},
+      {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
+       "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing"}};
+  const ZipArchive zip = openZip(docx);
+  std::vector<std::pair<QString, QByteArray>> parts;
+  for (const QString &name : names(zip)) {
+    QByteArray content = *bytes(zip, name);
+    for (const auto &[from, to] : renames) {
+      content.replace(from, to);
+    }
+    parts.emplace_back(name, content);
+  }
+  return buildDocx(parts);
 }
 
 std::vector<QString> fieldsOf(const std::vector<Block> &blocks) {
@@ -88,24 +139,45 @@ TEST(RealFiles, TrackedChangesReadInBothViews) {
 }
 
 TEST(RealFiles, EditedVersionDiffersByItsKnownEditsOnly) {
-  const BuiltModel a = readFixture("features-lo.docx");
-  const BuiltModel b = readFixture("features-lo-edited.docx");
-  const TokenList ta = tokenize(a.m.text);
-  const TokenList tb = tokenize(b.m.text);
-  const auto words = [](const QString &text, const TokenList &tk, int i0, int i1) {
-    QStringList out;
-    for (size_t i = static_cast<size_t>(i0); i < static_cast<size_t>(i1); ++i) {
-      out << text.mid(tk.s[i], tk.e[i] - tk.s[i]);
-    }
-    return out.join(QLatin1Char(' '));
-  };
-  std::vector<std::pair<QString, QString>> edits;
-  for (const Hunk &h : compare(ta, tb).hunks) {
-    edits.emplace_back(words(a.m.text, ta, h.a0, h.a1), words(b.m.text, tb, h.b0, h.b1));
-  }
   const std::vector<std::pair<QString, QString>> want{
       {"Cherry", "Dates"}, {"c2", "c3"}, {"hello", "goodbye"}, {"", "extended"}};
-  EXPECT_EQ(edits, want);
+  EXPECT_EQ(editsBetween(readFixture("features-lo.docx").m, readFixture("features-lo-edited.docx").m),
+            want);
+}
+
+TEST(RealFiles, EditsInHeadersOfEarlierSectionsNotesAndTextBoxesAreFound) {
+  const BuiltModel a = readFixture("note-box-sezioni.docx");
+  EXPECT_EQ(a.m.text, QStringLiteral("Testata della prima sezione\n"
+                                     "Testata della seconda sezione\n"
+                                     "Il contratto decorre dal primo giorno1 del mese.\n"
+                                     "Riquadro qui e poi il seguito.\n"
+                                     "Testo nel riquadro da confrontare\n"
+                                     "Il canone \u00e8 di cento euro2 al mese.\n"
+                                     "Seconda sezione in orizzontale.\n"
+                                     "Ultimo paragrafo.\n"
+                                     "1 Salvo proroga scritta delle parti.\n"
+                                     "2 Importo al netto di IVA.\n"
+                                     "Piede della prima sezione\n"
+                                     "Piede della seconda sezione\n"));
+  // The pages draw the last section's header and footer.
+  EXPECT_EQ(std::get<ParagraphBlock>(a.word().head.at(0)).pieces.at(0).text,
+            QStringLiteral("Testata della seconda sezione"));
+  const std::vector<std::pair<QString, QString>> want{{"Testata", "Intestazione"},
+                                                      {"da confrontare", "modificato"},
+                                                      {"scritta", "orale"},
+                                                      {"al netto", "comprensivo"},
+                                                      {"", "cambiato"}};
+  EXPECT_EQ(editsBetween(a.m, readFixture("note-box-sezioni-edit.docx").m), want);
+}
+
+TEST(RealFiles, AStrictFormReadsAsItsTransitionalOne) {
+  const QByteArray transitional = fixtureBytes("note-box-sezioni.docx");
+  const QByteArray strict = strictForm(transitional);
+  ASSERT_TRUE(text(openZip(strict), QStringLiteral("word/document.xml"))
+                  ->contains(QLatin1String("purl.oclc.org/ooxml/wordprocessingml/main")));
+  const BuiltModel s = readBytes(strict);
+  EXPECT_EQ(s.m.text, readBytes(transitional).m.text);
+  EXPECT_FALSE(s.m.text.isEmpty());
 }
 
 } // namespace
