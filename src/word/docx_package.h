@@ -58,6 +58,8 @@ struct WordPackage {
   NumberingDefs numbering;
   RevisionSummary revs;
   std::optional<QDateTime> modified;    // UTC
+  // The notes parts, found through the main part's relationships (else at word/footnotes.xml
+  // and word/endnotes.xml).
   std::optional<PackagePart> footnotes, endnotes;
 };
 
