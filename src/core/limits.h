@@ -20,6 +20,7 @@ inline constexpr int STYLE_MAX_DEPTH = 20;                      // basedOn ances
 inline constexpr long long ROMAN_MAX = 100'000; // larger list numbers are written in decimal
 inline constexpr int TABLE_MAX_SPAN = 63;          // grid columns one table cell may cover
 inline constexpr int NUM_LABEL_MAX_CHARS = 1'000;  // a list label, as a level text expands
+inline constexpr int NOTE_MAX_START = 1'000'000;   // first number of footnotes or endnotes
 
 // PDF documents
 inline constexpr int PDF_MAX_PAGES = 100'000;

@@ -70,7 +70,7 @@ struct FieldState {
 struct NoteRef {
   bool endnote = false;
   QString id;
-  int number = 0;
+  QString number;
 };
 
 bool isElement(pugi::xml_node n) { return n.type() == pugi::node_element; }
@@ -385,9 +385,16 @@ private:
     }
   }
 
-  Piece noteNumber(int number, const RunProps &props) const {
+  // The number of the next note of one kind, in its format.
+  QString nextNote(bool endnote) {
+    const NoteFormat &f = endnote ? m_src.noteNumbering.end : m_src.noteNumbering.foot;
+    int &count = endnote ? m_endnotes : m_footnotes;
+    return fmtNum(static_cast<long long>(f.start) + count++, f.fmt);
+  }
+
+  Piece noteNumber(const QString &number, const RunProps &props) const {
     Piece piece;
-    piece.text = QString::number(number);
+    piece.text = number;
     piece.r = props;
     piece.r.va = QStringLiteral("superscript");
     piece.autoNumber = true;
@@ -540,10 +547,11 @@ private:
         }
       } else if ((name == "footnoteReference" || name == "endnoteReference") && !m_note) {
         // A reference inside a note would make notes read notes: only its number shows.
-        const int number = ++m_notes;
+        const bool endnote = name == "endnoteReference";
+        QString number = nextNote(endnote);
         out.push_back(noteNumber(number, props));
         if (m_inBody) {
-          m_noteRefs.push_back({name == "endnoteReference", qs(wa(c, "id").value()), number});
+          m_noteRefs.push_back({endnote, qs(wa(c, "id").value()), std::move(number)});
         }
       } else if ((name == "footnoteRef" || name == "endnoteRef") && m_note) {
         out.push_back(noteNumber(*m_note, props));
@@ -617,10 +625,10 @@ private:
   std::vector<Piece> m_carry;
   std::vector<pugi::xml_node> m_boxes; // text boxes waiting for their paragraph to be made
   NumberingCounters m_counters;
-  int m_notes = 0;
+  int m_footnotes = 0, m_endnotes = 0; // references numbered so far
   bool m_inBody = false;
   std::vector<NoteRef> m_noteRefs;     // the body's, in order
-  std::optional<int> m_note;           // the number of the note being read
+  std::optional<QString> m_note;       // the number of the note being read
   bool m_noteNumbered = false;         // whether its own mark gave the number
   int m_hints = 0;
   qsizetype m_chars = 0;

@@ -1,5 +1,6 @@
 #include "word/docx_package.h"
 
+#include "core/limits.h"
 #include "core/records.h"
 #include "core/strings.h"
 #include "word/damaged_file.h"
@@ -189,6 +190,21 @@ QString partOfType(const ZipArchive &zip, const RelsRead &rels, const char16_t *
   return fallback;
 }
 
+// The note properties (w:footnotePr, w:endnotePr) of a settings part or a section over `n`.
+void readNoteNumbering(pugi::xml_node props, NoteNumbering &n) {
+  const auto read = [](pugi::xml_node pr, NoteFormat &f) {
+    if (const std::optional<QString> fmt = attrText(wa(kid(pr, "numFmt"), "val"))) {
+      f.fmt = *fmt;
+    }
+    const std::optional<double> start = num(wa(kid(pr, "numStart"), "val"));
+    if (start && *start >= 0 && *start <= limits::NOTE_MAX_START) {
+      f.start = static_cast<int>(*start);
+    }
+  };
+  read(kid(props, "footnotePr"), n.foot);
+  read(kid(props, "endnotePr"), n.end);
+}
+
 // The sections' properties in document order: those ending earlier sections (in a paragraph's
 // properties), then the body's own for the last.
 std::vector<pugi::xml_node> sectionsOf(pugi::xml_node body) {
@@ -251,6 +267,7 @@ std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
   const XmlDoc numbering = readPart(zip, related(u"numbering", "word/numbering.xml"));
   const XmlDoc theme = readPart(zip, related(u"theme", "word/theme/theme1.xml"));
   const XmlDoc core = readPart(zip, QStringLiteral("docProps/core.xml"));
+  const XmlDoc settings = readPart(zip, related(u"settings", "word/settings.xml"));
 
   pkg->modified = modifiedOf(core);
   pkg->theme = {typefaceOf(theme, "minorFont"), typefaceOf(theme, "majorFont")};
@@ -261,6 +278,10 @@ std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
   pkg->footer = referencedPart(zip, pkg->rels, sectPr, "footerReference");
   pkg->otherHeaders = otherParts(zip, pkg->rels, sections, "headerReference", pkg->header);
   pkg->otherFooters = otherParts(zip, pkg->rels, sections, "footerReference", pkg->footer);
+  if (settings) {
+    readNoteNumbering(settings->document_element(), pkg->noteNumbering);
+  }
+  readNoteNumbering(sectPr, pkg->noteNumbering);
   pkg->footnotes = partAt(zip, related(u"footnotes", "word/footnotes.xml"));
   pkg->endnotes = partAt(zip, related(u"endnotes", "word/endnotes.xml"));
 

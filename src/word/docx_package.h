@@ -38,6 +38,16 @@ struct RevisionSummary {
   std::vector<QString> authors; // distinct, insertions first, then deletions and moves
 };
 
+// How the notes are numbered: each kind counts on its own, in its own format from its start.
+struct NoteFormat {
+  QString fmt; // a number format name, as in numbering definitions
+  int start = 1;
+};
+struct NoteNumbering {
+  NoteFormat foot{QStringLiteral("decimal")};
+  NoteFormat end{QStringLiteral("lowerRoman")}; // Word's default for endnotes
+};
+
 struct PictureResource {
   QByteArray bytes;
   QString type; // "image/svg+xml" for .svg, else empty: the view recognises the content
@@ -61,6 +71,8 @@ struct WordPackage {
   // The notes parts, found through the main part's relationships (else at word/footnotes.xml
   // and word/endnotes.xml).
   std::optional<PackagePart> footnotes, endnotes;
+  // From the settings part, with the last section's own note properties over them.
+  NoteNumbering noteNumbering;
 };
 
 // Reads a Word package (.docx, .docm, .dotx, .dotm: macros are never read). Not a ZIP archive, or

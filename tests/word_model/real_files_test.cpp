@@ -84,7 +84,7 @@ std::vector<QString> fieldsOf(const std::vector<Block> &blocks) {
 const QString FEATURES_TEXT = QStringLiteral(
     "Header text\n"
     "Introduction\n"
-    "First paragraph with a footnote1 and an endnote2 here.\n"
+    "First paragraph with a footnote1 and an endnotei here.\n"
     "\u2022 Apple\n\u2022 Banana\n\u2022 Nested one\n\u2022 Nested two\n\u2022 Cherry\n"
     "Visible text and tab break. Picture:  after.\n"
     "Merged across\nDown\nc1\nc2\n\n"
@@ -98,7 +98,7 @@ const QString FEATURES_TEXT = QStringLiteral(
     "Date 12/18/26 and mark ref 1 done.\n"
     "outer\ninner\n\n"
     "Last.\n"
-    "1 Note one.\n2 End one.\n"
+    "1 Note one.\ni End one.\n"
     "Page  of \n");
 
 TEST(RealFiles, WriterDocumentReadsAsItsXmlSays) {
@@ -152,11 +152,11 @@ TEST(RealFiles, EditsInHeadersOfEarlierSectionsNotesAndTextBoxesAreFound) {
                                      "Il contratto decorre dal primo giorno1 del mese.\n"
                                      "Riquadro qui e poi il seguito.\n"
                                      "Testo nel riquadro da confrontare\n"
-                                     "Il canone \u00e8 di cento euro2 al mese.\n"
+                                     "Il canone \u00e8 di cento euroi al mese.\n"
                                      "Seconda sezione in orizzontale.\n"
                                      "Ultimo paragrafo.\n"
                                      "1 Salvo proroga scritta delle parti.\n"
-                                     "2 Importo al netto di IVA.\n"
+                                     "i Importo al netto di IVA.\n"
                                      "Piede della prima sezione\n"
                                      "Piede della seconda sezione\n"));
   // The pages draw the last section's header and footer.

@@ -1,3 +1,4 @@
+#include "core/limits.h"
 #include "model_fixture.h"
 #include "word/docx_fields.h"
 #include "word/xml_access.h"
@@ -97,7 +98,8 @@ TEST(PageFields, DeletedPageFieldIsAFieldAgainWhenRejected) {
   EXPECT_TRUE(fieldNames(firstParagraph(accepted)).empty());
 }
 
-TEST(NoteReferences, ShareOneRaisedCounterFromHeaderToFooter) {
+// Word numbers footnotes and endnotes apart, endnotes in lower-case Roman numerals by default.
+TEST(NoteReferences, CountEachKindRaisedFromHeaderToFooter) {
   DocxParts parts;
   const QString ns = QString::fromLatin1(WORD_NAMESPACES);
   parts.body =
@@ -113,11 +115,40 @@ TEST(NoteReferences, ShareOneRaisedCounterFromHeaderToFooter) {
           .arg(ns)
           .toUtf8());
   const BuiltModel m = buildModel(parts);
-  EXPECT_EQ(m.m.text, QStringLiteral("H1\na23\n"));
+  EXPECT_EQ(m.m.text, QStringLiteral("H1\na2i\n"));
   const auto &note = firstParagraph(m).pieces.at(1);
   EXPECT_EQ(note.text, QStringLiteral("2"));
   EXPECT_EQ(note.r.va, QStringLiteral("superscript"));
   EXPECT_TRUE(note.el.empty());
+}
+
+TEST(NoteReferences, TakeFormatAndStartFromTheSettingsAndTheLastSection) {
+  const auto refs = [](int foot, int end) {
+    return QStringLiteral(R"(<w:r><w:footnoteReference w:id="1"/></w:r>)").repeated(foot) +
+           QStringLiteral(R"(<w:r><w:endnoteReference w:id="1"/></w:r>)").repeated(end);
+  };
+  const auto settings = [](const QString &inner) {
+    return std::make_pair(QStringLiteral("word/settings.xml"),
+                          QStringLiteral("<w:settings%1>%2</w:settings>")
+                              .arg(QString::fromLatin1(WORD_NAMESPACES), inner)
+                              .toUtf8());
+  };
+  DocxParts parts;
+  parts.body = para(refs(2, 2)) +
+               QStringLiteral(R"(<w:sectPr><w:endnotePr><w:numStart w:val="7"/></w:endnotePr></w:sectPr>)");
+  parts.extra = {settings(QStringLiteral(
+      R"(<w:footnotePr><w:numFmt w:val="upperRoman"/><w:numStart w:val="4"/></w:footnotePr>)"
+      R"(<w:endnotePr><w:numFmt w:val="decimal"/><w:numStart w:val="2"/></w:endnotePr>)"))};
+  EXPECT_EQ(buildModel(parts).m.text, QStringLiteral("IVV78\n"));
+
+  // A start past the limit is not taken.
+  parts.body = para(refs(1, 0));
+  parts.extra = {settings(QStringLiteral(R"(<w:footnotePr><w:numStart w:val="%1"/></w:footnotePr>)")
+                              .arg(limits::NOTE_MAX_START + 1))};
+  EXPECT_EQ(buildModel(parts).m.text, QStringLiteral("1\n"));
+  parts.extra = {settings(QStringLiteral(R"(<w:footnotePr><w:numStart w:val="%1"/></w:footnotePr>)")
+                              .arg(limits::NOTE_MAX_START))};
+  EXPECT_EQ(buildModel(parts).m.text, QString::number(limits::NOTE_MAX_START) + QLatin1Char('\n'));
 }
 
 TEST(HiddenText, DropsTheWholeRun) {
