@@ -1,4 +1,5 @@
 // Text boxes: their paragraphs follow the paragraph that anchors them, each box read once.
+#include "core/limits.h"
 #include "model_fixture.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,20 @@ TEST(TextBoxes, ThousandsAreEachReadOnce) {
   }
   const BuiltModel m = buildModel(body);
   EXPECT_EQ(m.m.text, QStringLiteral("p\nb\n").repeated(COUNT));
+}
+
+TEST(TextBoxes, NestedAsDeepAsAPartMayBeReadInOrder) {
+  // Each VML box in a paragraph takes six levels of elements: w:p, w:r, w:pict, v:shape,
+  // v:textbox, w:txbxContent; the document around the body takes two.
+  const int depth = (limits::XML_MAX_DEPTH - 3) / 6;
+  QString body = para(run(QStringLiteral("core")));
+  QString text = QStringLiteral("core\n");
+  for (int k = 0; k < depth; ++k) {
+    body = para(run(QString::number(k)) + QStringLiteral("<w:r>") + vmlBox(body) +
+                QStringLiteral("</w:r>"));
+    text = QString::number(k) + QLatin1Char('\n') + text;
+  }
+  EXPECT_EQ(buildModel(body).m.text, text);
 }
 
 } // namespace
