@@ -627,9 +627,9 @@ private:
   NumberingCounters m_counters;
   int m_footnotes = 0, m_endnotes = 0; // references numbered so far
   bool m_inBody = false;
-  std::vector<NoteRef> m_noteRefs;     // the body's, in order
-  std::optional<QString> m_note;       // the number of the note being read
-  bool m_noteNumbered = false;         // whether its own mark gave the number
+  std::vector<NoteRef> m_noteRefs; // the body's, in order
+  std::optional<QString> m_note;   // the number of the note being read
+  bool m_noteNumbered = false;     // whether its own mark gave the number
   int m_hints = 0;
   qsizetype m_chars = 0;
   std::optional<FieldState> m_field;

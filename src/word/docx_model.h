@@ -55,7 +55,7 @@ struct Piece {
   QString field;                           // Field: "PAGE" or "NUMPAGES"
   std::shared_ptr<const PicturePiece> img; // Img
   int vi = 0;                              // Img: index of its visual item, set by the walk
-  bool autoNumber = false; // Text: a note number, written by Word rather than typed
+  bool autoNumber = false;                 // Text: a note number, written by Word rather than typed
   // Offsets in the model's text, set by the text walk; end exclusive.
   int s = 0, e = 0;
 };

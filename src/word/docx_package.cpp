@@ -221,7 +221,8 @@ std::vector<pugi::xml_node> sectionsOf(pugi::xml_node body) {
 // footerReference), in section order, except `shown`.
 std::vector<PackagePart> otherParts(const ZipArchive &zip, const Rels &rels,
                                     const std::vector<pugi::xml_node> &sections,
-                                    std::string_view kind, const std::optional<PackagePart> &shown) {
+                                    std::string_view kind,
+                                    const std::optional<PackagePart> &shown) {
   std::set<QString> seen;
   if (shown) {
     seen.insert(shown->path);

@@ -67,7 +67,7 @@ struct WordPackage {
   StyleSheet styles;
   NumberingDefs numbering;
   RevisionSummary revs;
-  std::optional<QDateTime> modified;    // UTC
+  std::optional<QDateTime> modified; // UTC
   // The notes parts, found through the main part's relationships (else at word/footnotes.xml
   // and word/endnotes.xml).
   std::optional<PackagePart> footnotes, endnotes;

@@ -316,7 +316,7 @@ std::optional<double> num(pugi::xml_attribute a) {
 
 std::optional<double> pointsPerUnit(std::string_view unit) {
   static constexpr std::pair<std::string_view, double> UNITS[] = {
-      {"pt", 1},        {"in", 72},  {"cm", 72 / 2.54}, {"mm", 7.2 / 2.54},
+      {"pt", 1},         {"in", 72}, {"cm", 72 / 2.54}, {"mm", 7.2 / 2.54},
       {"Q", 1.8 / 2.54}, {"pc", 12}, {"pi", 12},        {"px", 0.75}};
   for (const auto &[name, points] : UNITS) {
     if (unit == name) {

@@ -60,7 +60,10 @@ TEST(LoadDocx, RefusesFilesWithoutAMainDocument) {
 Parts withPart(const QString &path, const QByteArray &content) {
   Parts parts = test::docxParts(DocxParts{QStringLiteral("<w:p><w:r><w:t>x</w:t></w:r></w:p>"),
                                           QStringLiteral("<w:style w:styleId=\"A\"/>"),
-                                          {}, {}, {}, {}});
+                                          {},
+                                          {},
+                                          {},
+                                          {}});
   bool found = false;
   for (auto &[name, bytes] : parts) {
     if (name == path) {
@@ -95,10 +98,11 @@ TEST(LoadDocx, DamagedPackagesAreRefusedAsNotValidWordFiles) {
   QByteArray corrupt = good;
   const ZipEntry doc = mainEntry(good);
   corrupt.replace(doc.off + 30 + 17, 8, QByteArray(8, '\xFF'));
-  QByteArray bomb = test::buildDocx(withPart(
-      QStringLiteral("word/document.xml"),
-      QByteArray("<w:document xmlns:w=\"") + W + "\"><w:body><w:p><w:r><w:t>" +
-          QByteArray(limits::ZIP_MAX_INFLATE_OVERRUN + 100, 'a') + "</w:t></w:r></w:p></w:body></w:document>"));
+  QByteArray bomb = test::buildDocx(
+      withPart(QStringLiteral("word/document.xml"),
+               QByteArray("<w:document xmlns:w=\"") + W + "\"><w:body><w:p><w:r><w:t>" +
+                   QByteArray(limits::ZIP_MAX_INFLATE_OVERRUN + 100, 'a') +
+                   "</w:t></w:r></w:p></w:body></w:document>"));
   const qsizetype central = bomb.lastIndexOf("word/document.xml") - 46;
   for (int k = 0; k < 4; ++k) {
     bomb[central + 24 + k] = k == 0 ? '\x10' : '\0'; // recorded as 16 bytes
@@ -106,8 +110,8 @@ TEST(LoadDocx, DamagedPackagesAreRefusedAsNotValidWordFiles) {
   const std::pair<const char *, QByteArray> cases[] = {
       {"corrupt DEFLATE data", corrupt},
       {"an entry inflating past its recorded size", bomb},
-      {"a main part with a DOCTYPE", test::buildDocx(withPart(QStringLiteral("word/document.xml"),
-                                                              "<!DOCTYPE d><d/>"))},
+      {"a main part with a DOCTYPE",
+       test::buildDocx(withPart(QStringLiteral("word/document.xml"), "<!DOCTYPE d><d/>"))},
       {"a main part that lost a closing tag",
        test::buildDocx(withPart(QStringLiteral("word/document.xml"),
                                 QByteArray("<w:document xmlns:w=\"") + W +
@@ -120,7 +124,8 @@ TEST(LoadDocx, DamagedPackagesAreRefusedAsNotValidWordFiles) {
       {"a styles part that is not XML",
        test::buildDocx(withPart(QStringLiteral("word/styles.xml"), "<w:styles"))},
       {"a main part in no known namespace",
-       test::buildDocx(withPart(QStringLiteral("word/document.xml"), "<document><body/></document>"))},
+       test::buildDocx(
+           withPart(QStringLiteral("word/document.xml"), "<document><body/></document>"))},
       {"a relationship without a Target",
        test::buildDocx(withPart(QStringLiteral("word/_rels/document.xml.rels"),
                                 relsPart(QStringLiteral(R"(<Relationship Id="r" Type="t"/>)"))))},
@@ -348,11 +353,15 @@ TEST(LoadDocx, StrictPackagesReadAsTransitionalOnes) {
       "<w:headerReference w:type=\"default\" r:id=\"h\"/></w:sectPr></w:body></w:document>";
   const auto pkg = loadDocx(test::buildDocx(
       {{QStringLiteral("_rels/.rels"),
-        typedRels(STRICT_R, QStringLiteral(R"(<Relationship Id="d" Type="BASE/officeDocument" Target="word/main.xml"/>)"))},
+        typedRels(
+            STRICT_R,
+            QStringLiteral(
+                R"(<Relationship Id="d" Type="BASE/officeDocument" Target="word/main.xml"/>)"))},
        {QStringLiteral("word/main.xml"), doc},
        {QStringLiteral("word/_rels/main.xml.rels"),
-        typedRels(STRICT_R, QStringLiteral(R"(<Relationship Id="h" Type="BASE/header" Target="header1.xml"/>)"
-                                           R"(<Relationship Id="s" Type="BASE/styles" Target="st.xml"/>)"))},
+        typedRels(STRICT_R,
+                  QStringLiteral(R"(<Relationship Id="h" Type="BASE/header" Target="header1.xml"/>)"
+                                 R"(<Relationship Id="s" Type="BASE/styles" Target="st.xml"/>)"))},
        {QStringLiteral("word/st.xml"),
         "<w:styles xmlns:w=\"" + STRICT_W + "\"><w:style w:styleId=\"A\"/></w:styles>"},
        {QStringLiteral("word/header1.xml"),
@@ -369,8 +378,9 @@ TEST(LoadDocx, TheMainPartIsWhereThePackageRelationshipsSay) {
   const QByteArray base = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   const QByteArray body = QByteArray("<w:document xmlns:w=\"") + W +
                           "\"><w:body><w:p><w:r><w:t>main</w:t></w:r></w:p></w:body></w:document>";
-  const QByteArray stale = QByteArray("<w:document xmlns:w=\"") + W +
-                           "\"><w:body><w:p><w:r><w:t>stale</w:t></w:r></w:p></w:body></w:document>";
+  const QByteArray stale =
+      QByteArray("<w:document xmlns:w=\"") + W +
+      "\"><w:body><w:p><w:r><w:t>stale</w:t></w:r></w:p></w:body></w:document>";
   const auto mainText = [](const QByteArray &file) {
     const auto pkg = loadDocx(file);
     return std::make_pair(pkg->docPath, qs(firstNamed(*pkg->doc, "t").text().get()));
@@ -385,20 +395,25 @@ TEST(LoadDocx, TheMainPartIsWhereThePackageRelationshipsSay) {
   EXPECT_EQ(mainText(test::buildDocx({{QStringLiteral("_rels/.rels"), typedRels(base, toMain)},
                                       {QStringLiteral("word/document.xml"), stale}})),
             std::make_pair(QStringLiteral("word/document.xml"), QStringLiteral("stale")));
-  expectUserError(test::buildDocx({{QStringLiteral("_rels/.rels"), typedRels(base, toMain)}}),
-                  QStringLiteral("Il file non sembra un documento Word: manca il contenuto principale."));
+  expectUserError(
+      test::buildDocx({{QStringLiteral("_rels/.rels"), typedRels(base, toMain)}}),
+      QStringLiteral("Il file non sembra un documento Word: manca il contenuto principale."));
 }
 
 TEST(LoadDocx, MacroEnabledDocumentsAndTemplatesReadTheirContentOnly) {
   // .docm, .dotx and .dotm differ from .docx only in their main part's content type; the macro
   // project is never read.
-  for (const char *type : {"application/vnd.ms-word.document.macroEnabled.main+xml",
-                           "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
-                           "application/vnd.ms-word.template.macroEnabledTemplate.main+xml"}) {
-    Parts parts = withPart(QStringLiteral("word/vbaProject.bin"), QByteArray("\xD0\xCF\x11\xE0\x00", 5));
+  for (const char *type :
+       {"application/vnd.ms-word.document.macroEnabled.main+xml",
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+        "application/vnd.ms-word.template.macroEnabledTemplate.main+xml"}) {
+    Parts parts =
+        withPart(QStringLiteral("word/vbaProject.bin"), QByteArray("\xD0\xCF\x11\xE0\x00", 5));
     for (auto &[name, bytes] : parts) {
       if (name == QStringLiteral("[Content_Types].xml")) {
-        bytes.replace("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml", type);
+        bytes.replace(
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+            type);
       }
     }
     const auto pkg = loadDocx(test::buildDocx(parts));

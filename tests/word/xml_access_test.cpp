@@ -116,8 +116,8 @@ TEST(Xml, StrictNamespacesReadAsTheirTransitionalTwins) {
 }
 
 TEST(Xml, OutermostNamedStopsAtMatchesAndFences) {
-  const XmlDoc d = parse(QStringLiteral(
-      "<r><box><box/></box><f><box/></f><x><y><box/></y></x><box/></r>"));
+  const XmlDoc d =
+      parse(QStringLiteral("<r><box><box/></box><f><box/></f><x><y><box/></y></x><box/></r>"));
   const std::vector<pugi::xml_node> found = outermostNamed(*d, "box", {"f"});
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0], d->first_child().first_child());
@@ -140,9 +140,9 @@ TEST(Xml, MeasuresAreNumbersOrNumbersWithAUnit) {
   const struct {
     const char *text;
     std::optional<double> twips;
-  } cases[] = {{"240", 240},  {"12pt", 240},  {"-1.5pt", -30}, {"1in", 1440},   {"2.54cm", 1440},
-               {"25.4mm", 1440}, {"1pc", 240}, {"1pi", 240},     {"pt", {}},
-               {"12em", {}},  {"50%", {}},    {"", {}}};
+  } cases[] = {{"240", 240},     {"12pt", 240},    {"-1.5pt", -30}, {"1in", 1440},
+               {"2.54cm", 1440}, {"25.4mm", 1440}, {"1pc", 240},    {"1pi", 240},
+               {"pt", {}},       {"12em", {}},     {"50%", {}},     {"", {}}};
   for (const auto &c : cases) {
     const XmlDoc d = parse(QStringLiteral(R"(<e v="%1"/>)").arg(QLatin1String(c.text)));
     const std::optional<double> got = measure(d->first_child().attribute("v"), 20);

@@ -290,8 +290,7 @@ TEST(ZipBomb, AnEntryMayInflateOnlyALittlePastItsRecordedSize) {
     if (c.reads) {
       EXPECT_EQ(bytes(zip, QStringLiteral("word/document.xml"))->size(), c.inflated);
     } else {
-      EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), DamagedFile)
-          << c.inflated;
+      EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), DamagedFile) << c.inflated;
     }
   }
 }

@@ -8,7 +8,9 @@ namespace tessaro::test {
 namespace {
 
 QString reference(const char *kind, int id) {
-  return QStringLiteral(R"(<w:r><w:%1Reference w:id="%2"/></w:r>)").arg(QLatin1String(kind)).arg(id);
+  return QStringLiteral(R"(<w:r><w:%1Reference w:id="%2"/></w:r>)")
+      .arg(QLatin1String(kind))
+      .arg(id);
 }
 
 QByteArray notesPart(const char *kind, const QString &notes) {
@@ -26,7 +28,8 @@ DocxParts withNotes(const QString &body) {
        notesPart("footnote",
                  QStringLiteral(R"(<w:footnote w:type="separator" w:id="-1">)") +
                      para(QStringLiteral("<w:r><w:separator/><w:t>sep</w:t></w:r>")) +
-                     QStringLiteral(R"(</w:footnote><w:footnote w:type="continuationSeparator" w:id="0">)") +
+                     QStringLiteral(
+                         R"(</w:footnote><w:footnote w:type="continuationSeparator" w:id="0">)") +
                      para(run(QStringLiteral("cont"))) +
                      QStringLiteral(R"(</w:footnote><w:footnote w:id="1">)") +
                      para(mark + run(QStringLiteral(" First note."))) +
@@ -76,7 +79,8 @@ TEST(Notes, FollowTheBodyInReferenceOrderAndView) {
 
 TEST(Notes, OnlyTheBodysReferencesAddNotes) {
   DocxParts parts = withNotes(para(run(QStringLiteral("x"))));
-  parts.body += QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="h"/></w:sectPr>)");
+  parts.body +=
+      QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="h"/></w:sectPr>)");
   parts.docRels = QStringLiteral(R"(<Relationship Id="h" Type="t" Target="header1.xml"/>)");
   parts.extra.emplace_back(QStringLiteral("word/header1.xml"),
                            QStringLiteral("<w:hdr%1>%2</w:hdr>")

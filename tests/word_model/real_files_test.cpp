@@ -141,8 +141,9 @@ TEST(RealFiles, TrackedChangesReadInBothViews) {
 TEST(RealFiles, EditedVersionDiffersByItsKnownEditsOnly) {
   const std::vector<std::pair<QString, QString>> want{
       {"Cherry", "Dates"}, {"c2", "c3"}, {"hello", "goodbye"}, {"", "extended"}};
-  EXPECT_EQ(editsBetween(readFixture("features-lo.docx").m, readFixture("features-lo-edited.docx").m),
-            want);
+  EXPECT_EQ(
+      editsBetween(readFixture("features-lo.docx").m, readFixture("features-lo-edited.docx").m),
+      want);
 }
 
 TEST(RealFiles, EditsInHeadersOfEarlierSectionsNotesAndTextBoxesAreFound) {

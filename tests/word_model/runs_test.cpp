@@ -134,8 +134,9 @@ TEST(NoteReferences, TakeFormatAndStartFromTheSettingsAndTheLastSection) {
                               .toUtf8());
   };
   DocxParts parts;
-  parts.body = para(refs(2, 2)) +
-               QStringLiteral(R"(<w:sectPr><w:endnotePr><w:numStart w:val="7"/></w:endnotePr></w:sectPr>)");
+  parts.body =
+      para(refs(2, 2)) +
+      QStringLiteral(R"(<w:sectPr><w:endnotePr><w:numStart w:val="7"/></w:endnotePr></w:sectPr>)");
   parts.extra = {settings(QStringLiteral(
       R"(<w:footnotePr><w:numFmt w:val="upperRoman"/><w:numStart w:val="4"/></w:footnotePr>)"
       R"(<w:endnotePr><w:numFmt w:val="decimal"/><w:numStart w:val="2"/></w:endnotePr>)"))};

@@ -133,10 +133,12 @@ TEST(Structure, HeadersAndFootersOfEverySectionAreComparedOnce) {
                          (QByteArray("header") + n + ".xml").constData()) +
                      rel((QByteArray("f") + n).constData(), "footer",
                          (QByteArray("footer") + n + ".xml").constData());
-    parts.extra.emplace_back(QStringLiteral("word/header%1.xml").arg(QLatin1String(n)),
-                             part("hdr", para(run(QStringLiteral("H") + QLatin1String(n)))).toUtf8());
-    parts.extra.emplace_back(QStringLiteral("word/footer%1.xml").arg(QLatin1String(n)),
-                             part("ftr", para(run(QStringLiteral("F") + QLatin1String(n)))).toUtf8());
+    parts.extra.emplace_back(
+        QStringLiteral("word/header%1.xml").arg(QLatin1String(n)),
+        part("hdr", para(run(QStringLiteral("H") + QLatin1String(n)))).toUtf8());
+    parts.extra.emplace_back(
+        QStringLiteral("word/footer%1.xml").arg(QLatin1String(n)),
+        part("ftr", para(run(QStringLiteral("F") + QLatin1String(n)))).toUtf8());
   }
   const BuiltModel m = buildModel(parts);
   EXPECT_EQ(m.m.text, QStringLiteral("H1\nH2\nH3\ns1\ns2\ns3\nlast\nF1\nF2\nF3\n"));
@@ -177,9 +179,10 @@ TEST(Structure, AStrictBodyReadsWithItsUnits) {
 }
 
 TEST(Structure, ABodyInAnotherNamespaceIsRefusedNotReadAsEmpty) {
-  EXPECT_THROW(loadDocx(withMainPart(QByteArray(
-                   R"(<w:document xmlns:w="urn:other"><w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body></w:document>)"))),
-               UserError);
+  EXPECT_THROW(
+      loadDocx(withMainPart(QByteArray(
+          R"(<w:document xmlns:w="urn:other"><w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body></w:document>)"))),
+      UserError);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 namespace tessaro::test {
 namespace {
 
-const QString WPS =
-    QStringLiteral(R"(xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")");
+const QString WPS = QStringLiteral(
+    R"(xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")");
 
 // A DrawingML text box holding `content`.
 QString drawingBox(const QString &content) {
@@ -81,7 +81,8 @@ TEST(TextBoxes, FollowTheirAnchoringParagraphOnce) {
 
 TEST(TextBoxes, APictureInABoxIsOneVisualItemAtItsPlaceInTheBox) {
   DocxParts parts;
-  parts.body = para(run(QStringLiteral("a")) + alternateBox(para(run(QStringLiteral("b")) + PICTURE)));
+  parts.body =
+      para(run(QStringLiteral("a")) + alternateBox(para(run(QStringLiteral("b")) + PICTURE)));
   parts.docRels = QStringLiteral(R"(<Relationship Id="img" Type="t" Target="media/p.png"/>)");
   const BuiltModel m = buildModel(parts);
   EXPECT_EQ(m.m.text, QStringLiteral("a\nb\n"));
