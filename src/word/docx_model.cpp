@@ -232,7 +232,8 @@ public:
       m_note = ref.number;
       m_noteNumbered = false;
       std::vector<Block> blocks = parse(note, &part->rels);
-      if (!m_noteNumbered) {
+      // A note with a custom mark opens with the mark its own text holds.
+      if (!m_noteNumbered && !ref.number.isEmpty()) {
         auto *first = blocks.empty() ? nullptr : std::get_if<ParagraphBlock>(&blocks.front());
         if (!first) {
           ParagraphBlock numberOnly;
@@ -546,14 +547,19 @@ private:
           addText(bulletChar(QString::fromUcs4(&*code, 1)), c);
         }
       } else if ((name == "footnoteReference" || name == "endnoteReference") && !m_note) {
-        // A reference inside a note would make notes read notes: only its number shows.
+        // A reference inside a note would make notes read notes: only its number shows. A custom
+        // mark stands in the run's text instead of a number, and takes none from the count.
         const bool endnote = name == "endnoteReference";
-        QString number = nextNote(endnote);
-        out.push_back(noteNumber(number, props));
+        const std::string_view custom = wa(c, "customMarkFollows").value();
+        QString number =
+            custom == "1" || custom == "true" || custom == "on" ? QString() : nextNote(endnote);
+        if (!number.isEmpty()) {
+          out.push_back(noteNumber(number, props));
+        }
         if (m_inBody) {
           m_noteRefs.push_back({endnote, qs(wa(c, "id").value()), std::move(number)});
         }
-      } else if ((name == "footnoteRef" || name == "endnoteRef") && m_note) {
+      } else if ((name == "footnoteRef" || name == "endnoteRef") && m_note && !m_note->isEmpty()) {
         out.push_back(noteNumber(*m_note, props));
         m_noteNumbered = true;
       } else if (name == "drawing" || name == "pict" || name == "object") {

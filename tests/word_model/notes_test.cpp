@@ -96,6 +96,25 @@ TEST(Notes, OnlyTheBodysReferencesAddNotes) {
   EXPECT_EQ(dangling.word().notesAt, dangling.word().blocks.size());
 }
 
+TEST(Notes, ACustomMarkStandsForTheNumberAndTakesNoneFromTheCount) {
+  DocxParts parts;
+  parts.body = para(run(QStringLiteral("a")) +
+                    QStringLiteral(R"(<w:r><w:footnoteReference w:customMarkFollows="1" w:id="1"/>)"
+                                   R"(<w:t>*</w:t></w:r>)") +
+                    reference("footnote", 2));
+  parts.extra = {
+      {QStringLiteral("word/footnotes.xml"),
+       notesPart("footnote", QStringLiteral(R"(<w:footnote w:id="1">)") +
+                                 para(QStringLiteral(R"(<w:r><w:footnoteRef/><w:t>*</w:t></w:r>)") +
+                                      run(QStringLiteral(" starred"))) +
+                                 QStringLiteral(R"(</w:footnote><w:footnote w:id="2">)") +
+                                 para(run(QStringLiteral("plain"))) +
+                                 QStringLiteral("</w:footnote>"))}};
+  const BuiltModel m = buildModel(parts);
+  EXPECT_EQ(m.m.text, QStringLiteral("a*1\n* starred\n1 plain\n"));
+  EXPECT_EQ(m.m.roles.size(), 2u);
+}
+
 TEST(Notes, ThousandsAreEachReadOnce) {
   constexpr int COUNT = 3000;
   QString body, notes;
