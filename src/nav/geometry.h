@@ -34,7 +34,8 @@ struct HunkBox {
 // One pane's page column as placed on screen.
 struct PanePlacement {
   const RenderedSide *side = nullptr;
-  std::vector<double> pageTop; // content height of each page's top
+  std::vector<double> pageTop;  // content height of each page's top
+  std::vector<double> pageLeft; // content x of each page's left edge
   double zoom = 1;
   double height = 0; // the pane's total scroll height
 };

@@ -37,7 +37,7 @@ RenderedSide twoPages(std::vector<MarkBox> first, std::vector<MarkBox> second) {
 }
 
 PanePlacement placed(const RenderedSide &side, double zoom = 1) {
-  return {&side, {24 * zoom, 1046 * zoom}, zoom, 2500 * zoom};
+  return {&side, {24 * zoom, 1046 * zoom}, {0, 0}, zoom, 2500 * zoom};
 }
 
 TEST(HunkBoxes, SpanEveryLiveMarkOfAHunkAcrossPagesAndIgnoreQuietCopies) {
