@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace tessaro {
@@ -116,8 +117,11 @@ TEST(Linker, SyncOffLeavesTheOtherPaneAndGoToWrapsAndGlidesBoth) {
 
   p.linker->goTo(2); // wraps to the first
   EXPECT_EQ(p.state.current(), 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return p.bar(0)->value() == 1000 - 210; }, 2000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return p.bar(1)->value() == 1500 - 210; }, 2000));
+  const auto landed = [&](int i, double top) {
+    const double line = READING_LINE * p.areas[static_cast<size_t>(i)]->viewport()->height();
+    return std::abs(p.bar(i)->value() - (top - line)) <= 1;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return landed(0, 1000) && landed(1, 1500); }, 2000));
   p.linker->previous();
   EXPECT_EQ(p.state.current(), 1);
 }
