@@ -1,0 +1,39 @@
+// The current change: which one follows the reading line, and where a jump to a change scrolls
+// the two panes.
+#pragma once
+
+#include "nav/geometry.h"
+
+#include <optional>
+#include <vector>
+
+namespace tessaro {
+
+// The changes the list shows, as hunk ids in order: those of the filter's type ("all" for every
+// type), never the addition half of a move (its removal half stands for both).
+std::vector<int> changeView(const std::vector<Hunk> &hunks, const QString &filter);
+
+// The position in `view` (hunk ids in list order) whose left box top lies nearest the left pane's
+// reading line `readingY` (earlier wins a tie), when it differs from `current` and lies within
+// half the pane's `visible` height; else none (the current change stays).
+std::optional<int> trackCurrent(const std::vector<int> &view, const std::map<int, HunkBox> &leftBoxes,
+                                double readingY, double visible, int current);
+
+// `n` wrapped into `count` positions: one past the last is the first, one before the first the
+// last. `count` must be positive.
+int wrapIndex(int n, int count);
+
+// Where a jump to a change sends the panes: each pane's scroll target (absent when the change has
+// no box there) and whether both panes glide on their own (moves, sync off) or the right follows.
+struct GoToPlan {
+  std::optional<double> left, right;
+  bool both = false;
+};
+GoToPlan goToPlan(const Hunk &hunk, const Geometry &geometry, std::array<double, 2> visible,
+                  bool sync);
+
+// The position in `view` that stands for hunk `h` (its partner for the addition half of a move),
+// or none when the filter hides it.
+std::optional<int> viewPosition(const std::vector<int> &view, const std::vector<Hunk> &hunks, int h);
+
+} // namespace tessaro
