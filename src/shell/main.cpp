@@ -26,12 +26,12 @@ namespace {
 
 using namespace tessaro;
 
-const char *const HELP = R"(Uso: tessaro [ORIGINALE NUOVO]
+const char *const HELP = R"(Uso: tessaro [ORIGINALE [NUOVO]]
      tessaro --snapshot IMMAGINE.png [ORIGINALE NUOVO] [--theme light|dark] [--zoom Z] [--goto N]
      tessaro --scroll-bench ORIGINALE NUOVO
 
 Apre la finestra di Tessaro; con due file (.docx o .pdf) li confronta subito, l'originale a
-sinistra e la nuova versione a destra.
+sinistra e la nuova versione a destra; con un file solo lo mette a sinistra e aspetta l'altro.
 
   --snapshot IMMAGINE.png  salva un'immagine PNG della finestra, a confronto finito, ed esce
   --theme light|dark       il tema dell'immagine
@@ -120,8 +120,11 @@ Arguments parse(const QStringList &args) {
       a.files.append(arg);
     }
   }
-  if (a.files.size() == 1 || a.files.size() > 2) {
-    wrong(QStringLiteral("Servono due file, o nessuno: tessaro [ORIGINALE NUOVO]."));
+  // One file, as a file manager opens it, waits in the left slot for the second.
+  if (a.files.size() > 2) {
+    wrong(QStringLiteral("Al massimo due file: tessaro [ORIGINALE [NUOVO]]."));
+  } else if (a.snapshot && a.files.size() == 1) {
+    wrong(QStringLiteral("--snapshot vuole due file, o nessuno."));
   }
   if (a.scrollBench && (a.files.size() != 2 || a.snapshot)) {
     wrong(QStringLiteral("--scroll-bench vuole due file e nessun --snapshot."));
@@ -168,26 +171,6 @@ std::optional<QString> snapshotFolderProblem(const QString &out) {
               {{QStringLiteral("name"), name}});
   }
   return std::nullopt;
-}
-
-// The files named on the command line, each checked; the messages of those that cannot be read.
-struct GivenFiles {
-  std::array<std::optional<FileRef>, 2> files;
-  QStringList problems;
-};
-
-GivenFiles checkGivenFiles(const QStringList &paths) {
-  GivenFiles given;
-  for (qsizetype i = 0; i < paths.size() && i < 2; ++i) {
-    const FileRef file = localFile(paths[i]);
-    try {
-      checkReadable(file);
-      given.files[static_cast<size_t>(i)] = file;
-    } catch (const FileError &e) {
-      given.problems << e.message();
-    }
-  }
-  return given;
 }
 
 } // namespace
@@ -259,16 +242,6 @@ int main(int argc, char **argv) {
   WindowStateKeeper keeper(window, windowStatePath());
   keeper.restore();
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &keeper, &WindowStateKeeper::save);
-  if (given.files[0] && given.files[1]) {
-    window.openFiles(*given.files[0], *given.files[1]);
-  } else if (!given.problems.isEmpty()) {
-    // The file that can be read waits in its slot; the toast says what is wrong with the other.
-    for (size_t i = 0; i < 2; ++i) {
-      if (given.files[i]) {
-        window.intake().setPending(static_cast<int>(i), *given.files[i]);
-      }
-    }
-    window.toast(given.problems.join(u' '));
-  }
+  openGivenFiles(window, given);
   return QApplication::exec();
 }

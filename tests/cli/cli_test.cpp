@@ -329,7 +329,7 @@ TEST(AppNewUser, HelpVersionAndMistakesInItalian) {
   const QString app = QStringLiteral(TESSARO_APP);
   const Outcome help = run(app, {"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_TRUE(help.out.startsWith("Uso: tessaro [ORIGINALE NUOVO]"));
+  EXPECT_TRUE(help.out.startsWith("Uso: tessaro [ORIGINALE [NUOVO]]"));
   const Outcome version = run(app, {"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out.trimmed(), "Tessaro 0.1.0");
@@ -348,7 +348,9 @@ TEST(AppNewUser, HelpVersionAndMistakesInItalian) {
       {{"--snapshot", dir.path("foto.png"), a, dir.folder("cartella")},
        "«cartella» è una cartella, non un file."},
       {{"--colore"}, "Opzione sconosciuta: --colore. Vedi tessaro --help."},
-      {{a}, "Servono due file, o nessuno: tessaro [ORIGINALE NUOVO]. Vedi tessaro --help."},
+      {{a, b, a}, "Al massimo due file: tessaro [ORIGINALE [NUOVO]]. Vedi tessaro --help."},
+      {{"--snapshot", dir.path("foto.png"), a},
+       "--snapshot vuole due file, o nessuno. Vedi tessaro --help."},
       {{"--snapshot"}, "--snapshot vuole un valore. Vedi tessaro --help."},
       {{"--snapshot", dir.path("foto.png"), "--theme=blu"},
        "--theme vuole light o dark, non «blu». Vedi tessaro --help."},
