@@ -78,7 +78,10 @@ int runCommand(const QString &command, const QStringList &args) {
   if (command == u"export-pdf") {
     return exportPdfCommand(args);
   }
-  throw tessaro::UserError(QStringLiteral("Comando sconosciuto: %1.").arg(command) + SEE_HELP);
+  throw tessaro::UserError(QStringLiteral("Comando sconosciuto: %1. I comandi sono compare, dump, "
+                                          "render, export-docx ed export-pdf, prima delle opzioni.")
+                               .arg(command) +
+                           SEE_HELP);
 }
 
 void printError(const QString &message) {

@@ -235,7 +235,12 @@ TEST(CliNewUser, ArgumentMistakesPointToTheHelp) {
       {{"dump"}, "Serve un file: tessaro-cli dump FILE --json."},
       {{"dump", a, b}, "Serve un file: tessaro-cli dump FILE --json."},
       {{"dump", a, "--mode=maybe"}, "--mode vuole accept o reject, non «maybe»."},
-      {{"confronta", a, b}, "Comando sconosciuto: confronta."},
+      {{"confronta", a, b},
+       "Comando sconosciuto: confronta. I comandi sono compare, dump, render, export-docx ed "
+       "export-pdf, prima delle opzioni."},
+      {{"--json", "compare", a, b},
+       "Comando sconosciuto: --json. I comandi sono compare, dump, render, export-docx ed "
+       "export-pdf, prima delle opzioni."},
   };
   for (const auto &c : cases) {
     const Outcome o = cli(c.args);
