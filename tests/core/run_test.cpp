@@ -71,14 +71,25 @@ SideReaders fakeReaders() {
   return r;
 }
 
-QString failureOf(const std::function<void()> &f) {
+// A refusal as the window shows it and as the terminal does, with the file's name in front.
+struct Refusal {
+  QString shown;
+  QString terminal;
+};
+
+Refusal refusalOf(const std::function<void()> &f) {
   try {
     f();
+  } catch (const FileError &e) {
+    return {e.message(), e.withFileName()};
   } catch (const UserError &e) {
-    return e.message();
+    return {e.message(), e.message()};
   }
   return {};
 }
+
+QString failureOf(const std::function<void()> &f) { return refusalOf(f).shown; }
+QString terminalFailureOf(const std::function<void()> &f) { return refusalOf(f).terminal; }
 
 TEST(ReadSide, ChoosesTheKindByNameOrMediaType) {
   Files files;
@@ -104,16 +115,6 @@ TEST(ReadSide, ChoosesTheKindByNameOrMediaType) {
   SideReaders withText = r;
   withText.acceptText = true;
   EXPECT_EQ(readSide(files.make("a.txt", "x"), withText).kind, "txt");
-}
-
-// What the terminal shows for a refusal: the message with the file's name in front.
-QString terminalFailureOf(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const FileError &e) {
-    return e.withFileName();
-  }
-  return {};
 }
 
 TEST(ReadSide, WordPackagesUnderTheirOtherNamesAndMediaTypes) {
