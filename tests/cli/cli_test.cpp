@@ -329,6 +329,32 @@ TEST(CliOutput, AFailedWriteIsReportedAndAClosedPipeIsNot) {
   EXPECT_TRUE(c.err.isEmpty()) << c.err.toStdString();
 }
 
+// The detail of a refusal goes to the log, and to the terminal only when asked for.
+TEST(CliLog, DiagnosticsGoToTheLogAndWithVerboseToTheTerminal) {
+  Scratch dir;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.root());
+  const QString damaged = dir.write("rotto.docx", "not a zip");
+  const QString good = sample("contratto-originale.docx");
+  for (const bool verbose : {false, true}) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    QStringList args{"compare", good, damaged};
+    if (verbose) {
+      args << "--verbose";
+    }
+    p.start(QStringLiteral(TESSARO_CLI), args);
+    const Outcome o = finished(p);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.err.contains("tessaro.run"), verbose) << o.err.toStdString();
+    EXPECT_TRUE(o.err.trimmed().endsWith(
+        "«rotto.docx»: Il file non è un documento Word valido (.docx)."));
+  }
+  QFile log(dir.path("cloud.brevimo.tessaro/tessaro-cli.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(log.readAll()).count("«rotto.docx»"), 2);
+}
+
 // The window program on the terminal: its help, and the mistakes that keep it from starting.
 TEST(AppNewUser, HelpVersionAndMistakesInItalian) {
   const QString app = QStringLiteral(TESSARO_APP);
