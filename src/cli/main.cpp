@@ -59,8 +59,6 @@ Codici di uscita: 0 nessuna differenza, 1 differenze trovate, 2 errore nei file 
 argomenti (il messaggio è su stderr), 3 errore interno.
 )";
 
-const QString VERSION = QStringLiteral("0.1.0");
-
 int runCommand(const QString &command, const QStringList &args) {
   using namespace tessaro::cli;
   if (command == u"compare") {
@@ -110,7 +108,7 @@ int main(int argc, char **argv) {
   std::signal(SIGPIPE, SIG_IGN);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tessaro-cli"));
-  QCoreApplication::setApplicationVersion(VERSION);
+  QCoreApplication::setApplicationVersion(QStringLiteral(TESSARO_VERSION));
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
@@ -122,7 +120,7 @@ int main(int argc, char **argv) {
     return args.isEmpty() ? cli::EXIT_USER_ERROR : finishOutput(cli::EXIT_SAME);
   }
   if (args.contains(u"--version"_qs)) {
-    std::printf("tessaro-cli %s\n", qPrintable(VERSION));
+    std::printf("tessaro-cli %s\n", TESSARO_VERSION);
     return finishOutput(cli::EXIT_SAME);
   }
   const QString command = args.takeFirst();

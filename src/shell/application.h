@@ -16,7 +16,7 @@ namespace tessaro {
 
 class MainWindow;
 
-inline const QString APP_VERSION = QStringLiteral("0.1.0");
+inline const QString APP_VERSION = QStringLiteral(TESSARO_VERSION); // the project's version
 inline const QString APP_ID = QStringLiteral("cloud.brevimo.tessaro");
 
 // Names the application (settings and configuration folders follow), before any settings are read.
