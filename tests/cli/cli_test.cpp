@@ -158,6 +158,18 @@ TEST(CliCompare, RefusesFilesWithTheCatalogueTexts) {
   EXPECT_EQ(cli({"compare", good, good, "--left-mode", "maybe"}).code, 2);
 }
 
+// Macro-enabled documents and templates are Word packages too (their macros are never run).
+TEST(CliCompare, ReadsWordPackagesUnderTheirOtherNames) {
+  Scratch dir;
+  for (const char *name : {"modello.dotx", "macro.docm", "modello-macro.dotm"}) {
+    const QString file = dir.copy("contratto-originale.docx", QString::fromUtf8(name));
+    const Outcome o = cli({"compare", file, sample("contratto-originale.docx"), "--json"});
+    EXPECT_EQ(o.code, 0) << name << ": " << o.err.toStdString();
+    const QJsonObject r = json(o);
+    EXPECT_EQ(r["left"]["kind"], "docx") << name;
+  }
+}
+
 TEST(CliDump, DescribesAWordPackage) {
   const Outcome o = cli({"dump", sample("contratto-rivisto.docx"), "--json"});
   ASSERT_EQ(o.code, 0) << o.err.toStdString();
