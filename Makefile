@@ -4,6 +4,10 @@ BUILD_DIR := build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
+# Qt warns at every start of a test program when the session has no runtime folder, as under CI.
+ifndef XDG_RUNTIME_DIR
+export XDG_RUNTIME_DIR := $(shell mkdir -p -m 700 /tmp/runtime-$$(id -u) && echo /tmp/runtime-$$(id -u))
+endif
 # The tests that read untrusted files, run again under the sanitizers by `make test-asan`.
 ASAN_TESTS := word word_model pdf
 
