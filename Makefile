@@ -8,8 +8,9 @@ FUZZ_SECONDS ?= 60
 ifndef XDG_RUNTIME_DIR
 export XDG_RUNTIME_DIR := $(shell mkdir -p -m 700 /tmp/runtime-$$(id -u) && echo /tmp/runtime-$$(id -u))
 endif
-# The tests that read untrusted files, run again under the sanitizers by `make test-asan`.
-ASAN_TESTS := word word_model pdf
+# The tests that read or write untrusted files and replay the fuzz corpora, run again under the
+# sanitizers by `make test-asan`.
+ASAN_TESTS := word word_model pdf export
 
 .PHONY: setup build test test-asan run bench install fuzz clean
 
