@@ -3,7 +3,7 @@
 original, its revision as Word with tracked changes, and the revised text as a PDF.
 
 The files are committed; this script records how they were made. Run it from the repository
-root: python3 scripts/make-samples.py
+root or anywhere else: python3 scripts/make-samples.py (--help tells the options).
 """
 import zipfile
 from xml.sax.saxutils import escape
@@ -309,12 +309,27 @@ def write_long(pages, outdir):
     write_pdf(f"{outdir}/lungo-rivisto.pdf", paragraphs)
 
 
+def main():
+    import argparse
+    parser = argparse.ArgumentParser(
+        description="Writes the bundled sample documents into the repository's samples/, or, "
+                    "with --long, long generated documents for timing.")
+    parser.add_argument("--long", nargs=2, metavar=("PAGES", "DIR"),
+                        help="write lungo-originale and lungo-rivisto (.docx and .pdf) of about "
+                             "PAGES/3 pages each into DIR instead")
+    args = parser.parse_args()
+    if args.long:
+        pages, outdir = args.long
+        if not pages.isdigit() or int(pages) < 1:
+            parser.error(f"PAGES must be a whole number above 0, not {pages!r}")
+        write_long(int(pages), outdir)
+        return
+    import os
+    samples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples")
+    write_docx(f"{samples}/contratto-originale.docx", tracked=False, modified="2026-03-03T09:15:00Z")
+    write_docx(f"{samples}/contratto-rivisto.docx", tracked=True, modified="2026-03-10T17:25:00Z")
+    write_pdf(f"{samples}/contratto-rivisto.pdf")
+
+
 if __name__ == "__main__":
-    import sys
-    if len(sys.argv) == 4 and sys.argv[1] == "--long":
-        # Long documents for timing: python3 scripts/make-samples.py --long PAGES DIR
-        write_long(int(sys.argv[2]), sys.argv[3])
-        sys.exit(0)
-    write_docx("samples/contratto-originale.docx", tracked=False, modified="2026-03-03T09:15:00Z")
-    write_docx("samples/contratto-rivisto.docx", tracked=True, modified="2026-03-10T17:25:00Z")
-    write_pdf("samples/contratto-rivisto.pdf")
+    main()

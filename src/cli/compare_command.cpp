@@ -3,12 +3,11 @@
 #include "cli/commands.h"
 
 #include "cli/compare_report.h"
+#include "cli/options.h"
 #include "cli/readers.h"
 #include "core/run.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QMimeDatabase>
 
 #include <cstdio>
 #include <unistd.h>
@@ -20,49 +19,26 @@ struct CompareOptions {
   QString left, right;
   bool json = false;
   bool byDate = false;
-  std::array<QString, 2> modes{QStringLiteral("accept"), QStringLiteral("accept")};
+  std::array<QString, 2> modes;
 };
 
 CompareOptions parseOptions(const QStringList &args) {
+  const Arguments a = parseArguments(
+      args, {{QStringLiteral("--json"), QStringLiteral("--by-date")},
+             {QStringLiteral("--left-mode"), QStringLiteral("--right-mode")}});
+  if (a.files.size() != 2) {
+    throw UserError(QStringLiteral("Servono due file: tessaro-cli compare ORIGINALE NUOVO.") +
+                    SEE_HELP);
+  }
+  const QStringList modes{QStringLiteral("accept"), QStringLiteral("reject")};
   CompareOptions o;
-  QStringList files;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString &a = args[i];
-    if (a == u"--json") {
-      o.json = true;
-    } else if (a == u"--by-date") {
-      o.byDate = true;
-    } else if (a == u"--left-mode" || a == u"--right-mode") {
-      if (i + 1 >= args.size() || (args[i + 1] != u"accept" && args[i + 1] != u"reject")) {
-        throw UserError(QStringLiteral("%1 vuole accept o reject.").arg(a));
-      }
-      o.modes[a == u"--left-mode" ? 0 : 1] = args[++i];
-    } else if (a.startsWith(u"--")) {
-      throw UserError(QStringLiteral("Opzione sconosciuta: %1").arg(a));
-    } else {
-      files << a;
-    }
-  }
-  if (files.size() != 2) {
-    throw UserError(QStringLiteral("Servono due file: tessaro-cli compare SINISTRA DESTRA."));
-  }
-  o.left = files[0];
-  o.right = files[1];
+  o.left = a.files[0];
+  o.right = a.files[1];
+  o.json = a.has(QStringLiteral("--json"));
+  o.byDate = a.has(QStringLiteral("--by-date"));
+  o.modes = {a.choice(QStringLiteral("--left-mode"), modes, modes[0]),
+             a.choice(QStringLiteral("--right-mode"), modes, modes[0])};
   return o;
-}
-
-FileRef fileRef(const QString &path) {
-  const QFileInfo info(path);
-  if (!info.isFile()) {
-    throw UserError(QStringLiteral("File non trovato: %1").arg(path));
-  }
-  FileRef f;
-  f.name = info.fileName();
-  f.path = info.absoluteFilePath();
-  f.size = info.size();
-  f.mime = QMimeDatabase().mimeTypeForFile(info).name();
-  f.lastModified = info.lastModified().toMSecsSinceEpoch();
-  return f;
 }
 
 // The terminal side of a comparison run: progress and notes on stderr, no questions asked.
@@ -77,11 +53,12 @@ public:
   void toast(const QString &message) override {
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
   }
-  void failure(const QString &message, bool byUser) override {
-    toast(message);
-    m_exit = byUser ? EXIT_USER_ERROR : EXIT_INTERNAL;
+  void failure(const FailureText &shown) override {
+    toast(shown.withFileName);
+    m_exit = shown.byUser ? EXIT_USER_ERROR : EXIT_INTERNAL;
     m_loop.quit();
   }
+  void sidesSwapped(const DateSwap &swap) override { toast(swapNoteForTerminal(swap)); }
   // Scripts name both files on purpose: a low similarity is reported, not questioned.
   void ask(const AskRequest &, std::function<void(bool)> answer) override { answer(true); }
   void showLanding() override {}
@@ -103,8 +80,8 @@ private:
 
 int compareCommand(const QStringList &args) {
   const CompareOptions o = parseOptions(args);
-  const FileRef left = fileRef(o.left);
-  const FileRef right = fileRef(o.right);
+  const FileRef left = localFile(o.left);
+  const FileRef right = localFile(o.right);
   const SideReaders readers = cliReaders();
   QEventLoop loop;
   TerminalHost host(loop);
@@ -145,7 +122,6 @@ int compareCommand(const QStringList &args) {
   } else {
     writeHuman(sides, r);
   }
-  std::fflush(stdout);
   return r.hunks.empty() && r.notes.empty() ? EXIT_SAME : EXIT_DIFFERENT;
 }
 

@@ -144,6 +144,13 @@ void writeHuman(const std::array<Side, 2> &sides, const ComparisonResult &r) {
     std::fputc('\n', stdout);
   };
   print(QStringLiteral("%1%2%3  →  %4").arg(c.dim, sides[0].file.name, c.reset, sides[1].file.name));
+  // Accepted is the usual view of a Word file; the other one is said.
+  for (const Side &side : sides) {
+    if (side.kind == u"docx" && side.mode == u"reject") {
+      print(tx(QStringLiteral("“{name}” was compared with its tracked changes rejected."),
+               {{QStringLiteral("name"), side.file.name}}));
+    }
+  }
   print(QStringLiteral("%1 %2%").arg(tx(QStringLiteral("Text in common"))).arg(std::lround(r.sim * 100)));
   int counts[4] = {0, 0, 0, 0}; // changed, added, removed, moved
   int listed = 0;

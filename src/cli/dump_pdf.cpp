@@ -1,13 +1,7 @@
 #include "cli/dump_pdf.h"
 
-#include "cli/commands.h"
 #include "cli/json_writer.h"
-#include "pdf/pdf_client.h"
 #include "pdf/pdf_model.h"
-
-#include <QFile>
-
-#include <cstdio>
 
 namespace tessaro::cli {
 namespace {
@@ -32,7 +26,9 @@ void writeSignature(JsonWriter &j, const PdfSignature &s) {
   j.endObject();
 }
 
-std::string modelJson(const DocumentModel &m) {
+} // namespace
+
+std::string pdfModelJson(const DocumentModel &m) {
   JsonWriter j;
   j.beginObject();
   j.field("kind", m.kind);
@@ -60,26 +56,6 @@ std::string modelJson(const DocumentModel &m) {
   j.endArray();
   j.endObject();
   return j.str();
-}
-
-} // namespace
-
-int dumpPdf(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(file.errorString()));
-    return EXIT_USER_ERROR;
-  }
-  try {
-    const DocumentModel model = loadPdf(file.readAll());
-    const std::string json = modelJson(model);
-    std::fwrite(json.data(), 1, json.size(), stdout);
-    std::fputc('\n', stdout);
-    return EXIT_SAME;
-  } catch (const UserError &e) {
-    std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-    return EXIT_USER_ERROR;
-  }
 }
 
 } // namespace tessaro::cli

@@ -1,12 +1,13 @@
 // `tessaro-cli dump FILE.pdf --json`: the PDF text model, its visual items and signatures.
 #pragma once
 
-#include <QString>
+#include "core/records.h"
+
+#include <string>
 
 namespace tessaro::cli {
 
-// Prints the model's JSON on stdout; returns the exit code (2 with the message on stderr for a
-// file the user can act on).
-int dumpPdf(const QString &path);
+// The JSON object of a PDF side's model.
+std::string pdfModelJson(const DocumentModel &model);
 
 } // namespace tessaro::cli

@@ -1,18 +1,25 @@
 // tessaro-cli: the comparison pipeline without the window, for scripts, batch jobs and tests.
 #include "cli/commands.h"
 
-#include "core/records.h"
+#include "cli/options.h"
+#include "core/run.h"
+#include "core/run_log.h"
+#include "core/strings.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QStringList>
-#include <QTextStream>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
+
+Q_LOGGING_CATEGORY(logCli, "tessaro.cli")
 
 const char *const USAGE = R"(Uso: tessaro-cli COMANDO ...
 
@@ -38,51 +45,95 @@ Comandi:
   export-pdf ORIGINALE NUOVO USCITA.pdf --layout redline|both|original|new
              [--left-mode|--right-mode accept|reject]
       Scrive il confronto come PDF, in una delle quattro impaginazioni.
-  --help
-      Questo aiuto.
+  --help      Questo aiuto.
+  --version   La versione di tessaro-cli.
+
+Le opzioni con un valore si scrivono --opzione valore oppure --opzione=valore. I file Word
+possono essere .docx, .docm, .dotx o .dotm. Per leggere i PDF serve tessaro-pdf, installato
+nella stessa cartella di tessaro-cli.
+
+I messaggi di diagnostica vanno nel registro %s;
+con --verbose anche sul terminale.
 
 Codici di uscita: 0 nessuna differenza, 1 differenze trovate, 2 errore nei file o negli
 argomenti (il messaggio è su stderr), 3 errore interno.
 )";
 
+int runCommand(const QString &command, const QStringList &args) {
+  using namespace tessaro::cli;
+  if (command == u"compare") {
+    return compareCommand(args);
+  }
+  if (command == u"dump") {
+    return dumpCommand(args);
+  }
+  if (command == u"render") {
+    return renderCommand(args);
+  }
+  if (command == u"export-docx") {
+    return exportDocxCommand(args);
+  }
+  if (command == u"export-pdf") {
+    return exportPdfCommand(args);
+  }
+  throw tessaro::UserError(QStringLiteral("Comando sconosciuto: %1. I comandi sono compare, dump, "
+                                          "render, export-docx ed export-pdf, prima delle opzioni.")
+                               .arg(command) +
+                           SEE_HELP);
+}
+
+void printError(const QString &message) {
+  std::fputs((message + u'\n').toUtf8().constData(), stderr);
+}
+
+// What reached stdout must have been written: a full disk is a failure, a reader that went away
+// (`| head`) is not.
+int finishOutput(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+    return code;
+  }
+  if (errno == EPIPE) {
+    return code;
+  }
+  qCWarning(logCli) << "writing the output failed:" << std::strerror(errno);
+  printError(tessaro::tx(QStringLiteral("The result couldn’t be written: the disk may be full.")));
+  return tessaro::cli::EXIT_INTERNAL;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  using namespace tessaro;
+  // A reader that goes away shows as a failed write, which finishOutput keeps quiet.
+  std::signal(SIGPIPE, SIG_IGN);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tessaro-cli"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(TESSARO_VERSION));
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
-  // The terminal shows the message itself; the log keeps only unexpected failures.
-  QLoggingCategory::setFilterRules(QStringLiteral("tessaro.*.info=false"));
+  const bool verbose = args.removeAll(QStringLiteral("--verbose")) > 0;
+  const QString logPath = diagnosticLogPath(QStringLiteral("tessaro-cli"));
+  startDiagnosticLog(logPath, verbose);
   if (args.isEmpty() || args.contains(u"--help"_qs) || args.contains(u"-h"_qs)) {
-    std::fputs(USAGE, args.isEmpty() ? stderr : stdout);
-    return args.isEmpty() ? tessaro::cli::EXIT_USER_ERROR : tessaro::cli::EXIT_SAME;
+    std::fprintf(args.isEmpty() ? stderr : stdout, USAGE, qPrintable(logPath));
+    return args.isEmpty() ? cli::EXIT_USER_ERROR : finishOutput(cli::EXIT_SAME);
+  }
+  if (args.contains(u"--version"_qs)) {
+    std::printf("tessaro-cli %s\n", TESSARO_VERSION);
+    return finishOutput(cli::EXIT_SAME);
   }
   const QString command = args.takeFirst();
   try {
-    if (command == u"compare") {
-      return tessaro::cli::compareCommand(args);
-    }
-    if (command == u"dump") {
-      return tessaro::cli::dumpCommand(args);
-    }
-    if (command == u"render") {
-      return tessaro::cli::renderCommand(args);
-    }
-    if (command == u"export-docx") {
-      return tessaro::cli::exportDocxCommand(args);
-    }
-    if (command == u"export-pdf") {
-      return tessaro::cli::exportPdfCommand(args);
-    }
-    std::fprintf(stderr, "Comando sconosciuto: %s\n\n%s", qPrintable(command), USAGE);
-    return tessaro::cli::EXIT_USER_ERROR;
-  } catch (const tessaro::UserError &e) {
-    std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-    return tessaro::cli::EXIT_USER_ERROR;
+    return finishOutput(runCommand(command, args));
+  } catch (const FileError &e) {
+    printError(e.withFileName());
+  } catch (const UserError &e) {
+    printError(e.message());
   } catch (const std::exception &e) {
-    std::fprintf(stderr, "Errore interno: %s\n", e.what());
-    return tessaro::cli::EXIT_INTERNAL;
+    qCWarning(logCli) << "internal failure:" << e.what();
+    printError(tx(QStringLiteral("Something went wrong while reading the files.")));
+    return cli::EXIT_INTERNAL;
   }
+  return cli::EXIT_USER_ERROR;
 }

@@ -80,15 +80,19 @@ void ComparisonRunner::start(const FileRef &left, const FileRef &right) {
         return std::array<Side, 2>{first.get(), std::move(second)};
       },
       [this](std::array<Side, 2> read) {
-        std::optional<QString> note;
+        std::optional<DateSwap> swap;
         if (!manualOrder) {
-          note = orderByDate(read, m_readers);
-          if (note) {
+          swap = orderByDate(read, m_readers);
+          if (swap) {
             std::swap(pending[0], pending[1]);
           }
         }
         sides = {std::move(read[0]), std::move(read[1])};
-        compareNow({true, false}, note);
+        compareNow({true, false}, [this, swap] {
+          if (swap) {
+            m_host.sidesSwapped(*swap);
+          }
+        });
       },
       [this](std::exception_ptr e) {
         fail(e, READ_FAILED);
@@ -98,10 +102,10 @@ void ComparisonRunner::start(const FileRef &left, const FileRef &right) {
 void ComparisonRunner::fail(std::exception_ptr e, const QString &general) {
   m_host.busy(false);
   const FailureText shown = failureText(e, general);
-  m_host.failure(shown.text, shown.byUser);
+  m_host.failure(shown);
 }
 
-void ComparisonRunner::run(RunOptions options) { compareNow(options, std::nullopt); }
+void ComparisonRunner::run(RunOptions options) { compareNow(options); }
 
 void ComparisonRunner::replaceSide(int i, const FileRef &file) {
   m_host.busy(true, tx(QStringLiteral("Reading the document…")));
@@ -113,7 +117,8 @@ void ComparisonRunner::replaceSide(int i, const FileRef &file) {
               manualOrder = true;
               const QString moved = i == 1 ? QStringLiteral("“{name}” is now on the right")
                                            : QStringLiteral("“{name}” is now on the left");
-              compareNow({true, false}, tx(moved, {{QStringLiteral("name"), file.name}}));
+              const QString note = tx(moved, {{QStringLiteral("name"), file.name}});
+              compareNow({true, false}, [this, note] { m_host.toast(note); });
             },
             [this](std::exception_ptr e) {
               fail(e, ONE_FILE_FAILED);
@@ -125,10 +130,11 @@ void ComparisonRunner::invert() {
   std::swap(pending[0], pending[1]);
   manualOrder = true;
   const QString right = sides[1] ? sides[1]->file.name : QString();
-  compareNow({}, tx(QStringLiteral("Now on the right: “{name}”"), {{QStringLiteral("name"), right}}));
+  const QString note = tx(QStringLiteral("Now on the right: “{name}”"), {{QStringLiteral("name"), right}});
+  compareNow({}, [this, note] { m_host.toast(note); });
 }
 
-void ComparisonRunner::compareNow(RunOptions options, std::optional<QString> note) {
+void ComparisonRunner::compareNow(RunOptions options, std::function<void()> finish) {
   m_host.busy(true, tx(QStringLiteral("Looking for changes…")));
   const SideReaders readers = m_readers;
   std::array<Side, 2> work;
@@ -143,15 +149,10 @@ void ComparisonRunner::compareNow(RunOptions options, std::optional<QString> not
         ComparisonResult r = compareSides(work, readers);
         return Compared{std::move(work), std::move(r)};
       },
-      [this, options, note](Compared c) {
+      [this, options, finish = std::move(finish)](Compared c) {
         sides = {std::move(c.sides[0]), std::move(c.sides[1])};
         result = std::move(c.result);
         m_host.busy(false);
-        const auto finish = [this, note] {
-          if (note) {
-            m_host.toast(*note);
-          }
-        };
         if (options.ask && result->sim < SIMILARITY_THRESHOLD) {
           m_host.ask(similarityQuestion(result->sim), [this, options, finish](bool go) {
             if (go) {
@@ -159,12 +160,16 @@ void ComparisonRunner::compareNow(RunOptions options, std::optional<QString> not
             } else {
               m_host.showLanding();
             }
-            finish();
+            if (finish) {
+              finish();
+            }
           });
           return;
         }
         m_host.showComparison(options.keepScroll);
-        finish();
+        if (finish) {
+          finish();
+        }
       },
       [this](std::exception_ptr e) {
         fail(e, READ_FAILED);

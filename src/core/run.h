@@ -30,7 +30,34 @@ struct SideReaders {
 inline constexpr qint64 DATE_THRESHOLD_MS = 60'000;
 inline constexpr double SIMILARITY_THRESHOLD = 0.4;
 
-// Reads one file into a Side; a UserError for files of the wrong kind or that cannot be read.
+// A UserError about one of the compared files. Its message is shown as it is; `named` says whether
+// the message already names the file.
+class FileError : public UserError {
+public:
+  FileError(QString file, const QString &message, bool named)
+      : UserError(message), m_file(std::move(file)), m_named(named) {}
+  const QString &file() const { return m_file; }
+  // The message with the file's name in front unless it names the file already, for places where
+  // it is not clear which of the two files is meant (the terminal).
+  QString withFileName() const;
+
+private:
+  QString m_file;
+  bool m_named;
+};
+
+// The record of a local file named by its path, as on a command line: "contratti/" is named
+// "contratti". Nothing is checked; a missing file has only its name and path.
+FileRef localFile(const QString &path);
+
+// A FileError naming the file unless it can be opened for reading: missing, a folder, no
+// permission.
+void checkReadable(const FileRef &file);
+// The bytes of a file, or a FileError naming it.
+QByteArray readFileBytes(const FileRef &file);
+
+// Reads one file into a Side. Every UserError, the readers' own included, comes out as a FileError
+// for that file.
 Side readSide(const FileRef &file, const SideReaders &readers);
 Side readSide(const FileRef &file, const QByteArray &bytes, const SideReaders &readers);
 
@@ -40,8 +67,17 @@ void buildModel(Side &side, const SideReaders &readers);
 std::optional<QDateTime> innerDate(const Side &side, const SideReaders &readers);
 std::optional<QDateTime> sideDate(const Side &side, const Side &other, const SideReaders &readers);
 
-// Puts the newer side on the right; returns the note to show when it swapped them.
-std::optional<QString> orderByDate(std::array<Side, 2> &sides, const SideReaders &readers);
+// The newer file moved to the right: its name and the date that decided.
+struct DateSwap {
+  QString name;
+  QDateTime date;
+};
+// The window's note for a date swap, and the terminal's (which has no button to swap back).
+QString swapNote(const DateSwap &swap);
+QString swapNoteForTerminal(const DateSwap &swap);
+
+// Puts the newer side on the right; says so when it swapped them.
+std::optional<DateSwap> orderByDate(std::array<Side, 2> &sides, const SideReaders &readers);
 
 // Models rebuilt, compared, visual hunks and notes added.
 ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers);
@@ -51,6 +87,7 @@ ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &rea
 struct FailureText {
   QString text;
   bool byUser = false;
+  QString withFileName; // `text`, with the file's name in front when it is about one file
 };
 FailureText failureText(std::exception_ptr failure, const QString &general);
 
@@ -70,11 +107,10 @@ public:
   virtual ~RunHost() = default;
   virtual void busy(bool on, const QString &text = {}) = 0;
   virtual void toast(const QString &message) = 0;
-  // A request failed; `byUser` when the message is a UserError's, which the user can act on.
-  virtual void failure(const QString &message, bool byUser) {
-    (void)byUser;
-    toast(message);
-  }
+  // A request failed; `shown.byUser` when the message is a UserError's, which the user can act on.
+  virtual void failure(const FailureText &shown) { toast(shown.text); }
+  // The newer file was moved to the right, once the comparison has been shown or declined.
+  virtual void sidesSwapped(const DateSwap &swap) { toast(swapNote(swap)); }
   // Answers through `answer`, at once or later, on the host's thread.
   virtual void ask(const AskRequest &request, std::function<void(bool)> answer) = 0;
   virtual void showLanding() = 0;
@@ -108,7 +144,8 @@ public:
   bool isBusy() const { return m_working > 0; }
 
 private:
-  void compareNow(RunOptions options, std::optional<QString> note);
+  // `finish` runs once the comparison has been shown or declined (a toast, the date swap's note).
+  void compareNow(RunOptions options, std::function<void()> finish = {});
   void fail(std::exception_ptr e, const QString &general);
   template <typename Work, typename Done>
   void offThread(Work work, Done done, std::function<void(std::exception_ptr)> failed);

@@ -5,9 +5,15 @@
 #include "core/strings.h"
 #include "core/tokenizer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <QLoggingCategory>
+#include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <future>
 
@@ -15,6 +21,10 @@ namespace tessaro {
 namespace {
 
 Q_LOGGING_CATEGORY(logRun, "tessaro.run")
+
+// Word packages under their other names: macro-enabled documents and templates. Macros are never
+// run; only the text is read.
+constexpr std::array<const char16_t *, 4> WORD_EXTENSIONS = {u".docx", u".docm", u".dotx", u".dotm"};
 
 bool onlyWhiteSpace(const QString &text) {
   for (const QChar c : text) {
@@ -25,22 +35,36 @@ bool onlyWhiteSpace(const QString &text) {
   return true;
 }
 
-} // namespace
-
-Side readSide(const FileRef &file, const SideReaders &readers) {
-  QFile f(file.path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error("cannot open " + file.path.toStdString() + ": " +
-                             f.errorString().toStdString());
-  }
-  return readSide(file, f.readAll(), readers);
+// A refusal whose message names the file, from a source text with the placeholder {name}.
+FileError namedError(const FileRef &file, const QString &source) {
+  return FileError(file.name, tx(source, {{QStringLiteral("name"), file.name}}), true);
 }
 
-Side readSide(const FileRef &file, const QByteArray &bytes, const SideReaders &readers) {
+bool isWordFile(const FileRef &file) {
+  const QString name = file.name.toLower();
+  const QString mime = file.mime.toLower();
+  return std::any_of(WORD_EXTENSIONS.begin(), WORD_EXTENSIONS.end(),
+                     [&](const char16_t *ext) { return name.endsWith(QStringView(ext)); }) ||
+         mime.contains(u"wordprocessingml") ||
+         mime.startsWith(u"application/vnd.ms-word.document.macroenabled") ||
+         mime.startsWith(u"application/vnd.ms-word.template.macroenabled");
+}
+
+QString utf8Text(const FileRef &file, const QByteArray &bytes) {
+  // Stateless, so that a sequence cut off at the end is an error too.
+  QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  QString text = decode(bytes);
+  if (decode.hasError()) {
+    throw namedError(file, QStringLiteral("“{name}” is not UTF-8 text."));
+  }
+  return text;
+}
+
+Side readKnownKind(const FileRef &file, const QByteArray &bytes, const SideReaders &readers) {
   const QString name = file.name.toLower();
   Side side;
   side.file = file;
-  if (name.endsWith(u".docx") || file.mime.contains(u"wordprocessingml")) {
+  if (isWordFile(file)) {
     side.kind = QStringLiteral("docx");
     side.src = readers.loadDocx(bytes);
     side.mode = QStringLiteral("accept");
@@ -50,23 +74,93 @@ Side readSide(const FileRef &file, const QByteArray &bytes, const SideReaders &r
     side.kind = QStringLiteral("pdf");
     side.model = readers.loadPdf(bytes);
     if (onlyWhiteSpace(side.model.text)) {
-      throw UserError(
-          tx(QStringLiteral("“{name}” has no selectable text: it’s probably a scan."),
-             {{QStringLiteral("name"), file.name}}));
+      throw namedError(file, QStringLiteral("“{name}” has no selectable text: it’s probably a scan."));
     }
     return side;
   }
   if (readers.acceptText && name.endsWith(u".txt")) {
     side.kind = QStringLiteral("txt");
     side.model.kind = side.kind;
-    side.model.text = QString::fromUtf8(bytes);
+    side.model.text = utf8Text(file, bytes);
     return side;
   }
   if (name.endsWith(u".doc")) {
     throw UserError(tx(QStringLiteral(".doc files aren’t supported: save them as .docx from Word.")));
   }
-  throw UserError(tx(QStringLiteral("“{name}” is not a .docx or .pdf file."),
-                     {{QStringLiteral("name"), file.name}}));
+  throw namedError(file, QStringLiteral("“{name}” is not a .docx or .pdf file."));
+}
+
+} // namespace
+
+QString FileError::withFileName() const {
+  if (m_named) {
+    return message();
+  }
+  return tx(QStringLiteral("“{name}”: {message}"),
+            {{QStringLiteral("name"), m_file}, {QStringLiteral("message"), message()}});
+}
+
+FileRef localFile(const QString &path) {
+  const QFileInfo info(path);
+  FileRef f;
+  f.name = QFileInfo(QDir::cleanPath(path)).fileName();
+  if (f.name.isEmpty()) {
+    f.name = path;
+  }
+  f.path = info.absoluteFilePath();
+  if (info.isFile()) {
+    f.size = info.size();
+    f.mime = QMimeDatabase().mimeTypeForFile(info).name();
+    f.lastModified = info.lastModified().toMSecsSinceEpoch();
+  }
+  return f;
+}
+
+void checkReadable(const FileRef &file) {
+  const QFileInfo info(file.path);
+  if (!info.exists()) {
+    throw namedError(file, QStringLiteral("“{name}” can’t be found."));
+  }
+  if (info.isDir()) {
+    throw namedError(file, QStringLiteral("“{name}” is a folder, not a file."));
+  }
+  QFile f(file.path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    qCInfo(logRun) << "cannot open" << file.path << f.errorString();
+    throw namedError(file, f.error() == QFileDevice::PermissionsError
+                         ? QStringLiteral("“{name}” can’t be opened: you don’t have permission to "
+                                          "read it.")
+                         : QStringLiteral("“{name}” can’t be read."));
+  }
+}
+
+QByteArray readFileBytes(const FileRef &file) {
+  checkReadable(file);
+  QFile f(file.path);
+  QByteArray bytes;
+  if (f.open(QIODevice::ReadOnly)) {
+    bytes = f.readAll();
+  }
+  if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+    qCInfo(logRun) << "cannot read" << file.path << f.errorString();
+    throw namedError(file, QStringLiteral("“{name}” can’t be read."));
+  }
+  return bytes;
+}
+
+Side readSide(const FileRef &file, const SideReaders &readers) {
+  return readSide(file, readFileBytes(file), readers);
+}
+
+Side readSide(const FileRef &file, const QByteArray &bytes, const SideReaders &readers) {
+  try {
+    return readKnownKind(file, bytes, readers);
+  } catch (const FileError &) {
+    throw;
+  } catch (const UserError &e) {
+    // The readers do not know which of the two files they were given.
+    throw FileError(file.name, e.message(), false);
+  }
 }
 
 void buildModel(Side &side, const SideReaders &readers) {
@@ -95,16 +189,26 @@ std::optional<QDateTime> sideDate(const Side &side, const Side &other, const Sid
   return std::nullopt;
 }
 
-std::optional<QString> orderByDate(std::array<Side, 2> &sides, const SideReaders &readers) {
+std::optional<DateSwap> orderByDate(std::array<Side, 2> &sides, const SideReaders &readers) {
   const auto da = sideDate(sides[0], sides[1], readers);
   const auto db = sideDate(sides[1], sides[0], readers);
   if (!da || !db || db->msecsTo(*da) <= DATE_THRESHOLD_MS) {
     return std::nullopt;
   }
   std::swap(sides[0], sides[1]);
+  return DateSwap{sides[1].file.name, *da};
+}
+
+QString swapNote(const DateSwap &swap) {
   return tx(QStringLiteral("The more recent version, “{name}” (modified {date}), is now on the "
                            "right. You can swap them whenever you like."),
-            {{QStringLiteral("name"), sides[1].file.name}, {QStringLiteral("date"), fmtDate(*da)}});
+            {{QStringLiteral("name"), swap.name}, {QStringLiteral("date"), fmtDate(swap.date)}});
+}
+
+QString swapNoteForTerminal(const DateSwap &swap) {
+  return tx(QStringLiteral("The more recent version, “{name}” (modified {date}), is now on the "
+                           "right."),
+            {{QStringLiteral("name"), swap.name}, {QStringLiteral("date"), fmtDate(swap.date)}});
 }
 
 ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers) {
@@ -123,15 +227,18 @@ ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &rea
 FailureText failureText(std::exception_ptr failure, const QString &general) {
   try {
     std::rethrow_exception(failure);
+  } catch (const FileError &e) {
+    qCInfo(logRun) << "user error:" << e.withFileName();
+    return {e.message(), true, e.withFileName()};
   } catch (const UserError &e) {
     qCInfo(logRun) << "user error:" << e.message();
-    return {e.message(), true};
+    return {e.message(), true, e.message()};
   } catch (const std::exception &e) {
     qCWarning(logRun) << "failure:" << e.what();
   } catch (...) {
     qCWarning(logRun) << "failure of an unknown kind";
   }
-  return {tx(general), false};
+  return {tx(general), false, tx(general)};
 }
 
 AskRequest similarityQuestion(double sim) {

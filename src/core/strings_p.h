@@ -1,7 +1,6 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include <span>
 
 namespace tessaro {
 
@@ -10,7 +9,6 @@ struct CatalogueEntry {
   const char16_t *shown;
 };
 
-inline constexpr std::size_t CATALOGUE_SIZE = 122;
-extern const std::array<CatalogueEntry, CATALOGUE_SIZE> CATALOGUE;
+extern const std::span<const CatalogueEntry> CATALOGUE;
 
 } // namespace tessaro

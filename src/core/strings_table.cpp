@@ -4,7 +4,9 @@
 
 namespace tessaro {
 
-const std::array<CatalogueEntry, CATALOGUE_SIZE> CATALOGUE = {{
+namespace {
+
+constexpr CatalogueEntry ENTRIES[] = {
     {u"The file is not a valid Word document (.docx).", u"Il file non è un documento Word valido (.docx)."},
     {u"The file doesn’t look like a Word document: its main content is missing.", u"Il file non sembra un documento Word: manca il contenuto principale."},
     {u"Opening PDFs needs an internet connection the first time.", u"Per aprire i PDF serve una connessione a internet la prima volta."},
@@ -127,6 +129,26 @@ const std::array<CatalogueEntry, CATALOGUE_SIZE> CATALOGUE = {{
     {u"Preparing the Word file…", u"Preparo il file Word…"},
     {u"{name} - tracked changes.docx", u"{name} - con revisioni.docx"},
     {u"The Word file couldn’t be prepared.", u"Non sono riuscito a preparare il file Word."},
-}};
+    // Files that cannot be read, in the window and on the terminal
+    {u"“{name}” can’t be found.", u"Non trovo il file «{name}»."},
+    {u"“{name}” is a folder, not a file.", u"«{name}» è una cartella, non un file."},
+    {u"“{name}” can’t be opened: you don’t have permission to read it.", u"Non riesco ad aprire «{name}»: non hai il permesso di leggerlo."},
+    {u"“{name}” can’t be read.", u"Non riesco a leggere «{name}»."},
+    {u"“{name}” is not UTF-8 text.", u"«{name}» non è un testo in UTF-8."},
+    {u"The PDF reader “{name}” is missing from {dir}: it is installed together with Tessaro.", u"Manca «{name}» nella cartella {dir}: serve a leggere i PDF e si installa insieme a Tessaro."},
+    // The terminal
+    {u"“{name}”: {message}", u"«{name}»: {message}"},
+    {u"The more recent version, “{name}” (modified {date}), is now on the right.", u"Ho messo a destra la versione più recente, «{name}» (modificata il {date})."},
+    {u"“{name}” was compared with its tracked changes rejected.", u"«{name}» è stato confrontato con le revisioni rifiutate."},
+    {u"The result couldn’t be written: the disk may be full.", u"Non riesco a scrivere il risultato: il disco potrebbe essere pieno."},
+    // Starting the window
+    {u"Tessaro needs a graphical display and can’t reach one (DISPLAY or WAYLAND_DISPLAY). To compare from a terminal, use tessaro-cli.", u"Tessaro ha bisogno di uno schermo grafico e non riesco a raggiungerne uno (DISPLAY o WAYLAND_DISPLAY). Per confrontare dal terminale usa tessaro-cli."},
+    {u"The folder “{name}” doesn’t exist.", u"La cartella «{name}» non esiste."},
+    {u"I can’t write in the folder “{name}”.", u"Non posso scrivere nella cartella «{name}»."},
+};
+
+} // namespace
+
+constinit const std::span<const CatalogueEntry> CATALOGUE(ENTRIES);
 
 } // namespace tessaro

@@ -1,5 +1,7 @@
 #include "shell/application.h"
 
+#include "core/run.h"
+#include "shell/main_window.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -44,6 +46,35 @@ QIcon appIcon() {
     icon.addPixmap(QPixmap::fromImage(appIconImage(px)));
   }
   return icon;
+}
+
+GivenFiles checkGivenFiles(const QStringList &paths) {
+  GivenFiles given;
+  for (qsizetype i = 0; i < paths.size() && i < 2; ++i) {
+    const FileRef file = localFile(paths[i]);
+    try {
+      checkReadable(file);
+      given.files[static_cast<size_t>(i)] = file;
+    } catch (const FileError &e) {
+      given.problems << e.message();
+    }
+  }
+  return given;
+}
+
+void openGivenFiles(MainWindow &window, const GivenFiles &given) {
+  if (given.files[0] && given.files[1]) {
+    window.openFiles(*given.files[0], *given.files[1]);
+    return;
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    if (given.files[i]) {
+      window.intake().setPending(static_cast<int>(i), *given.files[i]);
+    }
+  }
+  if (!given.problems.isEmpty()) {
+    window.toast(given.problems.join(u' '));
+  }
 }
 
 } // namespace tessaro

@@ -1,59 +1,134 @@
-// The desktop application: `tessaro [LEFT RIGHT]` opens the window, with the two files in the
-// drop zones when given; `tessaro --snapshot OUT.png [LEFT RIGHT] [--theme light|dark]` writes a
-// picture of the window and exits.
+// The desktop application: `tessaro [ORIGINALE NUOVO]` opens the window, with the two files in the
+// drop zones when given; `tessaro --snapshot OUT.png [ORIGINALE NUOVO] [--theme light|dark]` writes
+// a picture of the window and exits.
+#include "core/run.h"
+#include "core/run_log.h"
+#include "core/strings.h"
+#include "readers/readers.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "shell/scroll_bench.h"
 #include "shell/snapshot.h"
 #include "shell/window_state.h"
-#include "ui/file_intake.h"
 #include "ui/theme.h"
-#include "readers/readers.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
+using namespace tessaro;
+
+const char *const HELP = R"(Uso: tessaro [ORIGINALE [NUOVO]]
+     tessaro --snapshot IMMAGINE.png [ORIGINALE NUOVO] [--theme light|dark] [--zoom Z] [--goto N]
+     tessaro --scroll-bench ORIGINALE NUOVO
+
+Apre la finestra di Tessaro; con due file (.docx o .pdf) li confronta subito, l'originale a
+sinistra e la nuova versione a destra; con un file solo lo mette a sinistra e aspetta l'altro.
+
+  --snapshot IMMAGINE.png  salva un'immagine PNG della finestra, a confronto finito, ed esce
+  --theme light|dark       il tema dell'immagine
+  --zoom Z                 l'ingrandimento, in multipli della larghezza della pagina
+  --goto N                 la differenza N come differenza corrente
+  --scroll-bench           misura lo scorrimento e stampa i tempi in JSON
+  --verbose                i messaggi di diagnostica anche sul terminale, oltre che nel registro
+  --help                   questo aiuto
+  --version                la versione
+
+Per confrontare dal terminale, senza finestra, c'è tessaro-cli (tessaro-cli --help).
+)";
+
+const QString SEE_HELP = QStringLiteral(" Vedi tessaro --help.");
+
 struct Arguments {
+  bool help = false;
+  bool version = false;
+  bool verbose = false;
   std::optional<QString> snapshot;
   bool scrollBench = false;
   std::optional<QString> theme;
   std::optional<double> zoom;
   std::optional<int> gotoChange;
   QStringList files;
-  bool valid = true;
+  QString mistake; // what is wrong with the arguments, in Italian; empty when nothing is
 };
 
-Arguments parse(int argc, char **argv) {
+// Reads `--opt value` and `--opt=value`; the first mistake is kept.
+Arguments parse(const QStringList &args) {
   Arguments a;
-  for (int i = 1; i < argc; ++i) {
-    const char *arg = argv[i];
-    if (std::strcmp(arg, "--snapshot") == 0 && i + 1 < argc) {
-      a.snapshot = QString::fromLocal8Bit(argv[++i]);
-    } else if (std::strcmp(arg, "--scroll-bench") == 0) {
+  const auto wrong = [&a](const QString &text) {
+    if (a.mistake.isEmpty()) {
+      a.mistake = text + SEE_HELP;
+    }
+  };
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    QString arg = args[i];
+    std::optional<QString> inlineValue;
+    if (arg.startsWith(u"--") && arg.contains(u'=')) {
+      inlineValue = arg.mid(arg.indexOf(u'=') + 1);
+      arg = arg.left(arg.indexOf(u'='));
+    }
+    const auto value = [&]() -> std::optional<QString> {
+      if (inlineValue) {
+        return inlineValue;
+      }
+      if (i + 1 < args.size() && !args[i + 1].startsWith(u"--")) {
+        return args[++i];
+      }
+      wrong(QStringLiteral("%1 vuole un valore.").arg(arg));
+      return std::nullopt;
+    };
+    if (arg == u"--help" || arg == u"-h") {
+      a.help = true;
+    } else if (arg == u"--version") {
+      a.version = true;
+    } else if (arg == u"--verbose") {
+      a.verbose = true;
+    } else if (arg == u"--scroll-bench") {
       a.scrollBench = true;
-    } else if (std::strcmp(arg, "--zoom") == 0 && i + 1 < argc) {
+    } else if (arg == u"--snapshot") {
+      a.snapshot = value();
+    } else if (arg == u"--theme") {
+      a.theme = value();
+      if (a.theme && *a.theme != u"light" && *a.theme != u"dark") {
+        wrong(QStringLiteral("--theme vuole light o dark, non «%1».").arg(*a.theme));
+      }
+    } else if (arg == u"--zoom") {
       bool ok = false;
-      a.zoom = QString::fromLocal8Bit(argv[++i]).toDouble(&ok);
-      a.valid = a.valid && ok && *a.zoom > 0;
-    } else if (std::strcmp(arg, "--goto") == 0 && i + 1 < argc) {
+      const auto v = value();
+      a.zoom = v ? v->toDouble(&ok) : 0;
+      if (v && (!ok || *a.zoom <= 0)) {
+        wrong(QStringLiteral("--zoom vuole un numero maggiore di zero, non «%1».").arg(*v));
+      }
+    } else if (arg == u"--goto") {
       bool ok = false;
-      a.gotoChange = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
-      a.valid = a.valid && ok && *a.gotoChange > 0;
-    } else if (std::strcmp(arg, "--theme") == 0 && i + 1 < argc) {
-      a.theme = QString::fromLocal8Bit(argv[++i]);
-    } else if (arg[0] == '-' && arg[1] == '-') {
-      a.valid = false;
+      const auto v = value();
+      a.gotoChange = v ? v->toInt(&ok) : 0;
+      if (v && (!ok || *a.gotoChange <= 0)) {
+        wrong(QStringLiteral("--goto vuole il numero di una differenza, da 1, non «%1».").arg(*v));
+      }
+    } else if (arg.startsWith(u'-') && arg != u"-") {
+      wrong(QStringLiteral("Opzione sconosciuta: %1.").arg(arg));
     } else {
-      a.files.append(QString::fromLocal8Bit(arg));
+      a.files.append(arg);
     }
   }
-  a.valid = a.valid && (a.files.isEmpty() || a.files.size() == 2);
-  a.valid = a.valid && (!a.scrollBench || (a.files.size() == 2 && !a.snapshot));
+  // One file, as a file manager opens it, waits in the left slot for the second.
+  if (a.files.size() > 2) {
+    wrong(QStringLiteral("Al massimo due file: tessaro [ORIGINALE [NUOVO]]."));
+  } else if (a.snapshot && a.files.size() == 1) {
+    wrong(QStringLiteral("--snapshot vuole due file, o nessuno."));
+  }
+  if (a.scrollBench && (a.files.size() != 2 || a.snapshot)) {
+    wrong(QStringLiteral("--scroll-bench vuole due file e nessun --snapshot."));
+  }
   return a;
 }
 
@@ -61,23 +136,89 @@ bool hasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+void printError(const QString &message) {
+  std::fputs((message + u'\n').toUtf8().constData(), stderr);
+}
+
+QString noDisplayMessage() {
+  return tx(QStringLiteral("Tessaro needs a graphical display and can’t reach one (DISPLAY or "
+                           "WAYLAND_DISPLAY). To compare from a terminal, use tessaro-cli."));
+}
+
+// Until the window's toolkit has started, a fatal message means it could not reach a display:
+// said in Italian, with exit 2, instead of an abort. The toolkit's own text goes to the log.
+std::atomic<bool> toolkitStarted{false};
+QtMessageHandler logHandler = nullptr;
+
+void startupHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+  if (type == QtFatalMsg && !toolkitStarted) {
+    logHandler(QtCriticalMsg, context, message);
+    printError(noDisplayMessage());
+    _exit(2);
+  }
+  logHandler(type, context, message);
+}
+
+// Why a picture cannot be written at `out`, or nothing.
+std::optional<QString> snapshotFolderProblem(const QString &out) {
+  const QFileInfo folder(QFileInfo(out).absolutePath());
+  const QString name = QDir::toNativeSeparators(QFileInfo(out).path());
+  if (!folder.isDir()) {
+    return tx(QStringLiteral("The folder “{name}” doesn’t exist."), {{QStringLiteral("name"), name}});
+  }
+  if (!folder.isWritable()) {
+    return tx(QStringLiteral("I can’t write in the folder “{name}”."),
+              {{QStringLiteral("name"), name}});
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-  using namespace tessaro;
-  const Arguments args = parse(argc, argv);
-  if (!args.valid) {
-    std::fprintf(stderr, "usage: tessaro [LEFT RIGHT]\n"
-                         "       tessaro --snapshot OUT.png [LEFT RIGHT] [--theme light|dark] [--zoom Z] [--goto N]\n"
-                         "       tessaro --scroll-bench LEFT RIGHT\n");
+  QStringList raw;
+  for (int i = 1; i < argc; ++i) {
+    raw << QString::fromLocal8Bit(argv[i]);
+  }
+  const Arguments args = parse(raw);
+  if (args.help) {
+    std::fputs(HELP, stdout);
+    return 0;
+  }
+  if (args.version) {
+    std::printf("Tessaro %s\n", qPrintable(APP_VERSION));
+    return 0;
+  }
+  if (!args.mistake.isEmpty()) {
+    printError(args.mistake);
     return 2;
   }
-  // A snapshot needs no screen: without a display it draws on Qt's offscreen platform.
-  if ((args.snapshot || args.scrollBench) && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+  if (args.snapshot) {
+    if (const auto problem = snapshotFolderProblem(*args.snapshot)) {
+      printError(*problem);
+      return 2;
+    }
+  }
+  const bool offscreen = args.snapshot || args.scrollBench;
+  // A picture or a measurement needs no screen: without a display they use Qt's offscreen platform.
+  if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (!offscreen) {
+      printError(noDisplayMessage());
+      return 2;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  const GivenFiles given = checkGivenFiles(args.files);
+  if (offscreen && !given.problems.isEmpty()) {
+    printError(given.problems.join(u' '));
+    return 2;
+  }
+
   nameApplication();
+  startDiagnosticLog(diagnosticLogPath(QStringLiteral("tessaro")), args.verbose);
+  logHandler = qInstallMessageHandler(startupHandler);
   QApplication app(argc, argv);
+  toolkitStarted = true;
   QSettings store;
   prepareApplication(app, store);
 
@@ -101,8 +242,6 @@ int main(int argc, char **argv) {
   WindowStateKeeper keeper(window, windowStatePath());
   keeper.restore();
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &keeper, &WindowStateKeeper::save);
-  if (args.files.size() == 2) {
-    window.openFiles(fileRefFor(args.files[0]), fileRefFor(args.files[1]));
-  }
+  openGivenFiles(window, given);
   return QApplication::exec();
 }

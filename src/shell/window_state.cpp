@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
@@ -17,6 +18,8 @@
 
 namespace tessaro {
 namespace {
+
+Q_LOGGING_CATEGORY(logWindowState, "tessaro.shell.window_state")
 
 // How much of a window must lie on a screen for the user to reach its top bar.
 constexpr int GRIP = 48;
@@ -133,7 +136,10 @@ bool writeWindowState(const QString &path, const WindowState &s, const QString &
   if (!file.open(QIODevice::WriteOnly)) {
     return false;
   }
-  file.write(text.toUtf8());
+  if (file.write(text.toUtf8()) < 0) {
+    file.cancelWriting();
+    return false;
+  }
   return file.commit();
 }
 
@@ -246,6 +252,10 @@ WindowState WindowStateKeeper::current() const {
   return s;
 }
 
-void WindowStateKeeper::save() const { writeWindowState(m_path, m_atClose.value_or(current())); }
+void WindowStateKeeper::save() const {
+  if (!writeWindowState(m_path, m_atClose.value_or(current()))) {
+    qCWarning(logWindowState) << "the window state could not be saved to" << m_path;
+  }
+}
 
 } // namespace tessaro

@@ -58,7 +58,8 @@ public:
   void restore();
   // The window's state now.
   WindowState current() const;
-  // Writes the state the window had when it was closed, or its state now if it never was.
+  // Writes the state the window had when it was closed, or its state now if it never was; a
+  // failure is logged.
   void save() const;
 
 protected:

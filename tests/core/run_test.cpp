@@ -6,9 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace tessaro {
 namespace {
@@ -23,6 +26,7 @@ const QDateTime T0 = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
 
 class Files {
 public:
+  QString path(const QString &name) const { return m_dir.filePath(name); }
   FileRef make(const QString &name, const QByteArray &bytes, qint64 lastModified = 0,
                const QString &mime = {}) {
     QFile f(m_dir.filePath(name));
@@ -67,14 +71,25 @@ SideReaders fakeReaders() {
   return r;
 }
 
-QString failureOf(const std::function<void()> &f) {
+// A refusal as the window shows it and as the terminal does, with the file's name in front.
+struct Refusal {
+  QString shown;
+  QString terminal;
+};
+
+Refusal refusalOf(const std::function<void()> &f) {
   try {
     f();
+  } catch (const FileError &e) {
+    return {e.message(), e.withFileName()};
   } catch (const UserError &e) {
-    return e.message();
+    return {e.message(), e.message()};
   }
   return {};
 }
+
+QString failureOf(const std::function<void()> &f) { return refusalOf(f).shown; }
+QString terminalFailureOf(const std::function<void()> &f) { return refusalOf(f).terminal; }
 
 TEST(ReadSide, ChoosesTheKindByNameOrMediaType) {
   Files files;
@@ -100,6 +115,80 @@ TEST(ReadSide, ChoosesTheKindByNameOrMediaType) {
   SideReaders withText = r;
   withText.acceptText = true;
   EXPECT_EQ(readSide(files.make("a.txt", "x"), withText).kind, "txt");
+}
+
+TEST(ReadSide, WordPackagesUnderTheirOtherNamesAndMediaTypes) {
+  Files files;
+  const SideReaders r = fakeReaders();
+  const char *names[] = {"a.docm", "a.dotx", "a.dotm", "A.DOTM"};
+  for (const char *name : names) {
+    EXPECT_EQ(readSide(files.make(name, "|t"), r).kind, "docx") << name;
+  }
+  const char *mimes[] = {"application/vnd.ms-word.document.macroEnabled.12",
+                         "application/vnd.ms-word.template.macroEnabled.12",
+                         "application/vnd.openxmlformats-officedocument.wordprocessingml.template"};
+  for (const char *mime : mimes) {
+    EXPECT_EQ(readSide(files.make("senza", "|t", 0, mime), r).kind, "docx") << mime;
+  }
+  // the old binary format keeps its own refusal
+  EXPECT_EQ(failureOf([&] { readSide(files.make("x.bin", "|t", 0, "application/msword"), r); }),
+            "«x.bin» non è un file .docx o .pdf.");
+}
+
+TEST(ReadSide, EveryRefusalNamesItsFile) {
+  Files files;
+  SideReaders r = fakeReaders();
+  r.acceptText = true;
+  QDir(files.path({})).mkdir(QStringLiteral("cartella.docx"));
+  const struct {
+    FileRef file;
+    const char *shown; // on the terminal, where it must be clear which of the two files is meant
+  } cases[] = {
+      {localFile(files.path("manca.docx")), "Non trovo il file «manca.docx»."},
+      {localFile(files.path("cartella.docx/")), "«cartella.docx» è una cartella, non un file."},
+      {files.make("latino1.txt", "perch\xe9"), "«latino1.txt» non è un testo in UTF-8."},
+      {files.make("rotto.pdf", "!"),
+       "«rotto.pdf»: Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato."},
+      {files.make("vecchio.doc", "x"),
+       "«vecchio.doc»: I file .doc non sono supportati: salvali come .docx da Word."},
+      {files.make("foto.png", "x"), "«foto.png» non è un file .docx o .pdf."},
+      {files.make("vuoto.pdf", ""),
+       "«vuoto.pdf» non contiene testo selezionabile: probabilmente è una scansione."},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(terminalFailureOf([&] { readSide(c.file, r); }), QString::fromUtf8(c.shown))
+        << c.shown;
+  }
+  // The window shows a reader's own message as it is: there the pane tells which file it was.
+  EXPECT_EQ(failureOf([&] { readSide(files.make("rotto.pdf", "!"), r); }),
+            "Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato.");
+  // A text side in UTF-8 keeps its characters; a byte order mark is not text.
+  EXPECT_EQ(readSide(files.make("a.txt", "\xef\xbb\xbfperch\xc3\xa9"), r).model.text, u"perché");
+}
+
+TEST(ReadSide, AFileWithoutReadPermissionIsNamed) {
+  Files files;
+  const FileRef locked = files.make("chiuso.docx", "|x");
+  QFile::setPermissions(locked.path, QFileDevice::WriteOwner);
+  if (QFile f(locked.path); f.open(QIODevice::ReadOnly)) {
+    GTEST_SKIP() << "this user reads every file";
+  }
+  EXPECT_EQ(terminalFailureOf([&] { readSide(locked, fakeReaders()); }),
+            "Non riesco ad aprire «chiuso.docx»: non hai il permesso di leggerlo.");
+}
+
+TEST(LocalFile, NamesAFileAsTheCommandLineGivesIt) {
+  Files files;
+  const FileRef given = files.make("contratto.pdf", "%PDF-1.4");
+  const FileRef f = localFile(given.path);
+  EXPECT_EQ(f.name, "contratto.pdf");
+  EXPECT_EQ(f.size, 8);
+  EXPECT_EQ(f.mime, "application/pdf");
+  EXPECT_NE(f.lastModified, 0);
+  EXPECT_EQ(localFile(files.path("cartella/")).name, "cartella");
+  const FileRef missing = localFile(QStringLiteral("manca.docx"));
+  EXPECT_EQ(missing.name, "manca.docx");
+  EXPECT_TRUE(QFileInfo(missing.path).isAbsolute());
 }
 
 struct DateCase {
@@ -129,14 +218,24 @@ TEST(OrderByDate, UsesInnerDatesUnlessTheyAgreeWithinAMinute) {
     std::array<Side, 2> sides{
         readSide(files.make("a.docx", bytes(c.innerLeft), fileTime(c.fileLeft)), r),
         readSide(files.make("b.docx", bytes(c.innerRight), fileTime(c.fileRight)), r)};
-    const auto note = orderByDate(sides, r);
-    EXPECT_EQ(note.has_value(), c.swaps) << c.what;
+    const auto swap = orderByDate(sides, r);
+    EXPECT_EQ(swap.has_value(), c.swaps) << c.what;
     EXPECT_EQ(sides[1].file.name, c.swaps ? "a.docx" : "b.docx") << c.what;
-    if (note) {
-      EXPECT_TRUE(note->startsWith("Ho messo a destra la versione più recente, «a.docx» (modificata il "))
-          << note->toStdString();
+    if (swap) {
+      EXPECT_EQ(swap->name, "a.docx");
+      EXPECT_TRUE(swapNote(*swap).startsWith(
+          "Ho messo a destra la versione più recente, «a.docx» (modificata il "));
     }
   }
+}
+
+TEST(OrderByDate, TheTerminalIsToldWithoutTheWindowsSwapButton) {
+  const DateSwap swap{QStringLiteral("b.docx"), T0};
+  const QString date = fmtDate(T0);
+  EXPECT_EQ(swapNote(swap), "Ho messo a destra la versione più recente, «b.docx» (modificata il " +
+                                date + "). Puoi invertirle quando vuoi.");
+  EXPECT_EQ(swapNoteForTerminal(swap),
+            "Ho messo a destra la versione più recente, «b.docx» (modificata il " + date + ").");
 }
 
 TEST(SimilarityQuestion, RoundsThePercentage) {
@@ -156,9 +255,10 @@ public:
     log << (on ? "busy:" + text : QStringLiteral("idle"));
   }
   void toast(const QString &message) override { log << "toast:" + message; }
-  void failure(const QString &message, bool byUser) override {
-    lastByUser = byUser;
-    toast(message);
+  void failure(const FailureText &shown) override {
+    lastByUser = shown.byUser;
+    lastWithFileName = shown.withFileName;
+    toast(shown.text);
   }
   void ask(const AskRequest &request, std::function<void(bool)> answer) override {
     log << "ask:" + QString::number(request.pct.value_or(-1));
@@ -171,6 +271,7 @@ public:
   QStringList log;
   bool answerYes = true;
   bool lastByUser = false;
+  QString lastWithFileName;
 };
 
 void settle(const ComparisonRunner &runner) {
@@ -224,6 +325,9 @@ TEST(ComparisonRunner, FailuresShowTheirMessageAndKeepTheState) {
   runner.start(files.make("a.pdf", "uno"), files.make("rotto.pdf", "!"));
   settle(runner);
   EXPECT_EQ(host.log.last(), "toast:Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato.");
+  EXPECT_EQ(host.lastWithFileName,
+            "«rotto.pdf»: Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato.");
+  EXPECT_TRUE(host.lastByUser);
   EXPECT_FALSE(runner.sides[0].has_value());
 
   host.log.clear();
@@ -275,20 +379,54 @@ TEST(ComparisonRunner, ReplacingAndInvertingRerunWithTheirToasts) {
   EXPECT_EQ(runner.sides[1]->file.name, "c.pdf");
 }
 
+// Holds readers back until the test lets them go; lets them go at the latest when it ends.
+class Gate {
+public:
+  ~Gate() { open(); }
+  void wait() {
+    std::unique_lock lock(m_mutex);
+    m_cv.wait(lock, [this] { return m_open; });
+  }
+  void open() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_open = true;
+    }
+    m_cv.notify_all();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_open = false;
+};
+
+bool waitFor(const std::function<bool()> &condition) {
+  const QDeadlineTimer deadline(10'000);
+  while (!condition() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return condition();
+}
+
 TEST(ComparisonRunner, ANewerRequestWinsOverAnOlderOne) {
   Files files;
   RecordingHost host;
+  Gate gate;
   SideReaders slow = fakeReaders();
   const auto load = slow.loadPdf;
-  slow.loadPdf = [load](const QByteArray &bytes) {
+  slow.loadPdf = [load, &gate](const QByteArray &bytes) {
     if (bytes.startsWith("lento")) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      gate.wait();
     }
     return load(bytes);
   };
   ComparisonRunner runner(host, slow);
   runner.start(files.make("a.pdf", "lento uno"), files.make("b.pdf", "lento due"));
   runner.start(files.make("c.pdf", "veloce uno"), files.make("d.pdf", "veloce due"));
+  ASSERT_TRUE(waitFor([&] { return host.log.contains("comparison"); }));
+  // The older request finishes only now, after the newer one is on screen.
+  gate.open();
   settle(runner);
   EXPECT_EQ(runner.sides[0]->file.name, "c.pdf");
   EXPECT_EQ(host.log.count("comparison"), 1);

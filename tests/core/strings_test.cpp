@@ -28,7 +28,8 @@ TEST(Catalogue, HoldsEveryEntryOnceWithTheSamePlaceholders) {
     b.sort();
     EXPECT_EQ(a, b) << source.toStdString();
   }
-  EXPECT_EQ(seen.size(), 122);
+  // the 122 entries of the interface come first; texts of the terminal and of start-up follow
+  EXPECT_GE(seen.size(), 122);
 }
 
 TEST(Tx, TranslatesAndFillsPlaceholders) {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,71 @@ TEST_F(WindowStateTest, ClosingTheWindowKeepsTheStateItHadOnScreen) {
   const WindowState saved = *readWindowState(path());
   EXPECT_TRUE(saved.visible);
   EXPECT_EQ(saved.width, 900u);
+}
+
+// Maximised or in full screen, the window is saved with its normal size and place, and comes back
+// in that state with the normal size and place to return to.
+TEST_F(WindowStateTest, AMaximisedOrFullScreenWindowKeepsItsNormalGeometry) {
+  const struct {
+    const char *what;
+    void (QWidget::*enter)();
+    bool (QWidget::*isIn)() const;
+  } cases[] = {
+      {"maximised", &QWidget::showMaximized, &QWidget::isMaximized},
+      {"full screen", &QWidget::showFullScreen, &QWidget::isFullScreen},
+  };
+  for (const auto &c : cases) {
+    QFile::remove(path());
+    const QRect normal(QPoint(60, 70), QSize(1000, 640));
+    {
+      QWidget w;
+      WindowStateKeeper keeper(w, path());
+      keeper.restore();
+      w.resize(normal.size());
+      w.move(normal.topLeft());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return keeper.current().x == normal.x(); })) << c.what;
+      (w.*c.enter)();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return (w.*c.isIn)(); })) << c.what;
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() != normal.size(); })) << c.what;
+      keeper.save();
+    }
+    const WindowState saved = *readWindowState(path());
+    EXPECT_EQ(saved.width, 1000u) << c.what;
+    EXPECT_EQ(saved.height, 640u) << c.what;
+    EXPECT_EQ(saved.x, 60) << c.what;
+    EXPECT_EQ(saved.y, 70) << c.what;
+    EXPECT_EQ(saved.maximized, c.enter == &QWidget::showMaximized) << c.what;
+    EXPECT_EQ(saved.fullscreen, c.enter == &QWidget::showFullScreen) << c.what;
+
+    QWidget again;
+    WindowStateKeeper keeper(again, path());
+    keeper.restore();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (again.*c.isIn)(); })) << c.what;
+    again.showNormal();
+    // positions are the frame's, as `move` takes them
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QRect(again.pos(), again.size()) == normal; }))
+        << c.what << ": back at " << again.x() << "," << again.y() << " " << again.width() << "x"
+        << again.height();
+  }
+}
+
+TEST_F(WindowStateTest, AFailedSaveIsLogged) {
+  static QStringList messages;
+  messages.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        messages << m;
+      });
+  writeText("a file where the folder should be");
+  const QString impossible = path() + QStringLiteral("/.window-state.json");
+  QWidget w;
+  WindowStateKeeper keeper(w, impossible);
+  keeper.restore();
+  keeper.save();
+  qInstallMessageHandler(previous);
+  EXPECT_FALSE(QFile::exists(impossible));
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(impossible)) << messages[0].toStdString();
 }
 
 TEST_F(WindowStateTest, ASavedSizeBelowTheMinimumOpensAtTheMinimum) {
