@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Writes the text pairs that the side-by-side benchmark compares, one paragraph per line:
 
-  words-a.txt, words-b.txt        WORDS words from a 20,000-word vocabulary, 1 % of the words
-                                  edited and one paragraph in fifty moved elsewhere
+  words-a.txt, words-b.txt        WORDS words drawn as in real prose (Zipf's law over 200,000
+                                  words, so that rare words anchor the match), 1 % of the
+                                  words edited and one paragraph in fifty moved elsewhere
   distinct-a.txt, distinct-b.txt  the same edits on a text in which every word is different
   tiny-a.txt, tiny-b.txt          one short sentence each
 
   make_texts.py OUTDIR [WORDS]
 """
+import itertools
 import os
 import random
 import sys
@@ -17,7 +19,15 @@ PARAGRAPH = 60
 
 
 def vocabulary(rng):
-    return ["".join(rng.choice(LETTERS) for _ in range(rng.randrange(2, 11))) for _ in range(20000)]
+    words = set()
+    while len(words) < 200_000:
+        words.add("".join(rng.choice(LETTERS) for _ in range(rng.randrange(2, 12))))
+    return sorted(words)
+
+
+def zipf(vocab):
+    cumulative = list(itertools.accumulate(1.0 / (rank + 3) for rank in range(len(vocab))))
+    return lambda rng, n: rng.choices(vocab, cum_weights=cumulative, k=n)
 
 
 def distinct_word(i):
@@ -71,9 +81,11 @@ def main():
     os.makedirs(out, exist_ok=True)
     rng = random.Random(1)
     vocab = vocabulary(rng)
-    left = paragraphs([rng.choice(vocab) for _ in range(n)])
+    rng.shuffle(vocab)
+    draw = zipf(vocab)
+    left = paragraphs(draw(rng, n))
     write(os.path.join(out, "words-a.txt"), left)
-    write(os.path.join(out, "words-b.txt"), edited(rng, left, lambda: rng.choice(vocab)))
+    write(os.path.join(out, "words-b.txt"), edited(rng, left, lambda: draw(rng, 1)[0]))
 
     counter = iter(range(n, 10 * n))
     left = paragraphs([distinct_word(i) for i in range(n)])

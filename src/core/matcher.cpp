@@ -34,6 +34,9 @@ public:
   }
 
   TokenMatches run() {
+    const size_t most = std::min(m_a.size(), m_b.size());
+    m_out.MA.reserve(most);
+    m_out.MB.reserve(most);
     // An explicit stack in place of recursion: items are pushed in reverse so that they are
     // taken, and the pairs recorded, in increasing order.
     m_stack.push_back({true, 0, static_cast<int32_t>(m_a.size()), 0,

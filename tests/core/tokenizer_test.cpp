@@ -20,7 +20,7 @@ QStringList keys(const QString &text) {
   const TokenList t = tokenize(text);
   QStringList out;
   for (int i = 0; i < t.n; ++i) {
-    out << t.k(i);
+    out << t.k(i).toString();
   }
   return out;
 }
