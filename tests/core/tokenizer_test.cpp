@@ -1,5 +1,7 @@
 #include "core/tokenizer.h"
 
+#include "marked_text.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -104,6 +106,75 @@ TEST(Tokenizer, EquivalentTypingGivesEqualKeys) {
   EXPECT_EQ(keys(QStringLiteral("perche´")), keys(QStringLiteral("perche'")));
   EXPECT_NE(keys(QStringLiteral("...")), keys(QStringLiteral("…")));
   EXPECT_NE(keys(QStringLiteral("perche\u0301")), keys(QStringLiteral("perché")));
+}
+
+struct RoleCase {
+  const char *written;
+  std::vector<const char16_t *> tokens;
+  std::vector<int32_t> labels;
+};
+
+TEST(Tokenizer, PageNumbersGiveNoTokenAndLabelsAreListed) {
+  const RoleCase cases[] = {
+      {"Pagina {3} di {12}", {u"Pagina", u"di"}, {}},
+      {"{1 di 1}", {}, {}},
+      // a range cuts the word it lies in
+      {"p{3}x", {u"p", u"x"}, {}},
+      {"[1.] Primo [2.] Secondo", {u"1", u".", u"Primo", u"2", u".", u"Secondo"}, {0, 1, 3, 4}},
+      {"[a)]testo", {u"a", u")", u"testo"}, {0, 1}},
+      {"[ ] vuoto", {u"vuoto"}, {}},
+      {"Art. 3", {u"Art", u".", u"3"}, {}},
+  };
+  for (const RoleCase &c : cases) {
+    const DocumentModel m = marked(QString::fromUtf8(c.written));
+    const TokenList t = tokenize(m.text, m.roles);
+    QStringList got;
+    for (int i = 0; i < t.n; ++i) {
+      got << m.text.mid(t.s[static_cast<size_t>(i)], t.e[static_cast<size_t>(i)] - t.s[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(got, strings(c.tokens)) << c.written;
+    EXPECT_EQ(t.labels, c.labels) << c.written;
+  }
+}
+
+TEST(Tokenizer, RangesOutOfOrderOrOutOfBoundsAreCutNotTrusted) {
+  const QString text = QStringLiteral("uno due tre");
+  const std::vector<RoleRange> roles = {{4, 7, TextRole::PageNumber},  // "due"
+                                        {-5, 2, TextRole::PageNumber}, // before the last end
+                                        {9, 5, TextRole::Label},       // ends before it starts
+                                        {8, 900, TextRole::Label}};    // past the text
+  const TokenList t = tokenize(text, roles);
+  ASSERT_EQ(t.n, 2);
+  EXPECT_EQ(t.k(0), u"uno");
+  EXPECT_EQ(t.k(1), u"tre");
+  EXPECT_EQ(t.labels, (std::vector<int32_t>{1}));
+}
+
+TEST(Tokenizer, EveryLatin1CharacterIsClassedAsItsCategorySays) {
+  // the tokenizer reads Latin-1 from its own table; the general rule is Unicode's categories
+  for (char16_t c = 1; c < 0x100; ++c) {
+    const QChar ch(c);
+    const bool word = ch.isLetterOrNumber();
+    const bool space = isTokenSpace(c);
+    const QString text = QStringLiteral("a") + ch + QStringLiteral("b");
+    const int expected = word ? 1 : space ? 2 : 3;
+    EXPECT_EQ(tokenize(text).n, expected) << "U+" << std::hex << int(c);
+  }
+}
+
+TEST(Tokenizer, KeysOfPlainLatinSpellingsAreTheSpellingsThemselves) {
+  // the shortcut that skips normalisation must agree with normalising, one character at a time
+  for (char32_t c = 1; c < 0x30000; ++c) {
+    if (QChar::isSurrogate(c)) {
+      continue;
+    }
+    const QString token = QString::fromUcs4(&c, 1);
+    const QString key = normTok(token);
+    EXPECT_EQ(normTok(key), key) << "U+" << std::hex << int(c) << ": a key is its own key";
+    if (c >= 0xC0 && c <= 0xFF) {
+      EXPECT_EQ(key, token.normalized(QString::NormalizationForm_KC)) << "U+" << std::hex << int(c);
+    }
+  }
 }
 
 } // namespace
