@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <random>
+
 namespace tessaro {
 namespace {
 
@@ -175,6 +177,48 @@ TEST(Tokenizer, KeysOfPlainLatinSpellingsAreTheSpellingsThemselves) {
       EXPECT_EQ(key, token.normalized(QString::NormalizationForm_KC)) << "U+" << std::hex << int(c);
     }
   }
+}
+
+TEST(Tokenizer, ALongTextGivesWhatItsLinesGiveOneByOne) {
+  // tokens depend on nothing beyond their own line, and keys are numbered across lines
+  const QStringList words = {u"città"_qs, u"l’art"_qs, u"ﬁne"_qs, u"fine"_qs, u"«x»"_qs,
+                             u"😀"_qs,   u"e\u0301"_qs, u"3,5"_qs,  u"ＡＢ"_qs, u"AB"_qs};
+  QString text;
+  std::mt19937 rng(5);
+  for (int line = 0; line < 3000; ++line) {
+    for (int w = 0; w < 8; ++w) {
+      text += words[static_cast<qsizetype>(rng() % words.size())] + QString::number(rng() % 3000);
+      text += w == 7 ? u'\n' : u' ';
+    }
+  }
+  const TokenList whole = tokenize(text);
+  std::vector<int32_t> s, e;
+  QStringList keysInOrder;
+  qsizetype at = 0;
+  for (const QString &line : text.split(u'\n')) {
+    const TokenList one = tokenize(line);
+    for (int i = 0; i < one.n; ++i) {
+      s.push_back(static_cast<int32_t>(at + one.s[static_cast<size_t>(i)]));
+      e.push_back(static_cast<int32_t>(at + one.e[static_cast<size_t>(i)]));
+      keysInOrder << one.k(i).toString();
+    }
+    at += line.size() + 1;
+  }
+  ASSERT_EQ(whole.s, s);
+  ASSERT_EQ(whole.e, e);
+  QStringList wholeKeys;
+  std::vector<bool> seen(static_cast<size_t>(whole.keyCount()));
+  int32_t next = 0;
+  for (int i = 0; i < whole.n; ++i) {
+    wholeKeys << whole.k(i).toString();
+    const auto kid = static_cast<size_t>(whole.kid[static_cast<size_t>(i)]);
+    if (!seen[kid]) {
+      EXPECT_EQ(whole.kid[static_cast<size_t>(i)], next++) << "keys in order of first appearance";
+      seen[kid] = true;
+    }
+  }
+  EXPECT_EQ(wholeKeys, keysInOrder);
+  EXPECT_EQ(next, whole.keyCount());
 }
 
 } // namespace
