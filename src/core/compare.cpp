@@ -17,8 +17,14 @@ struct KeyNumbers {
 };
 
 KeyNumbers keyNumbers(const TokenList &a, const TokenList &b) {
+  // Texts of many distinct words miss the cache on every key: each slot is fetched a few keys
+  // ahead.
+  constexpr int AHEAD = 12;
   KeyTable left(static_cast<size_t>(a.keyCount()));
   for (int c = 0; c < a.keyCount(); ++c) {
+    if (c + AHEAD < a.keyCount()) {
+      left.prefetch(a.keyHash[static_cast<size_t>(c + AHEAD)]);
+    }
     const int32_t from = c > 0 ? a.keyEnd[static_cast<size_t>(c - 1)] : 0;
     left.insert(a.keyHash[static_cast<size_t>(c)], c, static_cast<uint32_t>(from),
                 static_cast<uint32_t>(a.keyEnd[static_cast<size_t>(c)] - from));
@@ -26,6 +32,9 @@ KeyNumbers keyNumbers(const TokenList &a, const TokenList &b) {
   std::vector<int32_t> ofKey(static_cast<size_t>(b.keyCount()));
   int32_t next = a.keyCount();
   for (int c = 0; c < b.keyCount(); ++c) {
+    if (c + AHEAD < b.keyCount()) {
+      left.prefetch(b.keyHash[static_cast<size_t>(c + AHEAD)]);
+    }
     const int32_t found = left.find(b.key(c), b.keyHash[static_cast<size_t>(c)],
                                     [&](uint32_t at) { return QStringView(a.keyText).utf16() + at; });
     ofKey[static_cast<size_t>(c)] = found >= 0 ? found : next++;

@@ -140,7 +140,8 @@ template <class F> void forEachStretch(qsizetype n, std::span<const RoleRange> r
 // are their own normal form, so a spelling found as a key is that key.
 class Interner {
 public:
-  Interner(const char16_t *text, TokenList &tl) : m_text(text), m_tl(tl) {}
+  // A text has about one distinct key in eight tokens or more: the table starts at that.
+  Interner(const char16_t *text, TokenList &tl) : m_text(text), m_tl(tl), m_table(tl.s.size() / 8) {}
 
   // Fills `kid` for the tokens in `s` and `e`. Rare words miss the cache, so each token's slot
   // is fetched a few tokens ahead of its lookup; `kid` holds the hashes until then.
