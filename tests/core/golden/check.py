@@ -5,12 +5,14 @@ Generates a fixed corpus of text pairs (typographic quotes, dashes, ligatures, f
 letters, emoji, unusual white space, soft hyphens, combining accents, moved and repeated
 blocks, empty sides), compares each pair with `tessaro-cli compare --json`, and holds a digest
 of every output against digests.txt beside this script. The sample documents take part
-too. A speed-up of the tokenizer or matcher must leave every digest as it is.
+too; their digests also change when a reader changes the text it gives. A speed-up of the
+tokenizer or matcher must leave every digest as it is.
 
   tests/core/golden/check.py [--cli build/bin/tessaro-cli] [--record]
 """
 import argparse
 import hashlib
+import json
 import os
 import random
 import shutil
@@ -139,7 +141,11 @@ def run(cli, args):
     p = subprocess.run([cli, "compare", *args, "--json"], capture_output=True)
     if p.returncode not in (0, 1):
         return "exit %d: %s" % (p.returncode, p.stderr.decode(errors="replace").strip())
-    return hashlib.sha256(p.stdout).hexdigest()[:16]
+    # What the comparison decides, not how the report is laid out.
+    d = json.loads(p.stdout)
+    decided = {"sim": d["sim"], "tokens": [d["left"]["tokens"], d["right"]["tokens"]],
+               "segs": d["segs"], "hunks": [{k: v for k, v in h.items() if k != "vis"} for h in d["hunks"]]}
+    return hashlib.sha256(json.dumps(decided, sort_keys=True).encode()).hexdigest()[:16]
 
 
 def jobs(tmp):
