@@ -261,14 +261,11 @@ QString normTok(QStringView token) {
 TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
   const char16_t *p = QStringView(text).utf16();
   const qsizetype n = text.size();
-  // A first pass only counts, so that the token arrays are allocated once at their size.
-  size_t count = 0;
-  forEachStretch(n, roles, [&](qsizetype from, qsizetype to, bool) {
-    scan(p, from, to, [&](qsizetype, qsizetype) { ++count; });
-  });
+  // Prose has a token in every seven or eight units: room for one in six is rarely outgrown
+  // and wastes little.
   TokenList tl;
-  tl.s.reserve(count);
-  tl.e.reserve(count);
+  tl.s.reserve(static_cast<size_t>(n / 6 + 16));
+  tl.e.reserve(static_cast<size_t>(n / 6 + 16));
   forEachStretch(n, roles, [&](qsizetype from, qsizetype to, bool isLabel) {
     const auto first = static_cast<int32_t>(tl.s.size());
     scan(p, from, to, [&](qsizetype s, qsizetype e) {

@@ -32,6 +32,26 @@ inline uint32_t keyHash(QStringView s) {
   return static_cast<uint32_t>(h);
 }
 
+// Whether n UTF-16 units at a and b are equal; words are short, and a call to memcmp costs more
+// than comparing them here.
+inline bool sameUnits(const char16_t *a, const char16_t *b, size_t n) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) {
+      return false;
+    }
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Open addressing from a text to a number. The table holds no characters: a slot keeps a
 // 32-bit handle `at` that the caller's `textAt(at)` turns into a pointer at the slot's text, so
 // the buffers holding the texts may grow and move between calls.
@@ -54,8 +74,7 @@ public:
       if (slot.id < 0) {
         return -1;
       }
-      if (slot.hash == hash && slot.len == len &&
-          std::memcmp(textAt(slot.at), s.utf16(), len * sizeof(char16_t)) == 0) {
+      if (slot.hash == hash && slot.len == len && sameUnits(textAt(slot.at), s.utf16(), len)) {
         return slot.id;
       }
     }
