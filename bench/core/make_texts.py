@@ -2,7 +2,8 @@
 """Writes the text pairs that the side-by-side benchmark compares, one paragraph per line:
 
   words-a.txt, words-b.txt        WORDS words drawn as in real prose (Zipf's law over 200,000
-                                  words, so that rare words anchor the match), 1 % of the
+                                  words, so that rare words anchor the match; accented
+                                  letters as often as in Italian), 1 % of the
                                   words edited and one paragraph in fifty moved elsewhere
   distinct-a.txt, distinct-b.txt  the same edits on a text in which every word is different
   tiny-a.txt, tiny-b.txt          one short sentence each
@@ -14,14 +15,16 @@ import os
 import random
 import sys
 
-LETTERS = "abcdefghilmnopqrstuvzàèéìòù"
+LETTERS = "abcdefghilmnopqrstuvz"
+ACCENTED = "àèéìòù"  # as Italian has them: on the last vowel of a word in twenty or so
 PARAGRAPH = 60
 
 
 def vocabulary(rng):
     words = set()
     while len(words) < 200_000:
-        words.add("".join(rng.choice(LETTERS) for _ in range(rng.randrange(2, 12))))
+        word = "".join(rng.choice(LETTERS) for _ in range(rng.randrange(2, 12)))
+        words.add(word + rng.choice(ACCENTED) if rng.random() < 0.05 else word)
     return sorted(words)
 
 
