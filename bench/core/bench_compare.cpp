@@ -1,4 +1,6 @@
-// Word comparison speed on generated texts: identical, lightly edited, reordered, unrelated.
+// Word comparison speed on generated texts: identical, lightly edited, reordered, unrelated,
+// and every word distinct. Words are drawn as in prose (Zipf's law), so rare words anchor the
+// match as they do in real documents.
 #include "core/compare.h"
 #include "core/tokenizer.h"
 
@@ -7,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -18,7 +22,7 @@ QStringList vocabulary() {
     QStringList w;
     std::mt19937 rng(7);
     const QString letters = QStringLiteral("abcdefghilmnopqrstuvzàèéìòù");
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 200000; ++i) {
       QString word;
       const int len = 2 + static_cast<int>(rng() % 9);
       for (int k = 0; k < len; ++k) {
@@ -31,14 +35,29 @@ QStringList vocabulary() {
   return words;
 }
 
-// A text of `tokens` words in paragraphs of about 60 words, with punctuation.
-QStringList paragraphs(int tokens, unsigned seed) {
+// The word of rank r is drawn with a weight of 1 / (r + 3).
+qsizetype zipfRank(std::mt19937 &rng) {
+  static const std::vector<double> cumulative = [] {
+    std::vector<double> c;
+    double sum = 0;
+    for (qsizetype r = 0; r < vocabulary().size(); ++r) {
+      c.push_back(sum += 1.0 / static_cast<double>(r + 3));
+    }
+    return c;
+  }();
+  const double at = std::uniform_real_distribution<double>(0, cumulative.back())(rng);
+  return std::lower_bound(cumulative.begin(), cumulative.end(), at) - cumulative.begin();
+}
+
+// A text of `tokens` words in paragraphs of about 60 words, with punctuation; `distinct` gives
+// every word once.
+QStringList paragraphs(int tokens, unsigned seed, bool distinct = false) {
   const QStringList &words = vocabulary();
   std::mt19937 rng(seed);
   QStringList paras;
   QString para;
   for (int i = 0; i < tokens; ++i) {
-    para += words[static_cast<qsizetype>(rng() % words.size())];
+    para += distinct ? QStringLiteral("w%1").arg(i, 0, 36) : words[zipfRank(rng)];
     para += (i % 12 == 11) ? QStringLiteral(", ") : QStringLiteral(" ");
     if (i % 60 == 59) {
       paras << para + QStringLiteral(".\n");
@@ -54,22 +73,24 @@ QString edited(const QString &text, double share, unsigned seed) {
   QStringList words = text.split(u' ');
   const auto edits = static_cast<qsizetype>(static_cast<double>(words.size()) * share);
   for (qsizetype i = 0; i < edits; ++i) {
-    words[static_cast<qsizetype>(rng() % words.size())] = QStringLiteral("modificato");
+    words[static_cast<qsizetype>(rng() % static_cast<unsigned>(words.size()))] =
+        QStringLiteral("modificato");
   }
   return words.join(u' ');
 }
 
-enum Case { Identical, Edited, Reordered, Different };
+enum Case { Identical, Edited, Reordered, Different, Distinct };
 
 void compareCase(benchmark::State &state) {
   const int tokens = static_cast<int>(state.range(0));
   const auto which = static_cast<Case>(state.range(1));
-  const QStringList paras = paragraphs(tokens, 1);
+  const QStringList paras = paragraphs(tokens, 1, which == Distinct);
   const QString left = paras.join(QString());
   QString right;
   switch (which) {
   case Identical: right = left; break;
-  case Edited: right = edited(left, 0.01, 2); break;
+  case Edited:
+  case Distinct: right = edited(left, 0.01, 2); break;
   case Reordered: {
     QStringList shuffled = paras;
     std::mt19937 rng(3);
@@ -92,7 +113,7 @@ void compareCase(benchmark::State &state) {
 
 void cases(benchmark::internal::Benchmark *b) {
   for (int tokens : {10'000, 100'000, 500'000}) {
-    for (int which : {Identical, Edited, Reordered, Different}) {
+    for (int which : {Identical, Edited, Reordered, Different, Distinct}) {
       b->Args({tokens, which});
     }
   }

@@ -1,41 +1,61 @@
 #include "core/compare.h"
 
 #include "core/matcher.h"
-
-#include <QHash>
+#include "core/tokenizer_p.h"
 
 #include <map>
+#include <span>
 
 namespace tessaro {
 namespace {
 
-// One number per distinct key, shared by both sides: the left side's keys first.
-std::pair<std::vector<int32_t>, std::vector<int32_t>> keyNumbers(const TokenList &a,
-                                                                  const TokenList &b) {
-  // Each side's distinct keys are in order of first appearance, so numbering them in that order
-  // numbers the tokens in order of first appearance too.
-  QHash<QString, int32_t> dict;
-  dict.reserve(static_cast<qsizetype>(a.keys.size() + b.keys.size()));
-  const auto number = [&](const TokenList &t) {
-    std::vector<int32_t> ofKey;
-    ofKey.reserve(t.keys.size());
-    for (const QString &k : t.keys) {
-      auto it = dict.constFind(k);
-      if (it == dict.constEnd()) {
-        it = dict.insert(k, static_cast<int32_t>(dict.size()));
-      }
-      ofKey.push_back(*it);
+// The key numbers of both sides, as one dictionary shared by both would give them: the left
+// side's key indices are already its numbers (distinct keys in order of first appearance); a
+// right key takes the left's number when the left has it, else the next free one.
+struct KeyNumbers {
+  std::vector<int32_t> a, b; // `a` stays empty while the left side's own indices serve
+};
+
+KeyNumbers keyNumbers(const TokenList &a, const TokenList &b) {
+  // Texts of many distinct words miss the cache on every key: each slot is fetched a few keys
+  // ahead.
+  constexpr int AHEAD = 12;
+  KeyTable left(static_cast<size_t>(a.keyCount()));
+  for (int c = 0; c < a.keyCount(); ++c) {
+    if (c + AHEAD < a.keyCount()) {
+      left.prefetch(a.keyHash[static_cast<size_t>(c + AHEAD)]);
     }
-    std::vector<int32_t> out;
-    out.reserve(static_cast<size_t>(t.n));
-    for (const int32_t kid : t.kid) {
-      out.push_back(ofKey[static_cast<size_t>(kid)]);
+    const int32_t from = c > 0 ? a.keyEnd[static_cast<size_t>(c - 1)] : 0;
+    left.insert(a.keyHash[static_cast<size_t>(c)], c, static_cast<uint32_t>(from),
+                static_cast<uint32_t>(a.keyEnd[static_cast<size_t>(c)] - from));
+  }
+  std::vector<int32_t> ofKey(static_cast<size_t>(b.keyCount()));
+  int32_t next = a.keyCount();
+  for (int c = 0; c < b.keyCount(); ++c) {
+    if (c + AHEAD < b.keyCount()) {
+      left.prefetch(b.keyHash[static_cast<size_t>(c + AHEAD)]);
     }
-    return out;
-  };
-  auto na = number(a);
-  auto nb = number(b);
-  return {std::move(na), std::move(nb)};
+    const int32_t found = left.find(b.key(c), b.keyHash[static_cast<size_t>(c)],
+                                    [&](uint32_t at) { return QStringView(a.keyText).utf16() + at; });
+    ofKey[static_cast<size_t>(c)] = found >= 0 ? found : next++;
+  }
+  KeyNumbers kn;
+  kn.b.reserve(static_cast<size_t>(b.n));
+  for (const int32_t kid : b.kid) {
+    kn.b.push_back(ofKey[static_cast<size_t>(kid)]);
+  }
+  // Automatic labels on both sides compare as one key, whatever their numbers say; a side
+  // without them keeps its typed labels as text.
+  if (!a.labels.empty() && !b.labels.empty()) {
+    kn.a = a.kid;
+    for (const int32_t t : a.labels) {
+      kn.a[static_cast<size_t>(t)] = next;
+    }
+    for (const int32_t t : b.labels) {
+      kn.b[static_cast<size_t>(t)] = next;
+    }
+  }
+  return kn;
 }
 
 std::vector<Segment> segments(const TokenMatches &m, int na, int nb) {
@@ -108,10 +128,9 @@ std::vector<Hunk> hunksOf(const std::vector<Segment> &segs) {
 }
 
 // A pure removal and a pure addition of the same keys, at least five tokens long, are one move.
-// Key numbers stand for the keys one to one, so equal number runs are equal key texts.
-void pairMoves(std::vector<Hunk> &hunks, const std::vector<int32_t> &ka,
-               const std::vector<int32_t> &kb) {
-  const auto run = [](const std::vector<int32_t> &keys, int from, int to) {
+// Equal number runs are runs that compare equal.
+void pairMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka, std::span<const int32_t> kb) {
+  const auto run = [](std::span<const int32_t> keys, int from, int to) {
     return std::vector<int32_t>(keys.begin() + from, keys.begin() + to);
   };
   std::map<std::vector<int32_t>, int> removals;
@@ -146,7 +165,9 @@ void pairMoves(std::vector<Hunk> &hunks, const std::vector<int32_t> &ka,
 } // namespace
 
 ComparisonResult compare(const TokenList &a, const TokenList &b) {
-  const auto [ka, kb] = keyNumbers(a, b);
+  const KeyNumbers kn = keyNumbers(a, b);
+  const std::span<const int32_t> ka = kn.a.empty() ? std::span<const int32_t>(a.kid) : kn.a;
+  const std::span<const int32_t> kb = kn.b;
   const TokenMatches m = matchTokens(ka, kb);
   ComparisonResult r;
   const int total = a.n + b.n;

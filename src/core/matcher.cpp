@@ -34,6 +34,9 @@ public:
   }
 
   TokenMatches run() {
+    const size_t most = std::min(m_a.size(), m_b.size());
+    m_out.MA.reserve(most);
+    m_out.MB.reserve(most);
     // An explicit stack in place of recursion: items are pushed in reverse so that they are
     // taken, and the pairs recorded, in increasing order.
     m_stack.push_back({true, 0, static_cast<int32_t>(m_a.size()), 0,
@@ -118,23 +121,29 @@ private:
   }
 
   // Patience sorting: piles whose tops' j increase; each pair remembers the top of the pile
-  // before its own as its predecessor.
+  // before its own as its predecessor. The tops' j are kept apart from the pairs, so that the
+  // binary search reads one small array.
   static std::vector<Pair> longestChain(const std::vector<Pair> &pairs) {
     if (pairs.empty()) {
       return {};
     }
     std::vector<int32_t> tops; // index into pairs of each pile's top
+    std::vector<int32_t> topJ; // j of each pile's top
     std::vector<int32_t> pred(pairs.size(), -1);
     for (size_t p = 0; p < pairs.size(); ++p) {
       const int32_t j = pairs[p].j;
-      const auto pile = std::upper_bound(tops.begin(), tops.end(), j,
-                                         [&](int32_t v, int32_t top) { return v < pairs[top].j; });
-      const auto at = pile - tops.begin();
-      pred[p] = at > 0 ? tops[static_cast<size_t>(at - 1)] : -1;
-      if (pile == tops.end()) {
+      // Text that kept its order adds to the last pile: try that before searching.
+      const auto pile = !topJ.empty() && j > topJ.back()
+                            ? topJ.end()
+                            : std::upper_bound(topJ.begin(), topJ.end(), j);
+      const auto at = static_cast<size_t>(pile - topJ.begin());
+      pred[p] = at > 0 ? tops[at - 1] : -1;
+      if (at == tops.size()) {
         tops.push_back(static_cast<int32_t>(p));
+        topJ.push_back(j);
       } else {
-        *pile = static_cast<int32_t>(p);
+        tops[at] = static_cast<int32_t>(p);
+        topJ[at] = j;
       }
     }
     std::vector<Pair> chain;

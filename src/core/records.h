@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
@@ -82,14 +83,23 @@ struct VisualChange {
 };
 
 // The tokens of a text. Each token's normalised key, the form that is compared, is stored once
-// per distinct key: `k(i)` is `keys[kid[i]]`, and distinct keys are in order of first appearance.
+// per distinct key, in order of first appearance: key `c` is the stretch of `keyText` that ends
+// at `keyEnd[c]` and starts where key `c - 1` ends, and `k(i)` is the key of token `i`.
 struct TokenList {
   std::vector<int32_t> s;   // start offsets
   std::vector<int32_t> e;   // end offsets (exclusive)
   std::vector<int32_t> kid; // key index of each token
-  std::vector<QString> keys;
+  QString keyText;                // the distinct keys, one after the other
+  std::vector<int32_t> keyEnd;    // where each key ends in `keyText`
+  std::vector<uint32_t> keyHash;  // each key's hash (tokenizer_p.h), so lists meet unhashed
+  std::vector<int32_t> labels;    // tokens inside automatic list labels, ascending
   int n = 0;
-  const QString &k(int i) const { return keys[static_cast<size_t>(kid[static_cast<size_t>(i)])]; }
+  int keyCount() const { return static_cast<int>(keyEnd.size()); }
+  QStringView key(int c) const {
+    const int32_t from = c > 0 ? keyEnd[static_cast<size_t>(c - 1)] : 0;
+    return QStringView(keyText).sliced(from, keyEnd[static_cast<size_t>(c)] - from);
+  }
+  QStringView k(int i) const { return key(kid[static_cast<size_t>(i)]); }
 };
 
 // Kind-specific halves of a DocumentModel, defined by the readers that fill them.
@@ -98,7 +108,7 @@ struct PdfContent;  // pdf/pdf_model.h: pages, items, cItem, cIdx, sigs
 
 // A stretch of a model's text that is compared by what it is, not by how it is spelled.
 enum class TextRole {
-  PageNumber, // the number of a running header or footer line: never compared
+  PageNumber, // the number of a running header or footer line: never compared, no token
   Label,      // an automatic list label: equal to the other side's label when both have them
 };
 struct RoleRange {

@@ -167,7 +167,7 @@ void buildModel(Side &side, const SideReaders &readers) {
   if (side.kind == u"docx") {
     side.model = readers.buildDocxModel(*side.src, side.mode.value_or(QStringLiteral("accept")));
   }
-  side.model.tk = tokenize(side.model.text);
+  side.model.tk = tokenize(side.model.text, side.model.roles);
 }
 
 std::optional<QDateTime> innerDate(const Side &side, const SideReaders &readers) {

@@ -1,15 +1,38 @@
 #include "core/tokenizer.h"
 
+#include "core/tokenizer_p.h"
+
 #include <QChar>
+
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace tessaro {
 namespace {
 
+enum class Kind : uint8_t { Space, Word, Symbol };
+
+// Latin-1 classified once by hand, since it is the bulk of most documents: letters and digits
+// (categories L and N: ª µ º, the superscripts and fractions, the accented letters but × and ÷),
+// white space (TAB to CR, SPACE, NBSP), everything else a symbol.
+constexpr std::array<Kind, 256> LATIN1 = [] {
+  std::array<Kind, 256> t{};
+  for (char16_t c = 0; c < 256; ++c) {
+    const bool word = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
+                      (c >= u'A' && c <= u'Z') || c == 0xAA || c == 0xB2 || c == 0xB3 ||
+                      c == 0xB5 || c == 0xB9 || c == 0xBA || (c >= 0xBC && c <= 0xBE) ||
+                      (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    const bool space = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0;
+    t[c] = word ? Kind::Word : space ? Kind::Space : Kind::Symbol;
+  }
+  return t;
+}();
+
 bool isWordChar(char32_t c) {
-  if (c < 0x80) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  if (c < 0x100) {
+    return LATIN1[c] == Kind::Word;
   }
   switch (QChar::category(c)) {
   case QChar::Letter_Uppercase:
@@ -27,89 +50,172 @@ bool isWordChar(char32_t c) {
 }
 
 // The code point at `i` and its length in UTF-16 units; a lone surrogate stands for itself.
-std::pair<char32_t, int> codePointAt(const QChar *p, qsizetype i, qsizetype n) {
-  const char16_t u = p[i].unicode();
-  if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode())) {
-    return {QChar::surrogateToUcs4(u, p[i + 1].unicode()), 2};
+std::pair<char32_t, int> codePointAt(const char16_t *p, qsizetype i, qsizetype n) {
+  const char16_t u = p[i];
+  if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+    return {QChar::surrogateToUcs4(u, p[i + 1]), 2};
   }
   return {u, 1};
 }
 
-// Open addressing over string views whose characters outlive the table: the tokenizer's hot
-// path, where a general hash map costs most of the time.
-class InternTable {
-public:
-  InternTable() : m_slots(1024) {}
-
-  int32_t find(QStringView s) const {
-    const uint64_t h = hashOf(s);
-    for (size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
-      const Slot &slot = m_slots[i];
-      if (slot.value < 0) {
-        return -1;
+// Calls onToken(start, end) for every token of p[from..to), in order.
+template <class OnToken> void scan(const char16_t *p, qsizetype from, qsizetype to, OnToken &&onToken) {
+  qsizetype i = from;
+  while (i < to) {
+    const char16_t u = p[i];
+    if (u < 0x100) {
+      const Kind c = LATIN1[u];
+      if (c == Kind::Space) {
+        ++i;
+        continue;
       }
-      if (slot.hash == h && slot.view == s) {
-        return slot.value;
+      if (c == Kind::Symbol) {
+        onToken(i, i + 1);
+        ++i;
+        continue;
+      }
+    } else {
+      const auto [c, len] = codePointAt(p, i, to);
+      if (isTokenSpace(c)) {
+        i += len;
+        continue;
+      }
+      if (!isWordChar(c)) {
+        onToken(i, i + len);
+        i += len;
+        continue;
       }
     }
+    const qsizetype start = i;
+    while (i < to) {
+      const char16_t v = p[i];
+      if (v < 0x100) {
+        if (LATIN1[v] != Kind::Word) {
+          break;
+        }
+        ++i;
+        continue;
+      }
+      const auto [c, len] = codePointAt(p, i, to);
+      if (!isWordChar(c)) {
+        break;
+      }
+      i += len;
+    }
+    onToken(start, i);
   }
+}
 
-  void insert(QStringView s, int32_t value) {
-    if ((m_used + 1) * 2 > m_slots.size()) {
-      grow();
+// Text that NFKC leaves as it is whatever surrounds it: ASCII and the precomposed letters of
+// Latin-1, which have no compatibility forms and compose with nothing but combining marks
+// (always tokens of their own).
+bool nfkcStable(QStringView s) {
+  return std::all_of(s.begin(), s.end(), [](QChar c) {
+    return c.unicode() < 0x80 || (c.unicode() >= 0xC0 && c.unicode() <= 0xFF);
+  });
+}
+
+// Calls f(from, to, isLabel) for each stretch of a text of `n` units that is tokenized: all of
+// it but the page numbers, cut at the edges of the role ranges.
+template <class F> void forEachStretch(qsizetype n, std::span<const RoleRange> roles, F &&f) {
+  qsizetype at = 0;
+  for (const RoleRange &r : roles) {
+    const qsizetype s = std::clamp<qsizetype>(r.s, at, n);
+    const qsizetype e = std::clamp<qsizetype>(r.e, s, n);
+    if (s == e) {
+      continue;
     }
-    place({s, hashOf(s), value});
-    ++m_used;
+    f(at, s, false);
+    if (r.role == TextRole::Label) {
+      f(s, e, true);
+    }
+    at = e;
+  }
+  f(at, n, false);
+}
+
+// Documents repeat their words: each distinct spelling is hashed into one table and normalised
+// once. A spelling that is its own key, as nearly all are, is one entry that points at the key;
+// another spelling points into the text and shares the number of its key ("’" and "'"). Keys
+// are their own normal form, so a spelling found as a key is that key.
+class Interner {
+public:
+  // A text has about one distinct key in eight tokens or more: the table starts at that.
+  Interner(const char16_t *text, TokenList &tl) : m_text(text), m_tl(tl), m_table(tl.s.size() / 8) {}
+
+  // Fills `kid` for the tokens in `s` and `e`. Rare words miss the cache, so each token's slot
+  // is fetched a few tokens ahead of its lookup; `kid` holds the hashes until then.
+  void numberAll() {
+    constexpr size_t AHEAD = 12;
+    std::vector<int32_t> &kid = m_tl.kid;
+    kid.resize(m_tl.s.size());
+    const auto hashAhead = [&](size_t t) {
+      const uint32_t hash = keyHash(spelling(t));
+      m_table.prefetch(hash);
+      kid[t] = static_cast<int32_t>(hash);
+    };
+    for (size_t t = 0; t < std::min(AHEAD, kid.size()); ++t) {
+      hashAhead(t);
+    }
+    for (size_t t = 0; t < kid.size(); ++t) {
+      if (t + AHEAD < kid.size()) {
+        hashAhead(t + AHEAD);
+      }
+      kid[t] = kidOf(t, static_cast<uint32_t>(kid[t]));
+    }
   }
 
 private:
-  struct Slot {
-    QStringView view;
-    uint64_t hash = 0;
-    int32_t value = -1;
-  };
+  // A handle with this bit names an offset in the text, without it an offset in `keyText`.
+  static constexpr uint32_t IN_TEXT = 1u << 31;
 
-  static uint64_t hashOf(QStringView s) {
-    uint64_t h = 1469598103934665603ull;
-    for (const QChar c : s) {
-      h = (h ^ c.unicode()) * 1099511628211ull;
-    }
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
+  QStringView spelling(size_t t) const {
+    return QStringView(m_text + m_tl.s[t], m_tl.e[t] - m_tl.s[t]);
   }
 
-  void place(const Slot &slot) {
-    size_t i = slot.hash & (m_slots.size() - 1);
-    while (m_slots[i].value >= 0) {
-      i = (i + 1) & (m_slots.size() - 1);
-    }
-    m_slots[i] = slot;
+  int32_t find(QStringView s, uint32_t hash) const {
+    return m_table.find(s, hash, [this](uint32_t at) {
+      return (at & IN_TEXT) ? m_text + (at & ~IN_TEXT) : QStringView(m_tl.keyText).utf16() + at;
+    });
   }
 
-  void grow() {
-    std::vector<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    for (const Slot &slot : old) {
-      if (slot.value >= 0) {
-        place(slot);
-      }
+  int32_t kidOf(size_t t, uint32_t hash) {
+    const QStringView raw = spelling(t);
+    const int32_t found = find(raw, hash);
+    if (found >= 0) {
+      return found;
     }
+    if (nfkcStable(raw) && raw != u"`") {
+      return addKey(raw, hash);
+    }
+    const QString key = normTok(raw);
+    if (key == raw) {
+      return addKey(raw, hash);
+    }
+    const uint32_t keyHashed = keyHash(key);
+    int32_t kid = find(key, keyHashed);
+    if (kid < 0) {
+      kid = addKey(key, keyHashed);
+    }
+    m_table.insert(hash, kid, IN_TEXT | static_cast<uint32_t>(m_tl.s[t]),
+                   static_cast<uint32_t>(raw.size()));
+    return kid;
   }
 
-  std::vector<Slot> m_slots;
-  size_t m_used = 0;
+  int32_t addKey(QStringView key, uint32_t hash) {
+    QString &keys = m_tl.keyText;
+    const int32_t kid = m_tl.keyCount();
+    m_table.insert(hash, kid, static_cast<uint32_t>(keys.size()), static_cast<uint32_t>(key.size()));
+    keys.append(key);
+    m_tl.keyEnd.push_back(static_cast<int32_t>(keys.size()));
+    m_tl.keyHash.push_back(hash);
+    return kid;
+  }
+
+  const char16_t *m_text;
+  TokenList &m_tl;
+  KeyTable m_table;
 };
-
-bool isAscii(QStringView s) {
-  for (const QChar c : s) {
-    if (c.unicode() >= 0x80) {
-      return false;
-    }
-  }
-  return true;
-}
 
 } // namespace
 
@@ -125,8 +231,8 @@ bool isTokenSpace(char32_t c) {
 }
 
 QString normTok(QStringView token) {
-  if (isAscii(token)) {
-    // NFKC leaves ASCII alone; only the backtick folds.
+  if (nfkcStable(token)) {
+    // Of these characters only the backtick folds.
     QString key = token.toString();
     key.replace(u'`', u'\'');
     return key;
@@ -152,57 +258,25 @@ QString normTok(QStringView token) {
   return key;
 }
 
-TokenList tokenize(const QString &text) {
-  TokenList tl;
-  const QChar *p = text.constData();
+TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
+  const char16_t *p = QStringView(text).utf16();
   const qsizetype n = text.size();
-  tl.s.reserve(static_cast<size_t>(n / 5));
-  tl.e.reserve(static_cast<size_t>(n / 5));
-  tl.kid.reserve(static_cast<size_t>(n / 5));
-  // Documents repeat their words: each distinct spelling is normalised once. Spellings that
-  // normalise alike ("’" and "'") share one key.
-  InternTable spellings;
-  InternTable keys;
-  const auto push = [&](qsizetype s, qsizetype e) {
-    const QStringView raw(p + s, e - s);
-    int32_t kid = spellings.find(raw);
-    if (kid < 0) {
-      QString key = normTok(raw);
-      kid = keys.find(key);
-      if (kid < 0) {
-        kid = static_cast<int32_t>(tl.keys.size());
-        tl.keys.push_back(std::move(key));
-        keys.insert(tl.keys.back(), kid);
-      }
-      spellings.insert(raw, kid);
+  // Prose has a token in every seven or eight units: room for one in six is rarely outgrown
+  // and wastes little.
+  TokenList tl;
+  tl.s.reserve(static_cast<size_t>(n / 6 + 16));
+  tl.e.reserve(static_cast<size_t>(n / 6 + 16));
+  forEachStretch(n, roles, [&](qsizetype from, qsizetype to, bool isLabel) {
+    const auto first = static_cast<int32_t>(tl.s.size());
+    scan(p, from, to, [&](qsizetype s, qsizetype e) {
+      tl.s.push_back(static_cast<int32_t>(s));
+      tl.e.push_back(static_cast<int32_t>(e));
+    });
+    for (auto t = first; isLabel && t < static_cast<int32_t>(tl.s.size()); ++t) {
+      tl.labels.push_back(t);
     }
-    tl.s.push_back(static_cast<int32_t>(s));
-    tl.e.push_back(static_cast<int32_t>(e));
-    tl.kid.push_back(kid);
-  };
-  qsizetype i = 0;
-  while (i < n) {
-    const auto [c, len] = codePointAt(p, i, n);
-    if (isTokenSpace(c)) {
-      i += len;
-      continue;
-    }
-    if (!isWordChar(c)) {
-      push(i, i + len);
-      i += len;
-      continue;
-    }
-    const qsizetype start = i;
-    i += len;
-    while (i < n) {
-      const auto [c2, len2] = codePointAt(p, i, n);
-      if (!isWordChar(c2)) {
-        break;
-      }
-      i += len2;
-    }
-    push(start, i);
-  }
+  });
+  Interner(p, tl).numberAll();
   tl.n = static_cast<int>(tl.s.size());
   return tl;
 }

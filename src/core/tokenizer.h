@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <span>
+
 namespace tessaro {
 
 // White space as the comparison sees it; never part of a token.
@@ -14,7 +16,10 @@ bool isTokenSpace(char32_t c);
 // The normalised key of one token: typographic quotes, dashes and compatibility forms folded.
 QString normTok(QStringView token);
 
-// Scans `text` once and emits every token in order, offsets in UTF-16 code units.
-TokenList tokenize(const QString &text);
+// Scans `text` once and emits every token in order, offsets in UTF-16 code units. Text inside a
+// PageNumber range gives no token; no token crosses the edge of a range, and the tokens inside
+// Label ranges are listed in `labels`. Ranges are taken in order; a range that starts before the
+// previous one ends is cut to what follows it.
+TokenList tokenize(const QString &text, std::span<const RoleRange> roles = {});
 
 } // namespace tessaro

@@ -2,8 +2,11 @@
 #include "core/matcher.h"
 #include "core/tokenizer.h"
 
+#include "marked_text.h"
+
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <random>
@@ -215,6 +218,57 @@ TEST(Compare, SegmentsCoverBothSidesAndAlternate) {
       ASSERT_TRUE(h.a0 < h.a1 || h.b0 < h.b1);
     }
   }
+}
+
+ComparisonResult compareMarked(const char *a, const char *b) {
+  DocumentModel left = marked(QString::fromUtf8(a));
+  DocumentModel right = marked(QString::fromUtf8(b));
+  left.tk = tokenize(left.text, left.roles);
+  right.tk = tokenize(right.text, right.roles);
+  return compare(left, right);
+}
+
+struct RoleCompareCase {
+  const char *why;
+  const char *left, *right;
+  std::vector<HunkShape> hunks;
+};
+
+TEST(Compare, PageNumbersAndAutomaticLabelsAreNoDifference) {
+  const RoleCompareCase cases[] = {
+      {"a Word footer's empty fields against a PDF footer's numbers", "Testo.\nPagina  di ",
+       "Testo.\nPagina {3} di {12}", {}},
+      {"page numbers on both sides", "fine {1 di 1}", "fine {300 di 300}", {}},
+      {"a body number stays text", "Art. 3 {1}", "Art. 4 {1}", {{"mod", 2, 3, 2, 3}}},
+      {"deleting a numbered item is one removal, not one change per later label",
+       "[1.] uno\n[2.] due\n[3.] tre\n[4.] quattro\n[5.] cinque\n",
+       "[1.] uno\n[2.] due\n[3.] quattro\n[4.] cinque\n", {{"del", 8, 11, 8, 8}}},
+      {"renumbered labels alone", "[3.] testo [4.] altro", "[1.] testo [2.] altro", {}},
+      {"a typed label against an automatic one is text", "3. testo", "[1.] testo",
+       {{"mod", 0, 1, 0, 1}}},
+      {"a typed label equal to the automatic one's text", "1. testo", "[1.] testo", {}},
+      {"labels compare equal only to labels", "[1.] testo", "[1.] 1. testo", {{"add", 2, 2, 2, 4}}},
+  };
+  for (const RoleCompareCase &c : cases) {
+    SCOPED_TRACE(c.why);
+    expectHunks(compareMarked(c.left, c.right), c.hunks);
+  }
+}
+
+TEST(Compare, DeletingANumberedItemRenumbersTextButNotAutomaticLabels) {
+  const char *left = "1. la prima voce del nostro elenco 2. la seconda voce del nostro elenco "
+                     "3. la terza voce del nostro elenco 4. la quarta voce del nostro elenco "
+                     "5. la quinta voce del nostro elenco";
+  const char *right = "1. la prima voce del nostro elenco 2. la seconda voce del nostro elenco "
+                      "3. la quarta voce del nostro elenco 4. la quinta voce del nostro elenco";
+  // typed labels: the later ones are changes of their own
+  EXPECT_GE(compareTexts(left, right).hunks.size(), 2u);
+  // automatic labels on both sides: the removal alone
+  const auto automatic = [](const char *text) {
+    return QString::fromUtf8(text).replace(QRegularExpression("(\\d\\.)"), "[\\1]").toUtf8();
+  };
+  expectHunks(compareMarked(automatic(left).constData(), automatic(right).constData()),
+              {{"del", 19, 27, 19, 19}});
 }
 
 } // namespace

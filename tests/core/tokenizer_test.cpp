@@ -1,8 +1,12 @@
 #include "core/tokenizer.h"
 
+#include "marked_text.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <random>
 
 namespace tessaro {
 namespace {
@@ -20,7 +24,7 @@ QStringList keys(const QString &text) {
   const TokenList t = tokenize(text);
   QStringList out;
   for (int i = 0; i < t.n; ++i) {
-    out << t.k(i);
+    out << t.k(i).toString();
   }
   return out;
 }
@@ -104,6 +108,117 @@ TEST(Tokenizer, EquivalentTypingGivesEqualKeys) {
   EXPECT_EQ(keys(QStringLiteral("perche´")), keys(QStringLiteral("perche'")));
   EXPECT_NE(keys(QStringLiteral("...")), keys(QStringLiteral("…")));
   EXPECT_NE(keys(QStringLiteral("perche\u0301")), keys(QStringLiteral("perché")));
+}
+
+struct RoleCase {
+  const char *written;
+  std::vector<const char16_t *> tokens;
+  std::vector<int32_t> labels;
+};
+
+TEST(Tokenizer, PageNumbersGiveNoTokenAndLabelsAreListed) {
+  const RoleCase cases[] = {
+      {"Pagina {3} di {12}", {u"Pagina", u"di"}, {}},
+      {"{1 di 1}", {}, {}},
+      // a range cuts the word it lies in
+      {"p{3}x", {u"p", u"x"}, {}},
+      {"[1.] Primo [2.] Secondo", {u"1", u".", u"Primo", u"2", u".", u"Secondo"}, {0, 1, 3, 4}},
+      {"[a)]testo", {u"a", u")", u"testo"}, {0, 1}},
+      {"[ ] vuoto", {u"vuoto"}, {}},
+      {"Art. 3", {u"Art", u".", u"3"}, {}},
+  };
+  for (const RoleCase &c : cases) {
+    const DocumentModel m = marked(QString::fromUtf8(c.written));
+    const TokenList t = tokenize(m.text, m.roles);
+    QStringList got;
+    for (int i = 0; i < t.n; ++i) {
+      got << m.text.mid(t.s[static_cast<size_t>(i)], t.e[static_cast<size_t>(i)] - t.s[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(got, strings(c.tokens)) << c.written;
+    EXPECT_EQ(t.labels, c.labels) << c.written;
+  }
+}
+
+TEST(Tokenizer, RangesOutOfOrderOrOutOfBoundsAreCutNotTrusted) {
+  const QString text = QStringLiteral("uno due tre");
+  const std::vector<RoleRange> roles = {{4, 7, TextRole::PageNumber},  // "due"
+                                        {-5, 2, TextRole::PageNumber}, // before the last end
+                                        {9, 5, TextRole::Label},       // ends before it starts
+                                        {8, 900, TextRole::Label}};    // past the text
+  const TokenList t = tokenize(text, roles);
+  ASSERT_EQ(t.n, 2);
+  EXPECT_EQ(t.k(0), u"uno");
+  EXPECT_EQ(t.k(1), u"tre");
+  EXPECT_EQ(t.labels, (std::vector<int32_t>{1}));
+}
+
+TEST(Tokenizer, EveryLatin1CharacterIsClassedAsItsCategorySays) {
+  // the tokenizer reads Latin-1 from its own table; the general rule is Unicode's categories
+  for (char16_t c = 1; c < 0x100; ++c) {
+    const QChar ch(c);
+    const bool word = ch.isLetterOrNumber();
+    const bool space = isTokenSpace(c);
+    const QString text = QStringLiteral("a") + ch + QStringLiteral("b");
+    const int expected = word ? 1 : space ? 2 : 3;
+    EXPECT_EQ(tokenize(text).n, expected) << "U+" << std::hex << int(c);
+  }
+}
+
+TEST(Tokenizer, KeysOfPlainLatinSpellingsAreTheSpellingsThemselves) {
+  // the shortcut that skips normalisation must agree with normalising, one character at a time
+  for (char32_t c = 1; c < 0x30000; ++c) {
+    if (QChar::isSurrogate(c)) {
+      continue;
+    }
+    const QString token = QString::fromUcs4(&c, 1);
+    const QString key = normTok(token);
+    EXPECT_EQ(normTok(key), key) << "U+" << std::hex << int(c) << ": a key is its own key";
+    if (c >= 0xC0 && c <= 0xFF) {
+      EXPECT_EQ(key, token.normalized(QString::NormalizationForm_KC)) << "U+" << std::hex << int(c);
+    }
+  }
+}
+
+TEST(Tokenizer, ALongTextGivesWhatItsLinesGiveOneByOne) {
+  // tokens depend on nothing beyond their own line, and keys are numbered across lines
+  const QStringList words = {u"città"_qs, u"l’art"_qs, u"ﬁne"_qs, u"fine"_qs, u"«x»"_qs,
+                             u"😀"_qs,   u"e\u0301"_qs, u"3,5"_qs,  u"ＡＢ"_qs, u"AB"_qs};
+  QString text;
+  std::mt19937 rng(5);
+  for (int line = 0; line < 3000; ++line) {
+    for (int w = 0; w < 8; ++w) {
+      text += words[static_cast<qsizetype>(rng() % words.size())] + QString::number(rng() % 3000);
+      text += w == 7 ? u'\n' : u' ';
+    }
+  }
+  const TokenList whole = tokenize(text);
+  std::vector<int32_t> s, e;
+  QStringList keysInOrder;
+  qsizetype at = 0;
+  for (const QString &line : text.split(u'\n')) {
+    const TokenList one = tokenize(line);
+    for (int i = 0; i < one.n; ++i) {
+      s.push_back(static_cast<int32_t>(at + one.s[static_cast<size_t>(i)]));
+      e.push_back(static_cast<int32_t>(at + one.e[static_cast<size_t>(i)]));
+      keysInOrder << one.k(i).toString();
+    }
+    at += line.size() + 1;
+  }
+  ASSERT_EQ(whole.s, s);
+  ASSERT_EQ(whole.e, e);
+  QStringList wholeKeys;
+  std::vector<bool> seen(static_cast<size_t>(whole.keyCount()));
+  int32_t next = 0;
+  for (int i = 0; i < whole.n; ++i) {
+    wholeKeys << whole.k(i).toString();
+    const auto kid = static_cast<size_t>(whole.kid[static_cast<size_t>(i)]);
+    if (!seen[kid]) {
+      EXPECT_EQ(whole.kid[static_cast<size_t>(i)], next++) << "keys in order of first appearance";
+      seen[kid] = true;
+    }
+  }
+  EXPECT_EQ(wholeKeys, keysInOrder);
+  EXPECT_EQ(next, whole.keyCount());
 }
 
 } // namespace

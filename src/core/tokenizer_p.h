@@ -1,0 +1,126 @@
+// The hash of token keys and the table that interns them, shared by the tokenizer and by
+// `compare`, where the two sides' key lists meet.
+#pragma once
+
+#include <QStringView>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace tessaro {
+
+// A fixed hash, so that the hashes a TokenList stores for its keys serve every later table.
+// Four UTF-16 units are mixed at a time.
+inline uint32_t keyHash(QStringView s) {
+  const char16_t *p = s.utf16();
+  const auto n = static_cast<size_t>(s.size());
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, p + i, (n - i) * sizeof(char16_t));
+  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 29;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 32;
+  return static_cast<uint32_t>(h);
+}
+
+// Whether n UTF-16 units at a and b are equal; words are short, and a call to memcmp costs more
+// than comparing them here.
+inline bool sameUnits(const char16_t *a, const char16_t *b, size_t n) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) {
+      return false;
+    }
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Open addressing from a text to a number. The table holds no characters: a slot keeps a
+// 32-bit handle `at` that the caller's `textAt(at)` turns into a pointer at the slot's text, so
+// the buffers holding the texts may grow and move between calls.
+class KeyTable {
+public:
+  explicit KeyTable(size_t expected = 0) {
+    size_t size = 1024;
+    while (size < expected * 2) {
+      size *= 2;
+    }
+    m_slots.resize(size);
+  }
+
+  // The number stored for `s`, or -1.
+  template <class TextAt> int32_t find(QStringView s, uint32_t hash, TextAt &&textAt) const {
+    const size_t mask = m_slots.size() - 1;
+    const auto len = static_cast<uint32_t>(s.size());
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot &slot = m_slots[i];
+      if (slot.id < 0) {
+        return -1;
+      }
+      if (slot.hash == hash && slot.len == len && sameUnits(textAt(slot.at), s.utf16(), len)) {
+        return slot.id;
+      }
+    }
+  }
+
+  // Asks for the memory of the first slot `find` will look at.
+  void prefetch(uint32_t hash) const { __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]); }
+
+  // Adds a text that `find` does not know.
+  void insert(uint32_t hash, int32_t id, uint32_t at, uint32_t len) {
+    if ((m_used + 1) * 2 > m_slots.size()) {
+      grow();
+    }
+    place({hash, id, at, len});
+    ++m_used;
+  }
+
+private:
+  struct Slot {
+    uint32_t hash = 0;
+    int32_t id = -1;
+    uint32_t at = 0;
+    uint32_t len = 0;
+  };
+
+  void place(const Slot &slot) {
+    const size_t mask = m_slots.size() - 1;
+    size_t i = slot.hash & mask;
+    while (m_slots[i].id >= 0) {
+      i = (i + 1) & mask;
+    }
+    m_slots[i] = slot;
+  }
+
+  void grow() {
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    for (const Slot &slot : old) {
+      if (slot.id >= 0) {
+        place(slot);
+      }
+    }
+  }
+
+  std::vector<Slot> m_slots;
+  size_t m_used = 0;
+};
+
+} // namespace tessaro
