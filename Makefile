@@ -39,12 +39,10 @@ test-asan: setup
 run: build
 	@bash scripts/run-samples $(BUILD_DIR)
 
-# Benchmarks are timed on an optimised build of their own.
-bench: setup
-	@cmake --preset release >/dev/null
-	@echo "Building optimised in build-release/."
-	@cmake --build build-release -j $(JOBS) -- --quiet
-	@bash scripts/bench build-release
+# Benchmarks are timed on an optimised build of their own, in build-bench/.
+bench:
+	@bash scripts/setup --bench
+	@bash scripts/bench
 
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
@@ -69,4 +67,4 @@ fuzz:
 	done
 
 clean:
-	@rm -rf $(BUILD_DIR) build-asan build-release build-fuzz
+	@rm -rf $(BUILD_DIR) build-asan build-bench build-fuzz
