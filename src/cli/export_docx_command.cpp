@@ -1,12 +1,89 @@
-// tessaro-cli exportDocx: the new version as Word with tracked changes.
+// `tessaro-cli export-docx ORIGINAL NEW OUT.docx`: the new version as Word with every text
+// difference as a tracked revision, as the window's download makes it.
 #include "cli/commands.h"
 
-#include "core/records.h"
+#include "cli/readers.h"
+#include "core/run.h"
+#include "core/strings.h"
+#include "export/word_export.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <array>
+#include <cstdio>
 
 namespace tessaro::cli {
+namespace {
 
-int exportDocxCommand(const QStringList &) {
-  throw UserError(QStringLiteral("Questo comando non è ancora disponibile."));
+struct ExportOptions {
+  std::array<QString, 3> files; // original, new version, output
+  std::array<QString, 2> modes{QStringLiteral("accept"), QStringLiteral("accept")};
+};
+
+ExportOptions parseOptions(const QStringList &args) {
+  ExportOptions o;
+  QStringList files;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString &a = args[i];
+    if (a == u"--left-mode" || a == u"--right-mode") {
+      if (i + 1 >= args.size() || (args[i + 1] != u"accept" && args[i + 1] != u"reject")) {
+        throw UserError(QStringLiteral("%1 vuole accept o reject.").arg(a));
+      }
+      o.modes[a == u"--left-mode" ? 0 : 1] = args[++i];
+    } else if (a.startsWith(u"--")) {
+      throw UserError(QStringLiteral("Opzione sconosciuta: %1").arg(a));
+    } else {
+      files << a;
+    }
+  }
+  if (files.size() != 3) {
+    throw UserError(QStringLiteral(
+        "Servono tre file: tessaro-cli export-docx ORIGINALE NUOVO USCITA.docx."));
+  }
+  o.files = {files[0], files[1], files[2]};
+  return o;
+}
+
+FileRef inputFile(const QString &path) {
+  const QFileInfo info(path);
+  if (!info.isFile()) {
+    throw UserError(QStringLiteral("File non trovato: %1").arg(path));
+  }
+  return {info.fileName(), info.size(), QMimeDatabase().mimeTypeForFile(info).name(),
+          info.lastModified().toMSecsSinceEpoch(), info.absoluteFilePath()};
+}
+
+int fail(std::exception_ptr e, const QString &general) {
+  std::fprintf(stderr, "%s\n", failureText(e, general).text.toUtf8().constData());
+  return EXIT_USER_ERROR;
+}
+
+} // namespace
+
+int exportDocxCommand(const QStringList &args) {
+  const ExportOptions o = parseOptions(args);
+  const SideReaders readers = cliReaders();
+  std::array<Side, 2> sides;
+  ComparisonResult result;
+  try {
+    for (size_t i = 0; i < 2; ++i) {
+      sides[i] = readSide(inputFile(o.files[i]), readers);
+      if (sides[i].kind == u"docx") {
+        sides[i].mode = o.modes[i];
+      }
+    }
+    result = compareSides(sides, readers);
+  } catch (...) {
+    return fail(std::current_exception(),
+                QStringLiteral("Something went wrong while reading the files."));
+  }
+  try {
+    saveDownload(o.files[2], wordWithRevisions(sides[0], sides[1], result.hunks));
+  } catch (...) {
+    return fail(std::current_exception(), QStringLiteral("The Word file couldn’t be prepared."));
+  }
+  return EXIT_SAME;
 }
 
 } // namespace tessaro::cli
