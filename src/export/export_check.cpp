@@ -6,13 +6,10 @@
 #include "word/docx_model.h"
 #include "word/docx_package.h"
 
-#include <future>
 #include <string>
 
 namespace tessaro {
 namespace {
-
-TokenList realTokens(const DocumentModel &model) { return tokenize(xmlSafe(realText(model))); }
 
 // Empty when the two token lists have the same keys; else where they part.
 std::string firstDifference(const TokenList &want, const TokenList &got) {
@@ -29,10 +26,9 @@ std::string firstDifference(const TokenList &want, const TokenList &got) {
   return {};
 }
 
-void expectSame(const char *view, const DocumentModel &reference, const WordPackage &pkg,
+void expectSame(const char *view, const TokenList &reference, const WordPackage &pkg,
                 const QString &mode) {
-  const std::string diff =
-      firstDifference(realTokens(reference), realTokens(buildDocxModel(pkg, mode)));
+  const std::string diff = firstDifference(reference, realTokens(buildDocxModel(pkg, mode)));
   if (!diff.empty()) {
     throw std::runtime_error(std::string("Word export check failed: the ") + view +
                              " view differs at " + diff);
@@ -41,15 +37,20 @@ void expectSame(const char *view, const DocumentModel &reference, const WordPack
 
 } // namespace
 
-void checkWordExport(const QByteArray &docx, const DocumentModel &original,
-                     const DocumentModel &revised) {
-  const std::shared_ptr<const WordPackage> pkg = loadDocx(docx);
-  // The two views are independent builds over one parsed package.
-  auto accepted = std::async(std::launch::async, [&] {
-    expectSame("accepted", revised, *pkg, QStringLiteral("accept"));
-  });
+TokenList realTokens(const DocumentModel &model) {
+  QString text = xmlSafe(realText(model));
+  // Most texts are all real and safe: their tokens are already known.
+  if (text == model.text && (model.tk.n > 0 || text.trimmed().isEmpty())) {
+    return model.tk;
+  }
+  return tokenize(text);
+}
+
+void checkWordExport(const QByteArray &docx, const TokenList &original, const TokenList &revised) {
+  std::shared_ptr<const WordPackage> pkg = loadDocx(docx);
+  // One view after the other: only one model of the file is held at a time.
+  expectSame("accepted", revised, *pkg, QStringLiteral("accept"));
   expectSame("rejected", original, *pkg, QStringLiteral("reject"));
-  accepted.get();
 }
 
 } // namespace tessaro

@@ -8,10 +8,12 @@
 
 namespace tessaro {
 
-// Throws std::runtime_error naming the first difference. Texts are compared as the comparison
-// sees them (by tokens), over the characters that stand as text in the document: list labels,
-// which numbering makes, and note numbers are left out on both sides.
-void checkWordExport(const QByteArray &docx, const DocumentModel &original,
-                     const DocumentModel &revised);
+// The tokens the check compares: those of the characters that stand as text in the document
+// (list labels, which numbering makes, and note numbers are left out), as they can be written.
+TokenList realTokens(const DocumentModel &model);
+
+// Throws std::runtime_error naming the first difference: the accepted view must have the tokens
+// `revised`, the rejected view `original` (both from realTokens).
+void checkWordExport(const QByteArray &docx, const TokenList &original, const TokenList &revised);
 
 } // namespace tessaro

@@ -52,8 +52,10 @@ QByteArray fromPdf(const Side &original, const Side &revised, const std::vector<
   return writeZip(entries, when);
 }
 
+// The archive, and in `accepted` what its accepted view must read. The package and the model
+// are gone by the time the archive is checked.
 QByteArray fromWord(const Side &original, const Side &revised, const QByteArray &bytes,
-                    const std::vector<Hunk> &hunks, const QDateTime &when, DocumentModel &b) {
+                    const std::vector<Hunk> &hunks, const QDateTime &when, TokenList &accepted) {
   const ZipArchive zip = openZip(bytes);
   // A fresh package of our own: the one behind the screen stays as it is. Pictures are not
   // needed here and go with the reader's copy.
@@ -80,7 +82,7 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
     resolveRevisions(*part.doc, mode);
   }
 
-  b = buildDocxModel(pkg, QStringLiteral("accept"));
+  DocumentModel b = buildDocxModel(pkg, QStringLiteral("accept"));
   b.tk = tokenize(b.text);
   const std::vector<Hunk> marked =
       b.text == revised.model.text ? textHunks(hunks) : compare(original.model, b).hunks;
@@ -94,6 +96,7 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
   });
   markRevisions(original.model, b, pieces, marked, revisionDate(when),
                 firstNamed(*pkg.doc, "body", W));
+  accepted = realTokens(b);
 
   std::vector<ZipOutEntry> entries;
   entries.reserve(zip.names.size());
@@ -116,12 +119,12 @@ QByteArray wordWithRevisions(const Side &original, const Side &revised,
                              const QDateTime &when) {
   QByteArray out;
   if (revised.kind == u"docx") {
-    DocumentModel b;
-    out = fromWord(original, revised, revisedBytes, hunks, when, b);
-    checkWordExport(out, original.model, b);
+    TokenList accepted;
+    out = fromWord(original, revised, revisedBytes, hunks, when, accepted);
+    checkWordExport(out, realTokens(original.model), accepted);
   } else if (revised.kind == u"pdf") {
     out = fromPdf(original, revised, hunks, when);
-    checkWordExport(out, original.model, revised.model);
+    checkWordExport(out, realTokens(original.model), realTokens(revised.model));
   } else {
     throw std::runtime_error("a Word export needs a Word or PDF new version");
   }
