@@ -4,6 +4,7 @@
 #include "core/strings.h"
 #include "core/tokenizer.h"
 #include "export/export_check.h"
+#include "export/macro_free.h"
 #include "export/model_paragraphs.h"
 #include "export/plain_docx.h"
 #include "export/revision_marks.h"
@@ -98,6 +99,7 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
                 firstNamed(*pkg.doc, "body", W));
   accepted = realTokens(b);
 
+  const PackageFixes fixes = macroFree(zip);
   std::vector<ZipOutEntry> entries;
   entries.reserve(zip.names.size());
   for (const QString &name : names(zip)) {
@@ -105,7 +107,9 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
                                    [&](const RewrittenPart &p) { return p.path == name; });
     if (part != parts.end()) {
       entries.push_back({name, serialise(*part->doc), std::nullopt});
-    } else {
+    } else if (const auto fixed = fixes.rewritten.find(name); fixed != fixes.rewritten.end()) {
+      entries.push_back({name, fixed->second, std::nullopt});
+    } else if (!fixes.dropped.contains(name)) {
       entries.push_back({name, std::nullopt, raw(zip, name)});
     }
   }
@@ -160,7 +164,8 @@ QString wordNote(const Side &revised) {
 }
 
 QString wordDownloadName(const QString &fileName) {
-  static const QRegularExpression EXT(QStringLiteral("\\.(docx|pdf)$"),
+  // Macro-enabled documents and templates come out as plain documents too.
+  static const QRegularExpression EXT(QStringLiteral("\\.(docx|pdf|docm|dotx|dotm)$"),
                                       QRegularExpression::CaseInsensitiveOption);
   QString name = fileName;
   name.remove(EXT);

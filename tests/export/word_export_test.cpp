@@ -116,3 +116,52 @@ TEST(WordExport, DownloadNameAndNote) {
 
 } // namespace
 } // namespace tessaro::test
+
+namespace tessaro::test {
+namespace {
+
+// A .docm: macro-enabled main part, a VBA project with its relationships and data.
+QByteArray macroDocument() {
+  DocxParts spec;
+  spec.body = QStringLiteral("<w:p><w:r><w:t>one 2</w:t></w:r></w:p>");
+  spec.docRels = QStringLiteral(
+      "<Relationship Id=\"rIdVba\" Type=\"http://schemas.microsoft.com/office/2006/relationships/"
+      "vbaProject\" Target=\"vbaProject.bin\"/>");
+  spec.extra = {{QStringLiteral("word/vbaProject.bin"), QByteArray("\xD0\xCF\x11\xE0\0\1", 6)},
+                {QStringLiteral("word/_rels/vbaProject.bin.rels"), QByteArray("<Relationships/>")},
+                {QStringLiteral("word/vbaData.xml"), QByteArray("<wne:vbaSuppData/>")}};
+  auto parts = docxParts(spec);
+  for (auto &[name, content] : parts) {
+    if (name == u"[Content_Types].xml") {
+      content.replace("wordprocessingml.document.main+xml",
+                      "application/vnd.ms-word.document.macroEnabled.main+xml");
+      content.replace("</Types>",
+                      "<Override PartName=\"/word/vbaProject.bin\" "
+                      "ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+                      "<Override PartName=\"/word/vbaData.xml\" "
+                      "ContentType=\"application/vnd.ms-word.vbaData+xml\"/></Types>");
+    }
+  }
+  return buildDocx(parts);
+}
+
+TEST(WordExport, MacrosNeverReachTheExport) {
+  const QByteArray revised = macroDocument();
+  const QByteArray out = exportPair(textSide(QStringLiteral("one two")), docxSide(revised), revised);
+  const ZipArchive zip = openZip(out);
+  for (const QString &name : names(zip)) {
+    EXPECT_FALSE(name.contains(u"vba")) << name.toStdString();
+  }
+  const QString types = *text(zip, QStringLiteral("[Content_Types].xml"));
+  EXPECT_FALSE(types.contains(u"macroEnabled"));
+  EXPECT_FALSE(types.contains(u"vba"));
+  EXPECT_TRUE(types.contains(
+      u"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+      u"wordprocessingml.document.main+xml"));
+  EXPECT_FALSE(text(zip, QStringLiteral("word/_rels/document.xml.rels"))->contains(u"vba"));
+  EXPECT_EQ(viewText(out, "reject"), "one two");
+  EXPECT_EQ(wordDownloadName(QStringLiteral("macro.docm")), "macro - con revisioni.docx");
+}
+
+} // namespace
+} // namespace tessaro::test
