@@ -7,9 +7,6 @@
 #include "core/strings.h"
 #include "export/word_export.h"
 
-#include <QFileInfo>
-#include <QMimeDatabase>
-
 #include <array>
 #include <cstdio>
 
@@ -25,13 +22,11 @@ ExportOptions parseOptions(const QStringList &args) {
   ExportOptions o;
   QStringList files;
   for (qsizetype i = 0; i < args.size(); ++i) {
+    if (takeModeOption(args, i, o.modes)) {
+      continue;
+    }
     const QString &a = args[i];
-    if (a == u"--left-mode" || a == u"--right-mode") {
-      if (i + 1 >= args.size() || (args[i + 1] != u"accept" && args[i + 1] != u"reject")) {
-        throw UserError(QStringLiteral("%1 vuole accept o reject.").arg(a));
-      }
-      o.modes[a == u"--left-mode" ? 0 : 1] = args[++i];
-    } else if (a.startsWith(u"--")) {
+    if (a.startsWith(u"--")) {
       throw UserError(QStringLiteral("Opzione sconosciuta: %1").arg(a));
     } else {
       files << a;
@@ -43,15 +38,6 @@ ExportOptions parseOptions(const QStringList &args) {
   }
   o.files = {files[0], files[1], files[2]};
   return o;
-}
-
-FileRef inputFile(const QString &path) {
-  const QFileInfo info(path);
-  if (!info.isFile()) {
-    throw UserError(QStringLiteral("File non trovato: %1").arg(path));
-  }
-  return {info.fileName(), info.size(), QMimeDatabase().mimeTypeForFile(info).name(),
-          info.lastModified().toMSecsSinceEpoch(), info.absoluteFilePath()};
 }
 
 int fail(std::exception_ptr e, const QString &general) {
@@ -68,7 +54,7 @@ int exportDocxCommand(const QStringList &args) {
   ComparisonResult result;
   try {
     for (size_t i = 0; i < 2; ++i) {
-      sides[i] = readSide(inputFile(o.files[i]), readers);
+      sides[i] = readSide(fileRef(o.files[i]), readers);
       if (sides[i].kind == u"docx") {
         sides[i].mode = o.modes[i];
       }
