@@ -104,7 +104,8 @@ void joinWithNext(pugi::xml_node p, NodeBin &bin) {
 
 void resolveRevisions(pugi::xml_document &part, const QString &mode) {
   const bool accept = mode != u"reject";
-  pugi::xml_node root = part.document_element();
+  // The whole part, not only its first element: a damaged part may hold several.
+  pugi::xml_node root = part;
   NodeBin bin(root);
   dropChangeMarks(root, bin);
   // The bin keeps what it holds until the end: the joined paragraphs are checked against it.

@@ -9,6 +9,7 @@
 #include "export/plain_docx.h"
 #include "export/revision_marks.h"
 #include "export/revision_resolve.h"
+#include "export/xml_edit.h"
 #include "export/xml_output.h"
 #include "export/zip_writer.h"
 #include "word/docx_model.h"
@@ -31,6 +32,17 @@ std::vector<Hunk> textHunks(const std::vector<Hunk> &hunks) {
     }
   }
   return out;
+}
+
+// The main document's body; a document that lost it gets an empty one, which can still take the
+// original's text as deleted paragraphs.
+pugi::xml_node bodyOf(pugi::xml_document &doc) {
+  pugi::xml_node body = firstNamed(doc, "body", W);
+  pugi::xml_node root = doc.document_element();
+  if (!body && isNs(root, W, "document")) {
+    body = root.append_child(nameLike(root, "body").c_str());
+  }
+  return body;
 }
 
 // A part the export writes anew, under its path in the package.
@@ -79,6 +91,13 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
   }
   const QString mode = revised.mode.value_or(QStringLiteral("accept"));
   for (const RewrittenPart &part : parts) {
+    // Only the element the model reads is written back.
+    const pugi::xml_node root = part.path == u"word/document.xml"
+                                    ? bodyOf(*part.doc)
+                                    : part.doc->document_element();
+    if (root) {
+      keepOnlyRootOf(root);
+    }
     makeXmlSafe(*part.doc);
     resolveRevisions(*part.doc, mode);
   }
@@ -95,8 +114,7 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
       }
     }
   });
-  markRevisions(original.model, b, pieces, marked, revisionDate(when),
-                firstNamed(*pkg.doc, "body", W));
+  markRevisions(original.model, b, pieces, marked, revisionDate(when), bodyOf(*pkg.doc));
   accepted = realTokens(b);
 
   const PackageFixes fixes = macroFree(zip);

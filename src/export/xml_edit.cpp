@@ -28,6 +28,21 @@ void NodeBin::empty() {
   }
 }
 
+void keepOnlyRootOf(pugi::xml_node e) {
+  pugi::xml_node doc = e.root();
+  pugi::xml_node keep = e;
+  while (keep.parent() && keep.parent() != doc) {
+    keep = keep.parent();
+  }
+  for (pugi::xml_node c = doc.first_child(); c;) {
+    pugi::xml_node next = c.next_sibling();
+    if (c != keep && c.type() != pugi::node_declaration) {
+      doc.remove_child(c);
+    }
+    c = next;
+  }
+}
+
 void unwrap(pugi::xml_node e, NodeBin &bin) {
   pugi::xml_node parent = e.parent();
   while (pugi::xml_node c = e.first_child()) {

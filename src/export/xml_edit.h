@@ -27,6 +27,10 @@ private:
   pugi::xml_node m_doc, m_holder;
 };
 
+// Removes every top-level node of e's document but e's own top-level element, so that a part
+// read past a fault (which may hold several) is written back as well-formed XML.
+void keepOnlyRootOf(pugi::xml_node e);
+
 // Replaces e by its own child nodes, in order.
 void unwrap(pugi::xml_node e, NodeBin &bin);
 
