@@ -30,7 +30,7 @@ void expectSame(const char *view, const TokenList &reference, const WordPackage 
                 const QString &mode) {
   const std::string diff = firstDifference(reference, realTokens(buildDocxModel(pkg, mode)));
   if (!diff.empty()) {
-    throw std::runtime_error(std::string("Word export check failed: the ") + view +
+    throw ExportCheckFailed(std::string("Word export check failed: the ") + view +
                              " view differs at " + diff);
   }
 }

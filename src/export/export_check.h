@@ -6,13 +6,19 @@
 
 #include <QByteArray>
 
+#include <stdexcept>
+
 namespace tessaro {
 
 // The tokens the check compares: those of the characters that stand as text in the document
 // (list labels, which numbering makes, and note numbers are left out), as they can be written.
 TokenList realTokens(const DocumentModel &model);
 
-// Throws std::runtime_error naming the first difference: the accepted view must have the tokens
+struct ExportCheckFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws ExportCheckFailed naming the first difference: the accepted view must have the tokens
 // `revised`, the rejected view `original` (both from realTokens).
 void checkWordExport(const QByteArray &docx, const TokenList &original, const TokenList &revised);
 

@@ -3,6 +3,7 @@
 #include "export/model_paragraphs.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tessaro {
 
@@ -36,6 +37,24 @@ QString realText(const DocumentModel &model) {
     }
   }
   return out;
+}
+
+TokenList keyedApart(const DocumentModel &model) {
+  TokenList tk = model.tk;
+  const std::vector<char> real = realChars(model);
+  std::unordered_map<int32_t, int32_t> apart; // key of a real token → key of an outside one
+  for (size_t i = 0; i < static_cast<size_t>(tk.n); ++i) {
+    if (std::any_of(real.begin() + tk.s[i], real.begin() + tk.e[i], [](char r) { return r; })) {
+      continue;
+    }
+    const auto [it, added] = apart.emplace(tk.kid[i], static_cast<int32_t>(tk.keys.size()));
+    if (added) {
+      // No token of a text begins with a control character and goes on.
+      tk.keys.push_back(QChar(0x01) + tk.keys[static_cast<size_t>(tk.kid[i])]);
+    }
+    tk.kid[i] = it->second;
+  }
+  return tk;
 }
 
 } // namespace tessaro

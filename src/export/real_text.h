@@ -16,4 +16,9 @@ std::vector<char> realChars(const DocumentModel &model);
 // The flagged characters in order, as removed text is written from them.
 QString realText(const DocumentModel &model);
 
+// The model's tokens with those that stand wholly outside the text (a list label such as "3.")
+// keyed apart: compared with such tokens, they match only each other, never a written word or
+// sign that reads the same.
+TokenList keyedApart(const DocumentModel &model);
+
 } // namespace tessaro

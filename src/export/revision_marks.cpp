@@ -200,12 +200,11 @@ private:
 
   bool needsRebuild(int pieceIndex) const {
     const MarkPiece &p = m_pieces[static_cast<size_t>(pieceIndex)];
-    const auto t = m_textOfPiece.find(pieceIndex);
-    if (t == m_textOfPiece.end()) {
-      return flagged(p.s);
-    }
-    if (!m_plan.deletions[static_cast<size_t>(t->second)].empty()) {
+    if (!m_plan.deletions[static_cast<size_t>(pieceIndex)].empty()) {
       return true;
+    }
+    if (!m_textOfPiece.count(pieceIndex)) {
+      return flagged(p.s);
     }
     for (int k = p.s; k < p.e; ++k) {
       if (flagged(k)) {
@@ -254,12 +253,22 @@ private:
         continue;
       }
       const MarkPiece &p = m_pieces[static_cast<size_t>(found->second)];
-      const auto t = m_textOfPiece.find(found->second);
-      if (t == m_textOfPiece.end()) {
-        out.push_back({Item::Node, c, {}, flagged(p.s)});
+      const std::vector<InlineDeletion> &dels = m_plan.deletions[static_cast<size_t>(found->second)];
+      if (m_textOfPiece.count(found->second)) {
+        cutText(p, dels, out);
         continue;
       }
-      cutText(p, m_plan.deletions[static_cast<size_t>(t->second)], out);
+      // A single unit: removed text stands before or after it as a whole.
+      for (bool before : {true, false}) {
+        for (const InlineDeletion &d : dels) {
+          if ((d.at == p.s) == before) {
+            out.push_back({Item::Deletion, {}, d.text, std::nullopt});
+          }
+        }
+        if (before) {
+          out.push_back({Item::Node, c, {}, flagged(p.s)});
+        }
+      }
     }
     return out;
   }

@@ -27,18 +27,18 @@ pugi::xml_node paragraphOf(pugi::xml_node el) {
 }
 
 struct Anchor {
-  int text = 0; // index into RevisionPlan::texts
+  int piece = 0;
   int at = 0;
 };
 
 class Planner {
 public:
   Planner(const DocumentModel &a, const DocumentModel &b, const std::vector<MarkPiece> &pieces)
-      : m_a(a), m_b(b), m_pieces(pieces), m_realA(realChars(a)) {}
+      : m_a(a), m_b(b), m_pieces(pieces), m_realA(realChars(a)), m_realB(realChars(b)) {}
 
   RevisionPlan plan(const std::vector<Hunk> &hunks) {
     flagInsertions(hunks);
-    collectTextElements();
+    collectPieces();
     for (const Hunk &h : hunks) {
       if (h.a1 > h.a0) {
         removal(h);
@@ -54,8 +54,11 @@ private:
     return i < m_b.tk.n ? m_b.tk.s[static_cast<size_t>(i)] : static_cast<int>(m_b.text.size());
   }
   int eB(int i) const { return m_b.tk.e[static_cast<size_t>(i)]; }
-  const MarkPiece &piece(int text) const {
+  const MarkPiece &textPiece(int text) const {
     return m_pieces[static_cast<size_t>(m_plan.texts[static_cast<size_t>(text)].piece)];
+  }
+  const std::vector<int> &textsBeside(const Anchor &anchor) const {
+    return m_plan.paraTexts[static_cast<size_t>(m_plan.piecePara[static_cast<size_t>(anchor.piece)])];
   }
 
   void flagInsertions(const std::vector<Hunk> &hunks) {
@@ -67,29 +70,31 @@ private:
     }
   }
 
-  void collectTextElements() {
+  void collectPieces() {
     std::unordered_map<const void *, int> paraIndex;
     for (size_t i = 0; i < m_pieces.size(); ++i) {
-      if (!isTextElement(m_pieces[i].el)) {
-        continue;
-      }
       const pugi::xml_node p = paragraphOf(m_pieces[i].el);
-      auto [it, added] = paraIndex.emplace(p.internal_object(), static_cast<int>(m_plan.paras.size()));
+      const auto [it, added] =
+          paraIndex.emplace(p.internal_object(), static_cast<int>(m_plan.paras.size()));
       if (added) {
         m_plan.paras.push_back(p);
         m_plan.paraTexts.emplace_back();
       }
-      m_plan.paraTexts[static_cast<size_t>(it->second)].push_back(static_cast<int>(m_plan.texts.size()));
-      m_plan.texts.push_back({static_cast<int>(i), it->second});
+      m_plan.piecePara.push_back(it->second);
+      if (isTextElement(m_pieces[i].el)) {
+        m_plan.paraTexts[static_cast<size_t>(it->second)].push_back(
+            static_cast<int>(m_plan.texts.size()));
+        m_plan.texts.push_back({static_cast<int>(i), it->second});
+      }
     }
-    m_plan.deletions.resize(m_plan.texts.size());
+    m_plan.deletions.resize(m_pieces.size());
     m_plan.paraHasDeletion.assign(m_plan.paras.size(), 0);
   }
 
   // Whether the paragraph of `anchor` has no non-blank text before (or at and after) its offset.
   bool blankBefore(const Anchor &anchor) const {
-    for (int t : m_plan.paraTexts[static_cast<size_t>(m_plan.texts[static_cast<size_t>(anchor.text)].para)]) {
-      const MarkPiece &p = piece(t);
+    for (int t : textsBeside(anchor)) {
+      const MarkPiece &p = textPiece(t);
       if (p.s < anchor.at && !blank(QStringView(m_b.text).mid(p.s, std::min(p.e, anchor.at) - p.s))) {
         return false;
       }
@@ -97,8 +102,8 @@ private:
     return true;
   }
   bool blankAfter(const Anchor &anchor) const {
-    for (int t : m_plan.paraTexts[static_cast<size_t>(m_plan.texts[static_cast<size_t>(anchor.text)].para)]) {
-      const MarkPiece &p = piece(t);
+    for (int t : textsBeside(anchor)) {
+      const MarkPiece &p = textPiece(t);
       const int from = std::max(p.s, anchor.at);
       if (p.e > anchor.at && !blank(QStringView(m_b.text).mid(from, p.e - from))) {
         return false;
@@ -107,6 +112,9 @@ private:
     return true;
   }
 
+  // The text element that holds `at`; failing that a piece that begins (or, after kept text,
+  // ends) exactly there, such as a hyphen or a tab between two words, so the removed text keeps
+  // its place against it; failing that the nearest text element.
   std::optional<Anchor> anchor(int at, bool after) const {
     const int n = static_cast<int>(m_plan.texts.size());
     // Text elements are in text order and do not overlap: the last one starting before `at`
@@ -115,7 +123,7 @@ private:
       int lo = 0, hi = n; // first index whose start is past the bound
       while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        const int s = piece(mid).s;
+        const int s = textPiece(mid).s;
         if (s < at || (orAt && s == at)) {
           lo = mid + 1;
         } else {
@@ -124,23 +132,35 @@ private:
       }
       return lo - 1;
     };
+    const auto onText = [&](int t, int off) {
+      return Anchor{m_plan.texts[static_cast<size_t>(t)].piece, off};
+    };
     const int c = lastStartingBefore(!after);
     if (c >= 0) {
-      const MarkPiece &p = piece(c);
+      const MarkPiece &p = textPiece(c);
       if (after ? at <= p.e : at < p.e) {
-        return Anchor{c, at};
+        return onText(c, at);
       }
+    }
+    // Pieces do not overlap either: the one starting at `at`, or the one before it, ending there.
+    const auto first = std::lower_bound(m_pieces.begin(), m_pieces.end(), at,
+                                        [](const MarkPiece &p, int off) { return p.s < off; });
+    if (!after && first != m_pieces.end() && first->s == at) {
+      return Anchor{static_cast<int>(first - m_pieces.begin()), at};
+    }
+    if (after && first != m_pieces.begin() && std::prev(first)->e == at) {
+      return Anchor{static_cast<int>(first - m_pieces.begin()) - 1, at};
     }
     const int next = lastStartingBefore(false) + 1; // first with s >= at
     int prev = next - 1;                           // last with e <= at
-    while (prev >= 0 && piece(prev).e > at) {
+    while (prev >= 0 && textPiece(prev).e > at) {
       --prev;
     }
     if (next < n && (!after || prev < 0)) {
-      return Anchor{next, piece(next).s};
+      return onText(next, textPiece(next).s);
     }
     if (prev >= 0) {
-      return Anchor{prev, piece(prev).e};
+      return onText(prev, textPiece(prev).e);
     }
     return std::nullopt;
   }
@@ -157,13 +177,6 @@ private:
       removed += QLatin1Char(' ');
     }
     removed += oldText(m_a.text, m_realA, x, y);
-    // The mirror of the space before: words that follow the removed ones without a space on the
-    // new side keep the space they had in the original, or they would run into them on rejecting.
-    const int follow = h.b1 > h.b0 ? eB(h.b1 - 1) : at;
-    if (follow < m_b.text.size() && !isSpace(m_b.text.at(follow)) && y < m_a.text.size() &&
-        isSpace(m_a.text.at(y)) && !removed.endsWith(QLatin1Char(' '))) {
-      removed += QLatin1Char(' ');
-    }
     QStringList segments = removed.split(QLatin1Char('\n'));
 
     const std::optional<Anchor> where = anchor(at, after);
@@ -184,12 +197,43 @@ private:
     } else {
       inlineText = segments.join(QLatin1Char(' '));
     }
-    const TextElement &t = m_plan.texts[static_cast<size_t>(where->text)];
+    const int para = m_plan.piecePara[static_cast<size_t>(where->piece)];
     if (!blank(inlineText)) {
-      m_plan.deletions[static_cast<size_t>(where->text)].push_back({where->at, inlineText});
-      m_plan.paraHasDeletion[static_cast<size_t>(t.para)] = 1;
+      const int follow = where->at == at && h.b1 > h.b0 ? eB(h.b1 - 1) : where->at;
+      keepApart(inlineText, x, y, where->at, follow);
+      m_plan.deletions[static_cast<size_t>(where->piece)].push_back({where->at, inlineText});
+      m_plan.paraHasDeletion[static_cast<size_t>(para)] = 1;
     }
-    addGroup(t.para, after, whole, kid(piece(where->text).el.parent(), "rPr"));
+    addGroup(para, after, whole, kid(m_pieces[static_cast<size_t>(where->piece)].el.parent(), "rPr"));
+  }
+
+  // Removed words keep the separation they had in the original from the text they now stand
+  // next to: a list label or note number that stood between them is not written, and an anchor
+  // may be another word than the one the removal followed, so words would otherwise run together
+  // when the removal is rejected. `pos` is where the text goes, `follow` where the new version's
+  // text that comes after it begins.
+  void keepApart(QString &text, int x, int y, int pos, int follow) const {
+    const std::optional<QChar> beforeA = realChar(m_a.text, m_realA, x - 1, -1);
+    const std::optional<QChar> afterA = realChar(m_a.text, m_realA, y, 1);
+    const std::optional<QChar> beforeB = realChar(m_b.text, m_realB, pos - 1, -1);
+    const std::optional<QChar> afterB = realChar(m_b.text, m_realB, follow, 1);
+    if (!isSpace(text.front()) && beforeB && !isSpace(*beforeB) && (!beforeA || isSpace(*beforeA))) {
+      text.prepend(QLatin1Char(' '));
+    }
+    if (!isSpace(text.back()) && afterB && !isSpace(*afterB) && (!afterA || isSpace(*afterA))) {
+      text.append(QLatin1Char(' '));
+    }
+  }
+
+  // The nearest character at or past `from` in direction `step` that stands as text.
+  static std::optional<QChar> realChar(const QString &text, const std::vector<char> &real, int from,
+                                       int step) {
+    for (int i = from; i >= 0 && i < text.size(); i += step) {
+      if (real[static_cast<size_t>(i)]) {
+        return text.at(i);
+      }
+    }
+    return std::nullopt;
   }
 
   void addGroup(int para, bool after, const QStringList &segments, pugi::xml_node rPr) {
@@ -209,6 +253,7 @@ private:
   const DocumentModel &m_b;
   const std::vector<MarkPiece> &m_pieces;
   const std::vector<char> m_realA;
+  const std::vector<char> m_realB;
   RevisionPlan m_plan;
 };
 

@@ -41,11 +41,14 @@ struct DeletedParagraphs {
 };
 
 struct RevisionPlan {
-  std::vector<char> insB;               // per character of the new text, plus one
-  std::vector<TextElement> texts;       // in piece order
-  std::vector<pugi::xml_node> paras;    // the paragraphs of the text elements, first seen first
+  std::vector<char> insB;                  // per character of the new text, plus one
+  std::vector<TextElement> texts;          // in piece order
+  std::vector<pugi::xml_node> paras;       // the paragraphs of the pieces, first seen first
+  std::vector<int> piecePara;              // per piece, its paragraph
   std::vector<std::vector<int>> paraTexts; // per paragraph, its text elements in order
-  std::vector<std::vector<InlineDeletion>> deletions; // per text element, in recording order
+  // Per piece, in recording order. Text elements take them at any offset; another piece (a tab,
+  // a symbol) only before or after itself.
+  std::vector<std::vector<InlineDeletion>> deletions;
   std::vector<char> paraHasDeletion;
   std::vector<DeletedParagraphs> groups; // in recording order
 };

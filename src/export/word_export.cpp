@@ -7,6 +7,7 @@
 #include "export/macro_free.h"
 #include "export/model_paragraphs.h"
 #include "export/plain_docx.h"
+#include "export/real_text.h"
 #include "export/revision_marks.h"
 #include "export/revision_resolve.h"
 #include "export/xml_edit.h"
@@ -16,6 +17,7 @@
 #include "word/docx_package.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -23,6 +25,8 @@
 
 namespace tessaro {
 namespace {
+
+Q_LOGGING_CATEGORY(logExport, "tessaro.export")
 
 std::vector<Hunk> textHunks(const std::vector<Hunk> &hunks) {
   std::vector<Hunk> out;
@@ -51,12 +55,21 @@ struct RewrittenPart {
   XmlDoc doc;
 };
 
+// How the differences to write are found: those on screen, or a comparison in which list labels
+// and note numbers match only their own kind.
+enum class Hunks { OnScreen, LabelsApart };
+
+std::vector<Hunk> hunksFor(Hunks how, const std::vector<Hunk> &onScreen, const DocumentModel &a,
+                           const DocumentModel &b) {
+  return how == Hunks::OnScreen ? textHunks(onScreen) : compare(keyedApart(a), keyedApart(b)).hunks;
+}
+
 QByteArray fromPdf(const Side &original, const Side &revised, const std::vector<Hunk> &hunks,
-                   const QDateTime &when) {
+                   const QDateTime &when, Hunks how) {
   PlainDocument plain = plainDocx(revised.model);
   pugi::xml_node body = plain.doc->document_element().first_child();
-  markRevisions(original.model, revised.model, plain.pieces, textHunks(hunks), revisionDate(when),
-                body);
+  markRevisions(original.model, revised.model, plain.pieces,
+                hunksFor(how, hunks, original.model, revised.model), revisionDate(when), body);
   std::vector<ZipOutEntry> entries;
   for (const auto &[name, text] : PLAIN_PARTS) {
     entries.push_back({name, text, std::nullopt});
@@ -68,7 +81,8 @@ QByteArray fromPdf(const Side &original, const Side &revised, const std::vector<
 // The archive, and in `accepted` what its accepted view must read. The package and the model
 // are gone by the time the archive is checked.
 QByteArray fromWord(const Side &original, const Side &revised, const QByteArray &bytes,
-                    const std::vector<Hunk> &hunks, const QDateTime &when, TokenList &accepted) {
+                    const std::vector<Hunk> &hunks, const QDateTime &when, Hunks how,
+                    TokenList &accepted) {
   const ZipArchive zip = openZip(bytes);
   // A fresh package of our own: the one behind the screen stays as it is. Pictures are not
   // needed here and go with the reader's copy.
@@ -104,8 +118,9 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
 
   DocumentModel b = buildDocxModel(pkg, QStringLiteral("accept"));
   b.tk = tokenize(b.text);
-  const std::vector<Hunk> marked =
-      b.text == revised.model.text ? textHunks(hunks) : compare(original.model, b).hunks;
+  const std::vector<Hunk> marked = how == Hunks::OnScreen && b.text != revised.model.text
+                                       ? compare(original.model, b).hunks
+                                       : hunksFor(how, hunks, original.model, b);
   std::vector<MarkPiece> pieces;
   eachPara(b, [&](const ParagraphBlock &para) {
     for (const Piece &piece : para.pieces) {
@@ -139,18 +154,28 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
 QByteArray wordWithRevisions(const Side &original, const Side &revised,
                              const QByteArray &revisedBytes, const std::vector<Hunk> &hunks,
                              const QDateTime &when) {
-  QByteArray out;
-  if (revised.kind == u"docx") {
-    TokenList accepted;
-    out = fromWord(original, revised, revisedBytes, hunks, when, accepted);
-    checkWordExport(out, realTokens(original.model), accepted);
-  } else if (revised.kind == u"pdf") {
-    out = fromPdf(original, revised, hunks, when);
-    checkWordExport(out, realTokens(original.model), realTokens(revised.model));
-  } else {
+  if (revised.kind != u"docx" && revised.kind != u"pdf") {
     throw std::runtime_error("a Word export needs a Word or PDF new version");
   }
-  return out;
+  const auto attempt = [&](Hunks how) {
+    if (revised.kind == u"pdf") {
+      QByteArray out = fromPdf(original, revised, hunks, when, how);
+      checkWordExport(out, realTokens(original.model), realTokens(revised.model));
+      return out;
+    }
+    TokenList accepted;
+    QByteArray out = fromWord(original, revised, revisedBytes, hunks, when, how, accepted);
+    checkWordExport(out, realTokens(original.model), accepted);
+    return out;
+  };
+  try {
+    return attempt(Hunks::OnScreen);
+  } catch (const ExportCheckFailed &e) {
+    // A list label of one side matched as a word of the other: the differences as written
+    // would not give the original back. Compared again with labels apart, they do.
+    qCInfo(logExport) << e.what() << "- writing the differences found with labels apart";
+    return attempt(Hunks::LabelsApart);
+  }
 }
 
 QByteArray wordWithRevisions(const Side &original, const Side &revised,

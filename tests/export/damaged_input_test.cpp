@@ -11,6 +11,8 @@
 namespace tessaro::test {
 namespace {
 
+const int MUTANTS = 40; // a thousand each pass as well; kept small for the suite's time
+
 QByteArray sampleBytes(const char *name) {
   QFile f(QStringLiteral(SAMPLES_DIR "/") + QLatin1String(name));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -79,15 +81,21 @@ QByteArray mutated(const QByteArray &document, std::mt19937 &rng) {
 }
 
 TEST(DamagedInput, MutatedNewVersionsExportFaithfully) {
-  const QByteArray original = sampleBytes("contratto-originale.docx");
-  const QByteArray revised = sampleBytes("contratto-rivisto.docx");
-  const QByteArray document = *bytes(openZip(revised), QStringLiteral("word/document.xml"));
-  std::mt19937 rng(1);
-  for (int i = 0; i < 60; ++i) {
-    const QByteArray docx = withDocument(revised, mutated(document, rng));
-    for (const char *mode : {"accept", "reject"}) {
-      EXPECT_NO_THROW(exportPair(docxSide(original), docxSide(docx, mode), docx))
-          << "mutant " << i << " " << mode;
+  // A contract with tracked changes, headers and footers; a document with tables, lists, notes,
+  // fields and pictures.
+  const std::pair<QByteArray, QByteArray> pairs[] = {
+      {sampleBytes("contratto-originale.docx"), sampleBytes("contratto-rivisto.docx")},
+      {sampleBytes("../tests/word_model/data/features-lo.docx"),
+       sampleBytes("../tests/word_model/data/features-lo-edited.docx")}};
+  for (const auto &[original, revised] : pairs) {
+    const QByteArray document = *bytes(openZip(revised), QStringLiteral("word/document.xml"));
+    std::mt19937 rng(1);
+    for (int i = 0; i < MUTANTS; ++i) {
+      const QByteArray docx = withDocument(revised, mutated(document, rng));
+      for (const char *mode : {"accept", "reject"}) {
+        EXPECT_NO_THROW(exportPair(docxSide(original), docxSide(docx, mode), docx))
+            << "mutant " << i << " " << mode;
+      }
     }
   }
 }

@@ -58,6 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"PictureStaysOutsideTheInsertion", p("a"),
                  "<w:p><w:r><w:t xml:space=\"preserve\">a b</w:t><w:drawing/></w:r></w:p>",
                  "a [+b]<img>"},
+        MarkCase{"RemovalAfterAHyphenStaysAfterIt",
+                 "<w:p><w:r><w:t>non</w:t><w:noBreakHyphen/>"
+                 "<w:t xml:space=\"preserve\">breaking and a link</w:t></w:r></w:p>",
+                 "<w:p><w:r><w:t>non</w:t><w:noBreakHyphen/>"
+                 "<w:t xml:space=\"preserve\"> a link</w:t></w:r></w:p>",
+                 "non[-breaking and] a link"},
         MarkCase{"IdenticalTextsGetNoRevision", p("same text"), p("same text"), "same text"}),
     [](const auto &c) { return std::string(c.param.name); });
 
@@ -104,6 +110,22 @@ TEST(MarkRevisions, RemovedListItemIsWrittenWithoutItsLabel) {
   const QByteArray revised = minimalDocx(b);
   const QByteArray out = exportPair(docxSide(minimalDocx(a)), docxSide(revised), revised);
   EXPECT_EQ(sketch(out), "Intro | [-Text]¶- | End");
+}
+
+// The comparison pairs the label's full stop with a written one; written as it pairs, rejecting
+// would lose the text the label stood before.
+TEST(MarkRevisions, ListLabelMatchedAsAWordStillGivesTheOriginalBack) {
+  const QString numbering =
+      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+      "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+  DocxParts a{"<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
+              "</w:pPr><w:r><w:t>x</w:t></w:r></w:p>",
+              {}, numbering, {}, {}, {}};
+  const QByteArray revised = minimalDocx(p(". x"));
+  const QByteArray out = exportPair(docxSide(minimalDocx(a)), docxSide(revised), revised);
+  EXPECT_EQ(viewText(out, "reject").trimmed(), "x");
+  EXPECT_EQ(viewText(out, "accept"), ". x");
 }
 
 TEST(MarkRevisions, RunWithOnlyFieldCharactersIsLeftAlone) {
