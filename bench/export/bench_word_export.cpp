@@ -47,13 +47,14 @@ std::optional<Pair> readPair(const char *revisedExt) {
 void exportPair(benchmark::State &state, const char *revisedExt) {
   const std::optional<Pair> pair = readPair(revisedExt);
   if (!pair) {
-    state.SkipWithError("generate the long pair first: scripts/make-samples.py --long 920 build/long");
+    state.SkipWithError(
+        "generate the long pair first: scripts/make-samples.py --long 920 build/long");
     return;
   }
   qsizetype size = 0;
   for (auto _ : state) {
-    const QByteArray out = wordWithRevisions(pair->sides[0], pair->sides[1], pair->revisedBytes,
-                                             pair->result.hunks);
+    const QByteArray out =
+        wordWithRevisions(pair->sides[0], pair->sides[1], pair->revisedBytes, pair->result.hunks);
     size = out.size();
     benchmark::DoNotOptimize(out.constData());
   }

@@ -33,8 +33,8 @@ ExportOptions parseOptions(const QStringList &args) {
     }
   }
   if (files.size() != 3) {
-    throw UserError(QStringLiteral(
-        "Servono tre file: tessaro-cli export-docx ORIGINALE NUOVO USCITA.docx."));
+    throw UserError(
+        QStringLiteral("Servono tre file: tessaro-cli export-docx ORIGINALE NUOVO USCITA.docx."));
   }
   o.files = {files[0], files[1], files[2]};
   return o;

@@ -31,7 +31,7 @@ void expectSame(const char *view, const TokenList &reference, const WordPackage 
   const std::string diff = firstDifference(reference, realTokens(buildDocxModel(pkg, mode)));
   if (!diff.empty()) {
     throw ExportCheckFailed(std::string("Word export check failed: the ") + view +
-                             " view differs at " + diff);
+                            " view differs at " + diff);
   }
 }
 

@@ -14,8 +14,8 @@ constexpr char DOCUMENT_MAIN[] =
 
 // Parts that hold or name macros: the VBA project and its data, key maps and toolbars.
 bool macroType(std::string_view type) {
-  static constexpr std::array<std::string_view, 4> KINDS{"vbaProject", "vbaData", "keyMapCustomizations",
-                                                         "attachedToolbars"};
+  static constexpr std::array<std::string_view, 4> KINDS{
+      "vbaProject", "vbaData", "keyMapCustomizations", "attachedToolbars"};
   for (std::string_view k : KINDS) {
     if (type.find(k) != std::string_view::npos) {
       return true;

@@ -13,42 +13,40 @@ namespace tessaro {
 
 const std::vector<std::pair<QString, QString>> PLAIN_PARTS = {
     {QStringLiteral("[Content_Types].xml"),
-     XML_HEAD +
-         QStringLiteral(
-             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-             "<Default Extension=\"rels\" "
-             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-             "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-             "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-             "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
-             "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>")},
+     XML_HEAD + QStringLiteral(
+                    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                    "<Default Extension=\"rels\" "
+                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                    "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+                    "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+                    "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>")},
     {QStringLiteral("_rels/.rels"),
-     XML_HEAD + QStringLiteral(
-                    "<Relationships "
-                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-                    "officeDocument/2006/relationships/officeDocument\" "
-                    "Target=\"word/document.xml\"/></Relationships>")},
+     XML_HEAD +
+         QStringLiteral("<Relationships "
+                        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                        "officeDocument/2006/relationships/officeDocument\" "
+                        "Target=\"word/document.xml\"/></Relationships>")},
     {QStringLiteral("word/_rels/document.xml.rels"),
-     XML_HEAD + QStringLiteral(
-                    "<Relationships "
-                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-                    "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
-                    "</Relationships>")},
+     XML_HEAD +
+         QStringLiteral("<Relationships "
+                        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                        "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+                        "</Relationships>")},
     {QStringLiteral("word/styles.xml"),
      XML_HEAD +
-         QStringLiteral(
-             "<w:styles "
-             "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-             "<w:docDefaults><w:rPrDefault><w:rPr>"
-             "<w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:cs=\"Calibri\"/>"
-             "<w:sz w:val=\"22\"/><w:lang w:val=\"it-IT\"/></w:rPr></w:rPrDefault>"
-             "<w:pPrDefault><w:pPr><w:spacing w:after=\"160\" w:line=\"264\" "
-             "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>"
-             "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
-             "<w:name w:val=\"Normal\"/></w:style></w:styles>")},
+         QStringLiteral("<w:styles "
+                        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                        "<w:docDefaults><w:rPrDefault><w:rPr>"
+                        "<w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:cs=\"Calibri\"/>"
+                        "<w:sz w:val=\"22\"/><w:lang w:val=\"it-IT\"/></w:rPr></w:rPrDefault>"
+                        "<w:pPrDefault><w:pPr><w:spacing w:after=\"160\" w:line=\"264\" "
+                        "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+                        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+                        "<w:name w:val=\"Normal\"/></w:style></w:styles>")},
 };
 
 namespace {
@@ -81,7 +79,8 @@ std::vector<Line> linesOf(const DocumentModel &pdf) {
     bool blank = true;
     for (int k = start; k < i; ++k) {
       blank = blank && isTokenSpace(text.at(k).unicode());
-      const int item = static_cast<size_t>(k) < c.cItem.size() ? c.cItem[static_cast<size_t>(k)] : -1;
+      const int item =
+          static_cast<size_t>(k) < c.cItem.size() ? c.cItem[static_cast<size_t>(k)] : -1;
       if (item >= 0 && static_cast<size_t>(item) < c.items.size()) {
         line.gl = &c.items[static_cast<size_t>(item)];
         if (!line.g) {

@@ -67,9 +67,6 @@ public:
       roots.push_back(body.root());
     }
     m_id = largestId(roots);
-    for (size_t t = 0; t < m_plan.texts.size(); ++t) {
-      m_textOfPiece.emplace(m_plan.texts[t].piece, static_cast<int>(t));
-    }
   }
 
   ~Marker() {
@@ -113,7 +110,8 @@ private:
       }
       bool any = false, all = true;
       for (int t : m_plan.paraTexts[i]) {
-        const MarkPiece &piece = m_pieces[static_cast<size_t>(m_plan.texts[static_cast<size_t>(t)].piece)];
+        const MarkPiece &piece =
+            m_pieces[static_cast<size_t>(m_plan.texts[static_cast<size_t>(t)].piece)];
         for (int k = piece.s; k < piece.e && all; ++k) {
           if (!isTokenSpace(m_b.text.at(k).unicode())) {
             any = true;
@@ -167,12 +165,14 @@ private:
 
   pugi::xml_node revision(pugi::xml_node like, std::string_view local) {
     pugi::xml_node e = element(like, local);
-    const std::string prefix = prefixOf(like).empty() ? std::string("w") : std::string(prefixOf(like));
+    const std::string prefix =
+        prefixOf(like).empty() ? std::string("w") : std::string(prefixOf(like));
     if (prefixOf(like).empty()) {
       e.append_attribute("xmlns:w").set_value(W);
     }
     e.append_attribute((prefix + ":id").c_str()).set_value(static_cast<long long>(++m_id));
-    e.append_attribute((prefix + ":author").c_str()).set_value(REVISION_AUTHOR.toUtf8().constData());
+    e.append_attribute((prefix + ":author").c_str())
+        .set_value(REVISION_AUTHOR.toUtf8().constData());
     e.append_attribute((prefix + ":date").c_str()).set_value(m_date.toUtf8().constData());
     return e;
   }
@@ -203,7 +203,7 @@ private:
     if (!m_plan.deletions[static_cast<size_t>(pieceIndex)].empty()) {
       return true;
     }
-    if (!m_textOfPiece.count(pieceIndex)) {
+    if (!isTextElement(p.el)) {
       return flagged(p.s);
     }
     for (int k = p.s; k < p.e; ++k) {
@@ -253,8 +253,9 @@ private:
         continue;
       }
       const MarkPiece &p = m_pieces[static_cast<size_t>(found->second)];
-      const std::vector<InlineDeletion> &dels = m_plan.deletions[static_cast<size_t>(found->second)];
-      if (m_textOfPiece.count(found->second)) {
+      const std::vector<InlineDeletion> &dels =
+          m_plan.deletions[static_cast<size_t>(found->second)];
+      if (isTextElement(p.el)) {
         cutText(p, dels, out);
         continue;
       }
@@ -408,8 +409,7 @@ private:
   }
 
   void addDeletedParagraphs(const DeletedParagraphs &g, pugi::xml_node before) {
-    pugi::xml_node anchor =
-        g.para >= 0 ? m_plan.paras[static_cast<size_t>(g.para)] : m_fallback;
+    pugi::xml_node anchor = g.para >= 0 ? m_plan.paras[static_cast<size_t>(g.para)] : m_fallback;
     pugi::xml_node parent = anchor.parent();
     for (const QString &text : g.texts) {
       pugi::xml_node p = element(anchor, "p");
@@ -443,8 +443,7 @@ private:
   std::vector<pugi::xml_node> m_scratch; // one holder per part
   qint64 m_id = 0;
   std::unordered_map<const void *, int> m_pieceOf; // element → piece
-  std::unordered_map<int, int> m_textOfPiece;       // piece → text element
-  std::vector<pugi::xml_node> m_insertions;         // made while rebuilding, in order
+  std::vector<pugi::xml_node> m_insertions;        // made while rebuilding, in order
   std::unordered_set<const void *> m_made;
 };
 

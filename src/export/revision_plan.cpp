@@ -58,7 +58,8 @@ private:
     return m_pieces[static_cast<size_t>(m_plan.texts[static_cast<size_t>(text)].piece)];
   }
   const std::vector<int> &textsBeside(const Anchor &anchor) const {
-    return m_plan.paraTexts[static_cast<size_t>(m_plan.piecePara[static_cast<size_t>(anchor.piece)])];
+    return m_plan
+        .paraTexts[static_cast<size_t>(m_plan.piecePara[static_cast<size_t>(anchor.piece)])];
   }
 
   void flagInsertions(const std::vector<Hunk> &hunks) {
@@ -95,7 +96,8 @@ private:
   bool blankBefore(const Anchor &anchor) const {
     for (int t : textsBeside(anchor)) {
       const MarkPiece &p = textPiece(t);
-      if (p.s < anchor.at && !blank(QStringView(m_b.text).mid(p.s, std::min(p.e, anchor.at) - p.s))) {
+      if (p.s < anchor.at &&
+          !blank(QStringView(m_b.text).mid(p.s, std::min(p.e, anchor.at) - p.s))) {
         return false;
       }
     }
@@ -152,7 +154,7 @@ private:
       return Anchor{static_cast<int>(first - m_pieces.begin()) - 1, at};
     }
     const int next = lastStartingBefore(false) + 1; // first with s >= at
-    int prev = next - 1;                           // last with e <= at
+    int prev = next - 1;                            // last with e <= at
     while (prev >= 0 && textPiece(prev).e > at) {
       --prev;
     }
@@ -204,7 +206,8 @@ private:
       m_plan.deletions[static_cast<size_t>(where->piece)].push_back({where->at, inlineText});
       m_plan.paraHasDeletion[static_cast<size_t>(para)] = 1;
     }
-    addGroup(para, after, whole, kid(m_pieces[static_cast<size_t>(where->piece)].el.parent(), "rPr"));
+    addGroup(para, after, whole,
+             kid(m_pieces[static_cast<size_t>(where->piece)].el.parent(), "rPr"));
   }
 
   // Removed words keep the separation they had in the original from the text they now stand
@@ -217,7 +220,8 @@ private:
     const std::optional<QChar> afterA = realChar(m_a.text, m_realA, y, 1);
     const std::optional<QChar> beforeB = realChar(m_b.text, m_realB, pos - 1, -1);
     const std::optional<QChar> afterB = realChar(m_b.text, m_realB, follow, 1);
-    if (!isSpace(text.front()) && beforeB && !isSpace(*beforeB) && (!beforeA || isSpace(*beforeA))) {
+    if (!isSpace(text.front()) && beforeB && !isSpace(*beforeB) &&
+        (!beforeA || isSpace(*beforeA))) {
       text.prepend(QLatin1Char(' '));
     }
     if (!isSpace(text.back()) && afterB && !isSpace(*afterB) && (!afterA || isSpace(*afterA))) {

@@ -15,13 +15,12 @@ bool endsWithPr(std::string_view name) {
 
 // Removes the marks of formatting changes and of table cell changes, with their content.
 void dropChangeMarks(pugi::xml_node root, NodeBin &bin) {
-  const auto groups =
-      groupsNamed(root,
-                  {"rPrChange", "pPrChange", "sectPrChange", "tblPrChange", "tblPrExChange",
-                   "tblGridChange", "trPrChange", "tcPrChange", "numberingChange", "cellIns",
-                   "cellDel", "cellMerge", "moveFromRangeStart", "moveFromRangeEnd",
-                   "moveToRangeStart", "moveToRangeEnd"},
-                  W);
+  const auto groups = groupsNamed(
+      root,
+      {"rPrChange", "pPrChange", "sectPrChange", "tblPrChange", "tblPrExChange", "tblGridChange",
+       "trPrChange", "tcPrChange", "numberingChange", "cellIns", "cellDel", "cellMerge",
+       "moveFromRangeStart", "moveFromRangeEnd", "moveToRangeStart", "moveToRangeEnd"},
+      W);
   for (const auto &group : groups) {
     for (pugi::xml_node e : group) {
       if (bin.inTree(e)) {
@@ -62,7 +61,8 @@ std::vector<pugi::xml_node> applyContentMarks(pugi::xml_node root, bool accept, 
 }
 
 void showDeletedText(pugi::xml_node root) {
-  for (const auto &[from, to] : {std::pair{"delText", "t"}, std::pair{"delInstrText", "instrText"}}) {
+  for (const auto &[from, to] :
+       {std::pair{"delText", "t"}, std::pair{"delInstrText", "instrText"}}) {
     for (pugi::xml_node e : allNamed(root, from, W)) {
       e.set_name(nameLike(e, to).c_str());
     }

@@ -94,9 +94,8 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
       continue;
     }
     // One part chosen twice would be written twice from two trees: it is read once.
-    const bool taken = std::any_of(parts.begin(), parts.end(), [&](const RewrittenPart &p) {
-      return p.path == (*part)->path;
-    });
+    const bool taken = std::any_of(parts.begin(), parts.end(),
+                                   [&](const RewrittenPart &p) { return p.path == (*part)->path; });
     if (taken) {
       part->reset();
     } else {
@@ -106,9 +105,8 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
   const QString mode = revised.mode.value_or(QStringLiteral("accept"));
   for (const RewrittenPart &part : parts) {
     // Only the element the model reads is written back.
-    const pugi::xml_node root = part.path == u"word/document.xml"
-                                    ? bodyOf(*part.doc)
-                                    : part.doc->document_element();
+    const pugi::xml_node root =
+        part.path == u"word/document.xml" ? bodyOf(*part.doc) : part.doc->document_element();
     if (root) {
       keepOnlyRootOf(root);
     }

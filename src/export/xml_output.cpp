@@ -59,9 +59,7 @@ bool safeUtf8(const char *s) {
   return true;
 }
 
-std::string safeCopy(const char *s) {
-  return xmlSafe(QString::fromUtf8(s)).toUtf8().toStdString();
-}
+std::string safeCopy(const char *s) { return xmlSafe(QString::fromUtf8(s)).toUtf8().toStdString(); }
 
 struct StringWriter : pugi::xml_writer {
   std::string out;

@@ -34,10 +34,9 @@ void WordDownload::start() {
     return;
   }
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-  const QString proposed =
-      QDir(folder).filePath(wordDownloadName(runner.sides[1]->file.name));
-  const QString path = QFileDialog::getSaveFileName(&m_window, QString(), proposed,
-                                                    QStringLiteral("Word (*.docx)"));
+  const QString proposed = QDir(folder).filePath(wordDownloadName(runner.sides[1]->file.name));
+  const QString path =
+      QFileDialog::getSaveFileName(&m_window, QString(), proposed, QStringLiteral("Word (*.docx)"));
   if (!path.isEmpty()) {
     saveTo(path);
   }

@@ -105,8 +105,8 @@ TEST(DamagedInput, ExtraTopLevelElementIsNotWrittenBack) {
   QByteArray document = *bytes(openZip(revised), QStringLiteral("word/document.xml"));
   document.replace("<w:document ", "<w:p><w:r><w:t>stray</w:t></w:r></w:p><w:document ");
   const QByteArray docx = withDocument(revised, document);
-  const QByteArray out = exportPair(docxSide(sampleBytes("contratto-originale.docx")),
-                                    docxSide(docx), docx);
+  const QByteArray out =
+      exportPair(docxSide(sampleBytes("contratto-originale.docx")), docxSide(docx), docx);
   const XmlDoc written = partOf(out);
   int roots = 0;
   for (pugi::xml_node c : written->children()) {

@@ -14,7 +14,9 @@
 namespace tessaro::test {
 namespace {
 
-QString sample(const char *name) { return QStringLiteral(SAMPLES_DIR "/") + QString::fromUtf8(name); }
+QString sample(const char *name) {
+  return QStringLiteral(SAMPLES_DIR "/") + QString::fromUtf8(name);
+}
 
 struct CliResult {
   int exit = -1;
@@ -47,7 +49,7 @@ TEST(ExportCommand, EveryKindOfPair) {
   for (const auto &p : pairs) {
     const QString out = dir.filePath(QStringLiteral("out.docx"));
     const CliResult r = cli({sample(p.left), sample(p.right), out, QStringLiteral("--right-mode"),
-                       QString::fromLatin1(p.mode)});
+                             QString::fromLatin1(p.mode)});
     ASSERT_EQ(r.exit, 0) << p.left << " " << p.right << ": " << r.err.toStdString();
     const QByteArray docx = readAll(out);
     EXPECT_NO_THROW(buildDocxModel(*loadDocx(docx), QStringLiteral("reject")));
@@ -64,7 +66,8 @@ TEST(ExportCommand, OwnRevisionsShownAcceptedOrRejected) {
                   .exit,
               0);
     const QByteArray docx = readAll(out);
-    EXPECT_EQ(viewText(docx, QStringLiteral("accept")), viewText(revised, QString::fromLatin1(mode)))
+    EXPECT_EQ(viewText(docx, QStringLiteral("accept")),
+              viewText(revised, QString::fromLatin1(mode)))
         << mode;
     EXPECT_EQ(viewText(docx, QStringLiteral("reject")).simplified(),
               viewText(readAll(sample("contratto-originale.docx")), "accept").simplified())
@@ -82,14 +85,18 @@ TEST(ExportCommand, FailuresExitTwoAndLeaveNoFile) {
   const QString out = dir.filePath(QStringLiteral("out.docx"));
   const CliResult broken = cli({sample("contratto-originale.docx"), notWord, out});
   EXPECT_EQ(broken.exit, 2);
-  EXPECT_TRUE(broken.err.contains(u"Il file non è un documento Word valido")) << broken.err.toStdString();
-  const CliResult folder = cli({sample("contratto-originale.docx"), QStringLiteral(SAMPLES_DIR), out});
+  EXPECT_TRUE(broken.err.contains(u"Il file non è un documento Word valido"))
+      << broken.err.toStdString();
+  const CliResult folder =
+      cli({sample("contratto-originale.docx"), QStringLiteral(SAMPLES_DIR), out});
   EXPECT_EQ(folder.exit, 2);
   EXPECT_FALSE(QFile::exists(out));
-  const CliResult noFolder = cli({sample("contratto-originale.docx"), sample("contratto-rivisto.docx"),
-                            dir.filePath(QStringLiteral("missing/out.docx"))});
+  const CliResult noFolder =
+      cli({sample("contratto-originale.docx"), sample("contratto-rivisto.docx"),
+           dir.filePath(QStringLiteral("missing/out.docx"))});
   EXPECT_EQ(noFolder.exit, 2);
-  EXPECT_TRUE(noFolder.err.contains(u"Non sono riuscito a preparare il file Word.")) << noFolder.err.toStdString();
+  EXPECT_TRUE(noFolder.err.contains(u"Non sono riuscito a preparare il file Word."))
+      << noFolder.err.toStdString();
 }
 
 } // namespace

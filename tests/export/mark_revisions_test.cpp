@@ -46,10 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "<w:t>words</w:t></w:r></w:p>" +
                      p("p3"),
                  "p1 | [+new words]¶+ | p3"},
-        MarkCase{"AddedLastParagraphHasNoInsertedMark", p("p1"), p("p1") + p("p2"),
-                 "p1 | [+p2]"},
-        MarkCase{"RemovedLinesAtTheEndBecomeDeletedParagraphs", p("keep") + p("gone one") + p("gone two"),
-                 p("keep"), "keep | [-gone one]¶- | [-gone two]¶-"},
+        MarkCase{"AddedLastParagraphHasNoInsertedMark", p("p1"), p("p1") + p("p2"), "p1 | [+p2]"},
+        MarkCase{"RemovedLinesAtTheEndBecomeDeletedParagraphs",
+                 p("keep") + p("gone one") + p("gone two"), p("keep"),
+                 "keep | [-gone one]¶- | [-gone two]¶-"},
         MarkCase{"WordsGluedOnTheNewSideKeepTheirSpace", p("z y"), p("x-y"), "[-z ][+x-]y"},
         MarkCase{"TabInAnInsertionMovesIntoIt", p("a d"),
                  "<w:p><w:r><w:t xml:space=\"preserve\">a b</w:t><w:tab/>"
@@ -121,7 +121,11 @@ TEST(MarkRevisions, ListLabelMatchedAsAWordStillGivesTheOriginalBack) {
       "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
   DocxParts a{"<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
               "</w:pPr><w:r><w:t>x</w:t></w:r></w:p>",
-              {}, numbering, {}, {}, {}};
+              {},
+              numbering,
+              {},
+              {},
+              {}};
   const QByteArray revised = minimalDocx(p(". x"));
   const QByteArray out = exportPair(docxSide(minimalDocx(a)), docxSide(revised), revised);
   EXPECT_EQ(viewText(out, "reject").trimmed(), "x");

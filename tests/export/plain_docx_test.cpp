@@ -2,8 +2,8 @@
 // size, and a PDF new version exported with its differences.
 #include "export/plain_docx.h"
 
-#include "export_fixture.h"
 #include "export/word_export.h"
+#include "export_fixture.h"
 #include "pdf/pdf_model.h"
 
 #include <gtest/gtest.h>
@@ -87,9 +87,10 @@ TEST(PlainDocx, ParagraphsFollowTheLinesGeometry) {
 }
 
 TEST(PlainDocx, HeadingsAreBoldAndRelativelyLarger) {
-  const PlainDocument plain = plainDocx(pdfModel(
-      {{"Title", 50, 100, 100, 16}, {"body one", 50, 130, 500}, {"body two", 50, 143, 500},
-       {"body three", 50, 156, 200}}));
+  const PlainDocument plain = plainDocx(pdfModel({{"Title", 50, 100, 100, 16},
+                                                  {"body one", 50, 130, 500},
+                                                  {"body two", 50, 143, 500},
+                                                  {"body three", 50, 156, 200}}));
   const auto runs = allNamed(*plain.doc, "r", W);
   ASSERT_EQ(runs.size(), 4u);
   const pugi::xml_node rPr = kid(runs[0], "rPr");

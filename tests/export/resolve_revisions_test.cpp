@@ -31,8 +31,8 @@ XmlDoc resolved(const QString &body, const char *mode) {
   return doc;
 }
 
-const char *const REVISION_NAMES[] = {"ins", "del", "moveFrom", "moveTo", "rPrChange",
-                                      "pPrChange", "delText", "moveFromRangeStart"};
+const char *const REVISION_NAMES[] = {"ins",       "del",       "moveFrom", "moveTo",
+                                      "rPrChange", "pPrChange", "delText",  "moveFromRangeStart"};
 
 struct ResolveCase {
   const char *name;
@@ -44,7 +44,8 @@ class Resolve : public testing::TestWithParam<ResolveCase> {};
 
 TEST_P(Resolve, LeavesThePartAsTheViewShowsIt) {
   const ResolveCase &c = GetParam();
-  for (const auto &[mode, want] : {std::pair{"accept", c.accepted}, std::pair{"reject", c.rejected}}) {
+  for (const auto &[mode, want] :
+       {std::pair{"accept", c.accepted}, std::pair{"reject", c.rejected}}) {
     const XmlDoc doc = resolved(c.body, mode);
     EXPECT_EQ(paragraphs(doc), want) << mode;
     for (const char *name : REVISION_NAMES) {

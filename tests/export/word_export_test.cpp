@@ -21,13 +21,16 @@ const QString TRACKED =
 
 TEST(WordExport, NewVersionsOwnRevisionsAreAppliedAsShown) {
   const QByteArray revised = minimalDocx(TRACKED);
-  const QByteArray original = minimalDocx(QStringLiteral("<w:p><w:r><w:t>kept other</w:t></w:r></w:p>"));
-  for (const auto &[mode, shown] : {std::pair{"accept", "kept added"}, std::pair{"reject", "kept removed"}}) {
+  const QByteArray original =
+      minimalDocx(QStringLiteral("<w:p><w:r><w:t>kept other</w:t></w:r></w:p>"));
+  for (const auto &[mode, shown] :
+       {std::pair{"accept", "kept added"}, std::pair{"reject", "kept removed"}}) {
     const QByteArray out = exportPair(docxSide(original), docxSide(revised, mode), revised);
     EXPECT_EQ(viewText(out, "accept"), shown) << mode;
     EXPECT_EQ(viewText(out, "reject"), "kept other") << mode;
     const XmlDoc doc = partOf(out);
-    for (const auto &group : groupsNamed(*doc, {"ins", "del", "moveFrom", "moveTo", "rPrChange"}, W)) {
+    for (const auto &group :
+         groupsNamed(*doc, {"ins", "del", "moveFrom", "moveTo", "rPrChange"}, W)) {
       for (pugi::xml_node e : group) {
         EXPECT_STREQ(wa(e, "author").value(), "Tessaro") << mode; // none of Ada's remain
       }
@@ -36,11 +39,16 @@ TEST(WordExport, NewVersionsOwnRevisionsAreAppliedAsShown) {
 }
 
 TEST(WordExport, OtherEntriesAreCopiedByteForByte) {
-  DocxParts spec{QStringLiteral("<w:p><w:r><w:t>one 2</w:t></w:r></w:p>"),
-                 QStringLiteral("<w:style w:styleId=\"X\"/>"), {}, {}, {},
-                 {{QStringLiteral("word/media/image1.png"), QByteArray("\x89PNG\r\n\x1a\n\0\1", 10)}}};
+  DocxParts spec{
+      QStringLiteral("<w:p><w:r><w:t>one 2</w:t></w:r></w:p>"),
+      QStringLiteral("<w:style w:styleId=\"X\"/>"),
+      {},
+      {},
+      {},
+      {{QStringLiteral("word/media/image1.png"), QByteArray("\x89PNG\r\n\x1a\n\0\1", 10)}}};
   const QByteArray revised = minimalDocx(spec);
-  const QByteArray out = exportPair(textSide(QStringLiteral("one two")), docxSide(revised), revised);
+  const QByteArray out =
+      exportPair(textSide(QStringLiteral("one two")), docxSide(revised), revised);
   const ZipArchive in = openZip(revised), got = openZip(out);
   EXPECT_EQ(names(got), names(in));
   for (const QString &name : names(in)) {
@@ -61,8 +69,9 @@ TEST(WordExport, HeaderAndFooterShownAreRewrittenToo) {
   DocxParts spec;
   spec.body = QStringLiteral("<w:p><w:r><w:t>body</w:t></w:r></w:p><w:sectPr>"
                              "<w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>");
-  spec.docRels = QStringLiteral("<Relationship Id=\"rIdH\" Type=\"http://schemas.openxmlformats.org/"
-                                "officeDocument/2006/relationships/header\" Target=\"header1.xml\"/>");
+  spec.docRels =
+      QStringLiteral("<Relationship Id=\"rIdH\" Type=\"http://schemas.openxmlformats.org/"
+                     "officeDocument/2006/relationships/header\" Target=\"header1.xml\"/>");
   spec.extra = {{QStringLiteral("word/header1.xml"),
                  QStringLiteral("<w:hdr%1><w:p><w:r><w:t>new head</w:t></w:r></w:p></w:hdr>")
                      .arg(hdrNs)
@@ -107,9 +116,11 @@ TEST(WordExport, DownloadNameAndNote) {
   pdf.kind = QStringLiteral("pdf");
   EXPECT_EQ(wordNote(pdf), "Dal PDF arriva solo il testo: la formattazione è semplificata");
   Side tracked = docxSide(minimalDocx(TRACKED), QStringLiteral("reject"));
-  EXPECT_EQ(wordNote(tracked), "Le revisioni già presenti nel file vengono rifiutate, come le vedi ora");
+  EXPECT_EQ(wordNote(tracked),
+            "Le revisioni già presenti nel file vengono rifiutate, come le vedi ora");
   tracked.mode = QStringLiteral("accept");
-  EXPECT_EQ(wordNote(tracked), "Le revisioni già presenti nel file vengono accettate, come le vedi ora");
+  EXPECT_EQ(wordNote(tracked),
+            "Le revisioni già presenti nel file vengono accettate, come le vedi ora");
   EXPECT_EQ(wordNote(docxSide(minimalDocx(QStringLiteral("<w:p/>")))),
             "La nuova versione, con le differenze da accettare o rifiutare");
 }
@@ -135,11 +146,10 @@ QByteArray macroDocument() {
     if (name == u"[Content_Types].xml") {
       content.replace("wordprocessingml.document.main+xml",
                       "application/vnd.ms-word.document.macroEnabled.main+xml");
-      content.replace("</Types>",
-                      "<Override PartName=\"/word/vbaProject.bin\" "
-                      "ContentType=\"application/vnd.ms-office.vbaProject\"/>"
-                      "<Override PartName=\"/word/vbaData.xml\" "
-                      "ContentType=\"application/vnd.ms-word.vbaData+xml\"/></Types>");
+      content.replace("</Types>", "<Override PartName=\"/word/vbaProject.bin\" "
+                                  "ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+                                  "<Override PartName=\"/word/vbaData.xml\" "
+                                  "ContentType=\"application/vnd.ms-word.vbaData+xml\"/></Types>");
     }
   }
   return buildDocx(parts);
@@ -147,7 +157,8 @@ QByteArray macroDocument() {
 
 TEST(WordExport, MacrosNeverReachTheExport) {
   const QByteArray revised = macroDocument();
-  const QByteArray out = exportPair(textSide(QStringLiteral("one two")), docxSide(revised), revised);
+  const QByteArray out =
+      exportPair(textSide(QStringLiteral("one two")), docxSide(revised), revised);
   const ZipArchive zip = openZip(out);
   for (const QString &name : names(zip)) {
     EXPECT_FALSE(name.contains(u"vba")) << name.toStdString();
