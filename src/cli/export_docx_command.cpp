@@ -40,8 +40,12 @@ ExportOptions parseOptions(const QStringList &args) {
   return o;
 }
 
-int fail(std::exception_ptr e, const QString &general) {
-  std::fprintf(stderr, "%s\n", failureText(e, general).text.toUtf8().constData());
+// Reading keeps the readers' own messages; a failed export has one message whatever the cause,
+// which goes to the log.
+int fail(std::exception_ptr e, const QString &general, bool readersMessages) {
+  const FailureText shown = failureText(e, general);
+  const QString text = readersMessages ? shown.text : tx(general);
+  std::fprintf(stderr, "%s\n", text.toUtf8().constData());
   return EXIT_USER_ERROR;
 }
 
@@ -62,12 +66,13 @@ int exportDocxCommand(const QStringList &args) {
     result = compareSides(sides, readers);
   } catch (...) {
     return fail(std::current_exception(),
-                QStringLiteral("Something went wrong while reading the files."));
+                QStringLiteral("Something went wrong while reading the files."), true);
   }
   try {
     saveDownload(o.files[2], wordWithRevisions(sides[0], sides[1], result.hunks));
   } catch (...) {
-    return fail(std::current_exception(), QStringLiteral("The Word file couldn’t be prepared."));
+    return fail(std::current_exception(), QStringLiteral("The Word file couldn’t be prepared."),
+                false);
   }
   return EXIT_SAME;
 }

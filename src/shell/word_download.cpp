@@ -70,7 +70,8 @@ void WordDownload::saveTo(const QString &path) {
     self->m_running = false;
     self->m_window.busy(false);
     if (*failure) {
-      self->m_window.toast(failureText(*failure, FAILED).text);
+      failureText(*failure, FAILED); // logs it
+      self->m_window.toast(tx(FAILED));
     }
     emit self->finished(!*failure);
   });
