@@ -4,6 +4,7 @@
 
 #include "word/zip_reader.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 
@@ -12,8 +13,8 @@
 namespace tessaro {
 
 struct PackageFixes {
-  QSet<QString> dropped;                // entries left out of the export
-  std::map<QString, QString> rewritten; // entries written anew: name → XML text
+  QSet<QString> dropped;                   // entries left out of the export
+  std::map<QString, QByteArray> rewritten; // entries written anew: name → XML as UTF-8
 };
 
 // Nothing to do (both empty) for an ordinary .docx package.

@@ -74,7 +74,8 @@ QByteArray fromPdf(const Side &original, const Side &revised, const std::vector<
   for (const auto &[name, text] : PLAIN_PARTS) {
     entries.push_back({name, text, std::nullopt});
   }
-  entries.push_back({QStringLiteral("word/document.xml"), serialise(*plain.doc), std::nullopt});
+  const PackedText document = packText(serialise(*plain.doc));
+  entries.push_back({QStringLiteral("word/document.xml"), std::nullopt, document.entry});
   return writeZip(entries, when);
 }
 
@@ -133,13 +134,17 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
   const PackageFixes fixes = macroFree(zip);
   std::vector<ZipOutEntry> entries;
   entries.reserve(zip.names.size());
+  // New parts go in compressed as they are serialised, so that no part is held as text twice.
+  std::vector<PackedText> packed;
+  packed.reserve(parts.size() + fixes.rewritten.size());
   for (const QString &name : names(zip)) {
     const auto part = std::find_if(parts.begin(), parts.end(),
                                    [&](const RewrittenPart &p) { return p.path == name; });
     if (part != parts.end()) {
-      entries.push_back({name, serialise(*part->doc), std::nullopt});
+      entries.push_back(
+          {name, std::nullopt, packed.emplace_back(packText(serialise(*part->doc))).entry});
     } else if (const auto fixed = fixes.rewritten.find(name); fixed != fixes.rewritten.end()) {
-      entries.push_back({name, fixed->second, std::nullopt});
+      entries.push_back({name, std::nullopt, packed.emplace_back(packText(fixed->second)).entry});
     } else if (!fixes.dropped.contains(name)) {
       entries.push_back({name, std::nullopt, raw(zip, name)});
     }

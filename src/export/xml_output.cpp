@@ -1,7 +1,5 @@
 #include "export/xml_output.h"
 
-#include <QByteArray>
-
 #include <string>
 #include <vector>
 
@@ -61,10 +59,10 @@ bool safeUtf8(const char *s) {
 
 std::string safeCopy(const char *s) { return xmlSafe(QString::fromUtf8(s)).toUtf8().toStdString(); }
 
-struct StringWriter : pugi::xml_writer {
-  std::string out;
+struct BytesWriter : pugi::xml_writer {
+  QByteArray out;
   void write(const void *data, size_t size) override {
-    out.append(static_cast<const char *>(data), size);
+    out.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
   }
 };
 
@@ -106,11 +104,16 @@ void makeXmlSafe(pugi::xml_node root) {
   }
 }
 
-QString serialise(const pugi::xml_document &doc) {
-  StringWriter w;
+QByteArray serialise(const pugi::xml_document &doc) {
+  BytesWriter w;
+  w.out = XML_HEAD.toUtf8();
+  const qsizetype head = w.out.size();
   doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  QString text = QString::fromUtf8(w.out.data(), static_cast<qsizetype>(w.out.size()));
-  return text.startsWith(u"<?xml") ? text : XML_HEAD + text;
+  // A declaration kept in the tree is written by pugixml itself.
+  if (QByteArrayView(w.out).sliced(head).startsWith("<?xml")) {
+    w.out.remove(0, head);
+  }
+  return w.out;
 }
 
 } // namespace tessaro

@@ -1,6 +1,7 @@
 // Writing parsed XML parts back out: only characters XML 1.0 allows, an XML declaration in front.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <pugixml.hpp>
@@ -19,7 +20,7 @@ QString xmlSafe(const QString &text);
 // that the tree can be saved as well-formed XML.
 void makeXmlSafe(pugi::xml_node root);
 
-// The tree as text, beginning with an XML declaration.
-QString serialise(const pugi::xml_document &doc);
+// The tree as UTF-8 text, beginning with an XML declaration.
+QByteArray serialise(const pugi::xml_document &doc);
 
 } // namespace tessaro
