@@ -24,20 +24,17 @@ struct CompareOptions {
 
 CompareOptions parseOptions(const QStringList &args) {
   const Arguments a = parseArguments(
-      args, {{QStringLiteral("--json"), QStringLiteral("--by-date")},
-             {QStringLiteral("--left-mode"), QStringLiteral("--right-mode")}});
+      args, {{QStringLiteral("--json"), QStringLiteral("--by-date")}, MODE_OPTIONS});
   if (a.files.size() != 2) {
     throw UserError(QStringLiteral("Servono due file: tessaro-cli compare ORIGINALE NUOVO.") +
                     SEE_HELP);
   }
-  const QStringList modes{QStringLiteral("accept"), QStringLiteral("reject")};
   CompareOptions o;
   o.left = a.files[0];
   o.right = a.files[1];
   o.json = a.has(QStringLiteral("--json"));
   o.byDate = a.has(QStringLiteral("--by-date"));
-  o.modes = {a.choice(QStringLiteral("--left-mode"), modes, modes[0]),
-             a.choice(QStringLiteral("--right-mode"), modes, modes[0])};
+  o.modes = sideModes(a);
   return o;
 }
 

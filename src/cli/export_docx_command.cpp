@@ -1,12 +1,60 @@
-// tessaro-cli exportDocx: the new version as Word with tracked changes.
+// `tessaro-cli export-docx ORIGINAL NEW OUT.docx`: the new version as Word with every text
+// difference as a tracked revision, as the window's download makes it.
 #include "cli/commands.h"
 
-#include "core/records.h"
+#include "cli/options.h"
+#include "cli/readers.h"
+#include "core/run.h"
+#include "core/strings.h"
+#include "export/word_export.h"
+
+#include <QLoggingCategory>
+
+#include <array>
+#include <exception>
 
 namespace tessaro::cli {
+namespace {
 
-int exportDocxCommand(const QStringList &) {
-  throw UserError(QStringLiteral("Questo comando non è ancora disponibile."));
+Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
+
+struct ExportOptions {
+  std::array<QString, 3> files; // original, new version, output
+  std::array<QString, 2> modes;
+};
+
+ExportOptions parseOptions(const QStringList &args) {
+  const Arguments a = parseArguments(args, {{}, MODE_OPTIONS});
+  if (a.files.size() != 3) {
+    throw UserError(
+        QStringLiteral("Servono tre file: tessaro-cli export-docx ORIGINALE NUOVO USCITA.docx.") +
+        SEE_HELP);
+  }
+  return {{a.files[0], a.files[1], a.files[2]}, sideModes(a)};
+}
+
+} // namespace
+
+int exportDocxCommand(const QStringList &args) {
+  const ExportOptions o = parseOptions(args);
+  const SideReaders readers = cliReaders();
+  // Reading keeps the readers' own messages, which name the file.
+  std::array<Side, 2> sides;
+  for (size_t i = 0; i < 2; ++i) {
+    sides[i] = readSide(localFile(o.files[i]), readers);
+    if (sides[i].kind == u"docx") {
+      sides[i].mode = o.modes[i];
+    }
+  }
+  const ComparisonResult result = compareSides(sides, readers);
+  // A failed export has one message whatever the cause; the cause goes to the log.
+  try {
+    saveDownload(o.files[2], wordWithRevisions(sides[0], sides[1], result.hunks));
+  } catch (const std::exception &e) {
+    qCWarning(logExport) << "export-docx failed:" << e.what();
+    throw UserError(tx(QStringLiteral("The Word file couldn’t be prepared.")));
+  }
+  return EXIT_SAME;
 }
 
 } // namespace tessaro::cli

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "cli/commands.h"
+
 #include "core/records.h"
 
 namespace tessaro::cli {
@@ -59,6 +61,11 @@ Arguments parseArguments(const QStringList &args, const OptionSpec &spec) {
     }
   }
   return out;
+}
+
+std::array<QString, 2> sideModes(const Arguments &a) {
+  const QStringList modes{QStringLiteral("accept"), QStringLiteral("reject")};
+  return {a.choice(MODE_OPTIONS[0], modes, modes[0]), a.choice(MODE_OPTIONS[1], modes, modes[0])};
 }
 
 } // namespace tessaro::cli

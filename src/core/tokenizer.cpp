@@ -281,4 +281,11 @@ TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
   return tl;
 }
 
+int32_t appendKey(TokenList &tk, QStringView key) {
+  tk.keyText += key;
+  tk.keyEnd.push_back(static_cast<int32_t>(tk.keyText.size()));
+  tk.keyHash.push_back(keyHash(key));
+  return tk.keyCount() - 1;
+}
+
 } // namespace tessaro

@@ -22,4 +22,8 @@ QString normTok(QStringView token);
 // previous one ends is cut to what follows it.
 TokenList tokenize(const QString &text, std::span<const RoleRange> roles = {});
 
+// Adds `key` to the list's distinct keys, hashed as the tokenizer hashes them; returns its index.
+// For lists that must keep some tokens apart from every token of the other side.
+int32_t appendKey(TokenList &tk, QStringView key);
+
 } // namespace tessaro

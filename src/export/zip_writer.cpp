@@ -74,6 +74,17 @@ uint32_t crc32(QByteArrayView bytes) {
   return c ^ 0xFFFFFFFFu;
 }
 
+PackedText packText(const QByteArray &utf8) {
+  PackedText p;
+  p.data = deflateRaw(utf8);
+  p.entry.method = 8;
+  p.entry.crc = crc32(utf8);
+  p.entry.usize = field32(utf8.size());
+  p.entry.csize = field32(p.data.size());
+  p.entry.data = p.data;
+  return p;
+}
+
 DosDateTime dosDateTime(const QDateTime &local) {
   const QDate d = local.date();
   const QTime t = local.time();
@@ -105,11 +116,11 @@ QByteArray writeZip(const std::vector<ZipOutEntry> &entries, const QDateTime &wh
       usize = e.raw->usize;
       data = e.raw->data;
     } else {
-      const QByteArray plain = e.text.value_or(QString()).toUtf8();
-      method = 8;
-      crc = crc32(plain);
-      usize = field32(plain.size());
-      packed = deflateRaw(plain);
+      PackedText p = packText(e.text.value_or(QString()).toUtf8());
+      method = p.entry.method;
+      crc = p.entry.crc;
+      usize = p.entry.usize;
+      packed = std::move(p.data);
       data = packed;
     }
     const QByteArray name = e.name.toUtf8();

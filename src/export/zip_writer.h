@@ -50,6 +50,14 @@ struct DosDateTime {
 };
 DosDateTime dosDateTime(const QDateTime &local);
 
+// New content compressed ahead of the write, for text already encoded as UTF-8: `entry` goes in
+// as an entry's `raw` and refers to `data`, which must outlive the write.
+struct PackedText {
+  QByteArray data;
+  ZipRawEntry entry;
+};
+PackedText packText(const QByteArray &utf8);
+
 // The archive of the entries in the given order, all stamped with `when`. Throws
 // std::runtime_error when the compressor fails or the archive would need ZIP64 (more than 65,535
 // entries, or a size or offset past 32 bits). The bytes carry DOCX_MEDIA_TYPE when handed out.
