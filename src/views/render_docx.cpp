@@ -182,29 +182,42 @@ void paginateByHeight(RenderedSide &side) {
   }
   const Geometry g = geometry(side);
   const double limit = side.contentH * (side.paginate ? PAGINATE_LIMIT : SAVED_BREAKS_LIMIT);
-  for (size_t i = 0; i < side.pages.size() && i < size_t{limits::PAGINATE_MAX_PAGES}; ++i) {
-    BodyPage boxes = bodyBoxes(side.pages[i]);
-    double bottom = 0;
-    std::vector<double> bottoms;
+  std::vector<PagePlan> pages;
+  size_t examined = 0;
+  for (const PagePlan &page : side.pages) {
+    const BodyPage boxes = bodyBoxes(page);
+    // A long page is cut again and again: each cut leaves a page and goes on with the rest.
+    std::vector<double> top{0};
     for (const auto &b : boxes) {
-      bottom += b->h;
-      bottoms.push_back(bottom);
+      top.push_back(top.back() + b->h);
     }
-    if (bottom <= limit || boxes.size() < 2) {
-      continue;
+    size_t start = 0;
+    while (examined < size_t{limits::PAGINATE_MAX_PAGES} && boxes.size() - start >= 2 &&
+           top.back() - top[start] > limit) {
+      ++examined;
+      size_t cut = start + 1;
+      while (cut < boxes.size() && top[cut + 1] - top[start] <= side.contentH + 1) {
+        ++cut;
+      }
+      if (cut >= boxes.size()) {
+        cut = start + 1; // none crosses: the first block stays, the others move on
+      }
+      pages.push_back(bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start),
+                                        boxes.begin() + static_cast<std::ptrdiff_t>(cut)),
+                               g));
+      start = cut;
     }
-    size_t cut = 1;
-    while (cut < boxes.size() && bottoms[cut] <= side.contentH + 1) {
-      ++cut;
+    if (start == 0) {
+      pages.push_back(page);
+      ++examined;
+    } else {
+      examined += examined < size_t{limits::PAGINATE_MAX_PAGES} ? 1 : 0;
+      pages.push_back(bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start),
+                                        boxes.end()),
+                               g));
     }
-    if (cut >= boxes.size()) {
-      cut = 1; // none crosses: the first block stays, the others move on
-    }
-    const BodyPage rest(boxes.begin() + static_cast<std::ptrdiff_t>(cut), boxes.end());
-    boxes.resize(cut);
-    side.pages[i] = bodyPage(boxes, g);
-    side.pages.insert(side.pages.begin() + static_cast<std::ptrdiff_t>(i) + 1, bodyPage(rest, g));
   }
+  side.pages = std::move(pages);
   for (size_t i = 0; i < side.pages.size(); ++i) {
     side.pages[i].number = static_cast<int>(i) + 1;
   }

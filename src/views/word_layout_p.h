@@ -36,6 +36,13 @@ struct MarkCursor {
   size_t range = 0, caret = 0;
 };
 
+// A paragraph font with what the layout measures of it, made once per family list and size.
+struct ParaFont {
+  QFont font;
+  double lineEms = 1.15; // Word's single line
+  double gapAdvance = 0; // of the letter that stands for fixed gaps
+};
+
 // What laying out one Word side reads and fills.
 struct LayoutContext {
   const DocumentModel *model = nullptr;
@@ -49,6 +56,7 @@ struct LayoutContext {
   int fieldDigits = 1;      // digits reserved for page numbers
   std::vector<WordFragment> fragments;
   const ParagraphBlock *flushAt = nullptr; // the paragraph that takes the carets left at the end
+  std::map<std::pair<QStringList, double>, ParaFont> fonts;
 };
 
 // A paragraph shaped into text, with everything placed on it; laid out into lines by `flow`.

@@ -201,13 +201,13 @@ public:
   }
 
   // A fixed gap `w` px wide; returns the position of its letter.
-  int gap(double w) {
+  int gap(double w, double gapAdvance) {
     body.text += ZWSP;
     const int pos = static_cast<int>(body.text.size());
     QTextCharFormat f;
     f.setForeground(Qt::transparent);
     f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-    f.setFontLetterSpacing(w - QFontMetricsF(m_p.font, layoutDevice()).horizontalAdvance(GAP));
+    f.setFontLetterSpacing(w - gapAdvance);
     append(body, QString(GAP), f);
     body.text += ZWSP;
     return pos;
@@ -322,8 +322,8 @@ MarkBox pictureMark(const PictureChange &c, QRectF rect) {
 
 // Word's single line follows the font (1.22 em for Calibri, 1.15 for Times New Roman); "auto"
 // multiplies it, "exact" fixes the height, "atLeast" is a floor.
-double lineHeight(const ParaProps &pp, const QFont &font, double px) {
-  const double single = singleLineEms(font) * px;
+double lineHeight(const ParaProps &pp, double lineEms, double px) {
+  const double single = lineEms * px;
   if (pp.line && *pp.line != 0) {
     const double fixed = std::abs(*pp.line) / 20.0 * PX;
     if (pp.lineRule == u"exact") {
@@ -376,8 +376,16 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   p->px = p->pt * PX;
   const QStringList families =
       b.base.font && b.base.font != defR.font ? fontStack(*b.base.font) : ctx.pageFamilies;
-  p->font = pageFont(families, p->px);
-  p->lineH = lineHeight(pp, p->font, p->px);
+  auto [font, made] = ctx.fonts.try_emplace({families, p->px});
+  if (made) {
+    font->second.font = pageFont(families, p->px);
+    font->second.lineEms = singleLineEms(font->second.font);
+    font->second.gapAdvance =
+        QFontMetricsF(font->second.font, layoutDevice()).horizontalAdvance(GAP);
+  }
+  const ParaFont &pf = font->second;
+  p->font = pf.font;
+  p->lineH = lineHeight(pp, pf.lineEms, p->px);
   p->indL = pp.indL.value_or(0) / TW;
   p->indR = pp.indR.value_or(0) / TW;
   const double hang = pp.hang.value_or(0) / TW;
@@ -415,7 +423,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
     }
     case PieceType::Tab:
       sh.placeCarets(false, piece.s);
-      sh.gap(TAB_EMS * p->px);
+      sh.gap(TAB_EMS * p->px, pf.gapAdvance);
       sh.partChars = true;
       p->hasText = true;
       break;
@@ -440,7 +448,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
         }
         p->floating.push_back(std::move(f));
       } else {
-        p->pics.push_back({sh.gap(size.width()), piece.img, size, change});
+        p->pics.push_back({sh.gap(size.width(), pf.gapAdvance), piece.img, size, change});
       }
       p->hasText = true;
       break;
