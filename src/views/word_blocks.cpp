@@ -148,6 +148,14 @@ std::vector<double> fitColumns(TableShape &t, double width) {
 
 double crisp(double v) { return std::floor(v) + 0.5; }
 
+size_t rowCols(const std::vector<CellShape> &row) {
+  size_t n = 0;
+  for (const CellShape &c : row) {
+    n += static_cast<size_t>(c.span);
+  }
+  return n;
+}
+
 std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double width) {
   const std::vector<double> w = fitColumns(t, width);
   std::vector<double> x(w.size() + 1, 0);
@@ -160,7 +168,7 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
     struct Placed {
       std::shared_ptr<WordBox> content;
       double x0, x1;
-      size_t col;
+      size_t col, end;
       bool cont;
     };
     std::vector<Placed> placed;
@@ -171,7 +179,7 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       const double x0 = x[col], x1 = x[end];
       auto content = flowStack(ctx, c.blocks, std::max(1.0, x1 - x0 - CELL_EXTRA));
       rowH = std::max(rowH, content->h + 2 * CELL_PAD_Y + CELL_BORDER);
-      placed.push_back({std::move(content), x0, x1, col, c.cont});
+      placed.push_back({std::move(content), x0, x1, col, end, c.cont});
       col = end;
     }
     // A cell whose lower neighbour continues its vertical merge has no border under it.
@@ -190,7 +198,8 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       const double l = crisp(p.x0), rr = crisp(p.x1), top = crisp(y), bottom = crisp(y + rowH);
       box->rules.emplace_back(l, top, l, bottom);
       box->rules.emplace_back(rr, top, rr, bottom);
-      if (!p.cont) {
+      // The row above draws the line between them; only a row's first or wider cells draw it.
+      if (!p.cont && (r == 0 || p.end > rowCols(t.rows[r - 1]))) {
         box->rules.emplace_back(l, top, rr, top);
       }
       if (!openBelow[p.col]) {
