@@ -473,12 +473,12 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       if (!p->hasText && p->splits.empty()) {
         p->breakBefore = true;
       } else if (p->hasText) {
-        const int pos = static_cast<int>(sh.body.text.size());
-        if (p->splits.empty() || p->splits.back() != pos) {
-          p->splits.push_back(pos);
-          sh.partChars = false;
-          p->hasText = false;
-        }
+        // A forced break ends the part: Qt 6.4 misplaces the glyphs of a justified line cut
+        // short with setNumColumns, so the line before a saved break is not justified.
+        sh.body.text += LINE_SEP;
+        p->splits.push_back(static_cast<int>(sh.body.text.size()));
+        sh.partChars = false;
+        p->hasText = false;
       }
       break;
     }
@@ -575,9 +575,6 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
         y = 0;
       }
       ++split;
-    }
-    if (split < p.splits.size() && p.splits[split] < start + line.textLength()) {
-      line.setNumColumns(p.splits[split] - start);
     }
     const int end = start + line.textLength();
     double tallest = 0;
