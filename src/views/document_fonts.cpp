@@ -132,7 +132,7 @@ QFont pageFont(const QStringList &families, double px) {
   f.setFamilies(families);
   f.setPointSizeF(px * 0.75); // resolved at 96 dpi by the layout device: px = pt × 4/3
   f.setHintingPreference(QFont::PreferNoHinting);
-  f.setKerning(false);
+  f.setKerning(true);
   return f;
 }
 

@@ -318,16 +318,17 @@ std::optional<CharBox> wordCharBox(const RenderedSide &side, int offset) {
   }
   const WordFragment &f = side.word->nodes[static_cast<size_t>(it - side.nodeStarts.begin() - 1)];
   const auto place = side.word->places.find(f.box);
-  if (place == side.word->places.end() || !f.layout || f.len <= 0) {
+  if (place == side.word->places.end() || !f.text || f.len <= 0) {
     return std::nullopt;
   }
   const int pos = f.pos + std::min(offset - f.s, f.len - 1);
-  const QTextLine line = f.layout->lineForTextPosition(pos);
-  if (!line.isValid()) {
+  const ShapedLine *line = f.text->lineFor(pos);
+  if (line == nullptr) {
     return std::nullopt;
   }
-  const double x0 = line.cursorToX(pos), x1 = line.cursorToX(pos + 1);
-  const QRectF r(std::min(x0, x1), line.y(), std::abs(x1 - x0), line.height());
+  const int at = std::clamp(pos, line->start, line->start + line->len);
+  const double x0 = line->x(at), x1 = line->x(std::min(at + 1, line->start + line->len));
+  const QRectF r(std::min(x0, x1), line->y, std::abs(x1 - x0), line->h);
   return CharBox{place->second.page, r.translated(f.at + place->second.at)};
 }
 

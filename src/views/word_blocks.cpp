@@ -219,7 +219,7 @@ void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at
     parent.fills.push_back({f.rect.translated(at), f.color});
   }
   for (const WordText &t : child.texts) {
-    parent.texts.push_back({t.layout, t.line0, t.line1, t.at + at});
+    parent.texts.push_back({t.text, t.line0, t.line1, t.at + at});
   }
   for (const QLineF &l : child.rules) {
     parent.rules.push_back(l.translated(at));
@@ -228,7 +228,9 @@ void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at
     parent.pictures.push_back({p.rect.translated(at), p.img});
   }
   for (const WordField &f : child.fields) {
-    parent.fields.push_back({f.left + at, f.font, f.color, f.numPages});
+    WordField moved = f;
+    moved.left += at;
+    parent.fields.push_back(moved);
   }
   for (MarkBox m : child.marks) {
     m.rect.translate(at);

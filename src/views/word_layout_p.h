@@ -25,8 +25,8 @@ struct PictureChange {
 // A drawn text fragment: where it begins in the side's text and where it stands.
 struct WordFragment {
   int s = 0, len = 0;
-  std::shared_ptr<const QTextLayout> layout;
-  int pos = 0;       // where the fragment begins in the layout's text
+  std::shared_ptr<const ShapedText> text;
+  int pos = 0;       // where the fragment begins in the paragraph's laid-out text
   QPointF at;        // the layout's origin in its box
   const WordBox *box = nullptr;
 };

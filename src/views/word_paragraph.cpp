@@ -7,6 +7,8 @@
 #include "views/document_fonts.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QPaintDevice>
 #include <QRegularExpression>
 #include <QTextLine>
@@ -79,6 +81,7 @@ struct ParaShape {
   bool pbb = false;
   std::shared_ptr<QTextLayout> layout, label;
   QFont font;
+  QStringList families;
   double px = 16, pt = 12, lineH = 18, indL = 0, indR = 0, first = 0, before = 0, after = 0;
   double labelMinW = 0;
   Qt::Alignment align = Qt::AlignLeft;
@@ -107,7 +110,7 @@ struct ParaShape {
   };
   struct Field {
     int pos;
-    QFont font;
+    QTextCharFormat format;
     QColor color;
     bool numPages;
   };
@@ -385,6 +388,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   }
   const ParaFont &pf = font->second;
   p->font = pf.font;
+  p->families = families;
   p->lineH = lineHeight(pp, pf.lineEms, p->px);
   p->indL = pp.indL.value_or(0) / TW;
   p->indR = pp.indR.value_or(0) / TW;
@@ -455,12 +459,13 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
     }
     case PieceType::Field: {
       const RunStyle st = runCss(piece.r, b.base);
-      QTextCharFormat fmt = charFormat(st, p->pt);
-      const QColor color = st.color.value_or(QColor::fromRgba(PAGE_TEXT));
-      fmt.setForeground(Qt::transparent);
+      const QTextCharFormat fmt = charFormat(st, p->pt);
+      QTextCharFormat hidden = fmt;
+      hidden.setForeground(Qt::transparent);
       const int pos = static_cast<int>(sh.body.text.size());
-      Shaper::append(sh.body, QString(ctx.fieldDigits, QLatin1Char('0')), fmt);
-      p->fields.push_back({pos, fmt.font().resolve(p->font), color, piece.field == u"NUMPAGES"});
+      Shaper::append(sh.body, QString(ctx.fieldDigits, QLatin1Char('0')), hidden);
+      p->fields.push_back({pos, fmt, st.color.value_or(QColor::fromRgba(PAGE_TEXT)),
+                           piece.field == u"NUMPAGES"});
       sh.partChars = true;
       p->hasText = true;
       break;
@@ -493,9 +498,6 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   p->layout = makeLayout(sh.body, p->font, p->align, QTextOption::WrapAtWordBoundaryOrAnywhere);
   if (b.label) {
     p->label = makeLayout(sh.label, p->font, Qt::AlignLeft, QTextOption::NoWrap);
-  }
-  for (const ParaShape::Frag &f : p->frags) {
-    ctx.fragments[static_cast<size_t>(f.index)].layout = f.inLabel ? p->label : p->layout;
   }
   return p;
 }
@@ -535,7 +537,101 @@ QRectF span(const QTextLine &line, int a, int b) {
   return {std::min(x0, x1), line.y(), std::abs(x1 - x0), line.height()};
 }
 
+// The laid-out lines as glyphs and character edges, free of the font objects of this thread.
+std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count) {
+  auto out = std::make_shared<ShapedText>();
+  const QList<QTextLayout::FormatRange> formats = tl.formats();
+  const auto formatAt = [&](int pos) {
+    QTextCharFormat f;
+    for (const QTextLayout::FormatRange &r : formats) {
+      if (r.start <= pos && pos < r.start + r.length) {
+        f = r.format;
+      }
+    }
+    return f;
+  };
+  for (int i = 0; i < count; ++i) {
+    const QTextLine line = tl.lineAt(i);
+    ShapedLine sl;
+    sl.y = line.y();
+    sl.h = line.height();
+    sl.ascent = line.ascent();
+    sl.start = line.textStart();
+    sl.len = line.textLength();
+    // Measuring a position costs a pass over its line: word edges are enough to place every
+    // token exactly; the characters inside a word are spread evenly between them.
+    const QString &text = tl.text();
+    const auto opens = [&](int k) { // a word, a gap or a label's text begins at k
+      const QChar before = text.at(k - 1);
+      return before == u' ' || before == NBSP || before == ZWSP || before == LINE_SEP ||
+             before == EM_SPACE;
+    };
+    for (int k = sl.start; k <= sl.start + sl.len; ++k) {
+      const bool closes = k < text.size() && opens(k + 1); // a word ends at k
+      if (k == sl.start || k == sl.start + sl.len || opens(k) || closes) {
+        sl.edges.emplace_back(k, static_cast<float>(line.cursorToX(k)));
+      }
+    }
+    std::vector<int> cuts{sl.start, sl.start + sl.len};
+    for (const QTextLayout::FormatRange &r : formats) {
+      for (const int at : {r.start, r.start + r.length}) {
+        if (at > sl.start && at < sl.start + sl.len) {
+          cuts.push_back(at);
+        }
+      }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+      const QTextCharFormat f = formatAt(cuts[c]);
+      const bool coloured = f.hasProperty(QTextFormat::ForegroundBrush);
+      if (coloured && f.foreground().color().alpha() == 0) {
+        continue; // gaps and the room kept for page numbers
+      }
+      for (const QGlyphRun &run : line.glyphRuns(cuts[c], cuts[c + 1] - cuts[c])) {
+        const QRawFont raw = run.rawFont();
+        GlyphSpan span;
+        span.font = {raw.familyName(), raw.styleName(), raw.pixelSize(), raw.weight(),
+                     raw.style() != QFont::StyleNormal};
+        span.color = coloured ? f.foreground().color() : QColor();
+        span.underline = run.underline();
+        span.strike = run.strikeOut();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        span.glyphs.assign(glyphs.begin(), glyphs.end());
+        span.positions.assign(positions.begin(), positions.end());
+        sl.spans.push_back(std::move(span));
+      }
+    }
+    out->lines.push_back(std::move(sl));
+  }
+  return out;
+}
+
 } // namespace
+
+double ShapedLine::x(int pos) const {
+  const auto after = std::lower_bound(edges.begin(), edges.end(), pos,
+                                      [](const auto &e, int p) { return e.first < p; });
+  if (after == edges.end()) {
+    return edges.empty() ? 0 : edges.back().second;
+  }
+  if (after->first == pos || after == edges.begin()) {
+    return after->second;
+  }
+  const auto before = after - 1;
+  return before->second + (after->second - before->second) * (pos - before->first) /
+                              static_cast<double>(after->first - before->first);
+}
+
+const ShapedLine *ShapedText::lineFor(int pos) const {
+  if (lines.empty()) {
+    return nullptr;
+  }
+  const auto it = std::upper_bound(lines.begin(), lines.end(), pos,
+                                   [](int p, const ShapedLine &l) { return p < l.start; });
+  return it == lines.begin() ? &lines.front() : &*(it - 1);
+}
 
 double minWidth(ParaShape &p) { return widest(p, 0, QTextOption::WordWrap); }
 double maxWidth(ParaShape &p) { return widest(p, 1e7, QTextOption::NoWrap); }
@@ -597,6 +693,7 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     --drawn;
   }
 
+  const std::shared_ptr<const ShapedText> body = freeze(tl, drawn);
   std::vector<std::shared_ptr<WordBox>> parts;
   for (size_t i = 0; i < partFirst.size(); ++i) {
     auto box = std::make_shared<WordBox>();
@@ -607,7 +704,7 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
                                         lines[static_cast<size_t>(l1 - 1)].h
                                   : (i == 0 ? p.before : 0);
     box->h = bottom + (i + 1 == partFirst.size() ? p.after : 0);
-    box->texts.push_back({p.layout, l0, l1, {}});
+    box->texts.push_back({body, l0, l1, {}});
     box->hasText = p.hasText;
     parts.push_back(std::move(box));
   }
@@ -625,7 +722,6 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     const QTextLine firstLine = tl.lineAt(0);
     labelLine.setPosition(QPointF(p.indL + p.first, firstLine.y() + firstLine.ascent() -
                                                         labelLine.ascent()));
-    head.texts.push_back({p.label, 0, 1, {}});
   }
   // The boxes of a range of the text, one per line it touches.
   const auto rects = [&](int a, int b, bool inLabel, auto &&each) {
@@ -687,14 +783,20 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     const int l = lineOf(f.pos);
     const QTextLine line = tl.lineAt(l);
     parts[static_cast<size_t>(partOf(l))]->fields.push_back(
-        {QPointF(line.cursorToX(f.pos), line.y() + line.ascent()), f.font, f.color,
-         f.numPages});
+        {QPointF(line.cursorToX(f.pos), line.y() + line.ascent()), f.format, p.families, p.px,
+         f.color, f.numPages});
+  }
+  std::shared_ptr<const ShapedText> label;
+  if (p.label) {
+    label = freeze(*p.label, 1);
+    head.texts.push_back({label, 0, 1, {}});
   }
   head.floating = p.floating;
   for (const ParaShape::Frag &f : p.frags) {
     WordFragment &frag = ctx.fragments[static_cast<size_t>(f.index)];
     WordBox &box = *parts[static_cast<size_t>(f.inLabel ? 0 : partOf(lineOf(frag.pos)))];
     frag.box = &box;
+    frag.text = f.inLabel ? label : body;
     frag.at = {};
     box.fragments.push_back(f.index);
   }

@@ -64,16 +64,16 @@ TEST(WordParagraphs, LabelsHangAndTheTextStartsAtTheIndent) {
 }
 
 TEST(WordParagraphs, TabsAreThreeEmsAndLongWordsBreak) {
-  const QString word(3000, QLatin1Char('w'));
+  const QString word(100'000, QLatin1Char('w'));
   const auto d = drawOne(para(run("a") + QStringLiteral("<w:r><w:tab/></w:r>") + run("b")) +
                          para(run(word)));
   const auto a = wordCharBox(d->left, 0), b = wordCharBox(d->left, 2);
   ASSERT_TRUE(a && b);
   EXPECT_NEAR(b->rect.left() - a->rect.right(), 3 * 10 * PX, 0.5);
-  const auto last = wordCharBox(d->left, 4 + 3000 - 1);
+  const auto last = wordCharBox(d->left, 4 + 100'000 - 1);
   ASSERT_TRUE(last);
   EXPECT_GT(last->rect.top(), a->rect.bottom() + 100) << "broken over many lines";
-  for (const int off : {4, 2000, 4 + 2999}) {
+  for (const int off : {4, 50'000, 4 + 99'999}) {
     const auto c = wordCharBox(d->left, off);
     ASSERT_TRUE(c);
     EXPECT_LE(c->rect.right(), 794 - MARGIN + 1) << off;
@@ -130,9 +130,10 @@ TEST(WordParagraphs, RunStyles) {
     EXPECT_TRUE(runCss(c.r, base) == c.expected);
   }
   // A superscript of 16 half-points in a 12-point paragraph is drawn at 0.68 × 12 points.
-  const auto d = drawOne(
-      para(run("m") + run("m", R"(<w:vertAlign w:val="superscript"/><w:sz w:val="16"/>)")));
-  const auto normal = wordCharBox(d->left, 0), raised = wordCharBox(d->left, 1);
+  const auto d = drawOne(para(run("m ") +
+                              run("m", R"(<w:vertAlign w:val="superscript"/><w:sz w:val="16"/>)") +
+                              run(" m")));
+  const auto normal = wordCharBox(d->left, 0), raised = wordCharBox(d->left, 2);
   ASSERT_TRUE(normal && raised);
   EXPECT_NEAR(raised->rect.width(), 0.68 * normal->rect.width(), 0.5);
 }

@@ -4,6 +4,7 @@
 #include "views/page_painter.h"
 
 #include <QBuffer>
+#include <future>
 #include <QImage>
 #include <QPainter>
 
@@ -329,6 +330,45 @@ TEST(WordFurniture, HeaderAndFooterOnEveryPageWithTheirNumbers) {
   const auto head = wordCharBox(s, static_cast<int>(d->b.m.text.indexOf(u"new")));
   ASSERT_TRUE(head);
   EXPECT_EQ(head->page, 0);
+}
+
+} // namespace
+} // namespace tessaro::test
+
+namespace tessaro::test {
+namespace {
+
+TEST(WordSides, LaidOutOnAWorkerThreadAndPaintedOnAnother) {
+  const BuiltModel m = [] {
+    BuiltModel b = buildModel(tenths(25));
+    b.m.tk = tokenize(b.m.text);
+    return b;
+  }();
+  const ComparisonResult r = compare(m.m, m.m);
+  std::array<std::future<RenderedSide>, 2> work;
+  for (int i = 0; i < 2; ++i) {
+    work[static_cast<size_t>(i)] = std::async(std::launch::async, [&, i] {
+      return renderWordSide(m.m, m.m, i, r, false);
+    });
+  }
+  const RenderedSide left = work[0].get(), right = work[1].get();
+  ASSERT_EQ(left.pages.size(), 3u);
+  ASSERT_EQ(right.pages.size(), 3u);
+  QImage img(qCeil(left.pages[0].size.width()), qCeil(left.pages[0].size.height()),
+             QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  paintPage(p, right.pages[0], PageStyle::printing(), {}, QRectF(0, 0, 2000, 2000));
+  p.end();
+  const auto first = wordCharBox(right, 0);
+  ASSERT_TRUE(first);
+  bool inked = false;
+  for (int x = qFloor(first->rect.left()); x < qCeil(first->rect.right()); ++x) {
+    for (int y = qFloor(first->rect.top()); y < qCeil(first->rect.bottom()); ++y) {
+      inked = inked || img.pixelColor(x, y).lightness() < 128;
+    }
+  }
+  EXPECT_TRUE(inked) << "the first letter is drawn where its box says";
 }
 
 } // namespace
