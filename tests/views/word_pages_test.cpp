@@ -373,3 +373,46 @@ TEST(WordSides, LaidOutOnAWorkerThreadAndPaintedOnAnother) {
 
 } // namespace
 } // namespace tessaro::test
+
+namespace tessaro::test {
+namespace {
+
+std::vector<MarkBox> redlineMarks(const Drawn &d) {
+  const RenderedSide side = renderWordSide(d.a.m, d.b.m, 1, d.r, true);
+  std::vector<MarkBox> out;
+  for (const PageMark &m : marksOf(side, MarkKind::Mark)) {
+    out.push_back(m.box);
+  }
+  return out;
+}
+
+TEST(WordRedline, RemovedWordsComeBackStruckBeforeTheNewOnes) {
+  const auto d = drawPair(para(run("alpha beta gamma")), para(run("alpha delta gamma")));
+  const std::vector<MarkBox> marks = redlineMarks(*d);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_TRUE(marks[0].redline);
+  EXPECT_EQ(marks[0].cls, MarkClass::Old);
+  EXPECT_FALSE(marks[1].redline);
+  EXPECT_EQ(marks[0].h, marks[1].h);
+  EXPECT_LE(marks[0].rect.right(), marks[1].rect.left() + 2.01) << "struck text first";
+}
+
+TEST(WordRedline, ARemovedParagraphIsABlockOfItsOwn) {
+  const auto d = drawPair(para(run("one")) + para(run("two")) + para(run("three")),
+                          para(run("one")) + para(run("three")));
+  const std::vector<MarkBox> marks = redlineMarks(*d);
+  ASSERT_EQ(marks.size(), 1u);
+  ASSERT_TRUE(marks[0].redline);
+  const auto one = wordCharBox(d->right, 0);
+  const auto three = wordCharBox(d->right, 4);
+  ASSERT_TRUE(one && three);
+  const RenderedSide side = renderWordSide(d->a.m, d->b.m, 1, d->r, true);
+  const auto threeThere = wordCharBox(side, 4);
+  ASSERT_TRUE(threeThere);
+  EXPECT_GT(marks[0].rect.top(), one->rect.bottom() - 1);
+  EXPECT_LT(marks[0].rect.bottom(), threeThere->rect.top() + 1) << "on a line of its own";
+  EXPECT_GT(threeThere->rect.top(), three->rect.top());
+}
+
+} // namespace
+} // namespace tessaro::test
