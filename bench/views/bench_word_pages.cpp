@@ -73,8 +73,8 @@ void layOut(benchmark::State &state, int pages) {
   double grown = 0;
   for (auto _ : state) {
     const double before = residentMb();
-    auto side = std::make_unique<RenderedSide>(
-        renderWordSide(p.model[0], p.model[1], 1, p.result, false));
+    auto side =
+        std::make_unique<RenderedSide>(renderWordSide(p.model[0], p.model[1], 1, p.result, false));
     state.PauseTiming();
     grown = std::max(grown, residentMb() - before);
     laidOut = side->pages.size();

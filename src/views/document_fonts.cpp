@@ -69,8 +69,8 @@ QStringList fontStack(const QString &typeface) {
   }
   if (containsAny(name, {u"mono", u"courier"})) {
     stack << QStringLiteral("Liberation Mono") << QStringLiteral("DejaVu Sans Mono");
-  } else if (containsAny(name, {u"arial", u"helvetica", u"calibri", u"aptos", u"verdana",
-                                u"segoe", u"sans"})) {
+  } else if (containsAny(name, {u"arial", u"helvetica", u"calibri", u"aptos", u"verdana", u"segoe",
+                                u"sans"})) {
     stack << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
           << QStringLiteral("DejaVu Sans");
   } else {

@@ -4,7 +4,6 @@
 #include "core/strings.h"
 #include "views/document_fonts.h"
 
-#include <QTextLine>
 
 #include <algorithm>
 
@@ -19,7 +18,7 @@ constexpr int MIN_PAGE_TW = 1440, MAX_PAGE_TW = 31680 * 2;
 constexpr double MIN_TEXT_PX = 48;
 
 struct Geometry {
-  QSizeF page;          // px
+  QSizeF page;                                     // px
   double top, bottom, left, right, header, footer; // px
   double width() const { return page.width() - left - right; }
 };
@@ -54,7 +53,6 @@ std::map<int, PictureChange> pictureChanges(const ComparisonResult &result, int 
 
 LayoutContext context(const DocumentModel &model, const WordLayout &layout, int digits) {
   LayoutContext ctx;
-  ctx.model = &model;
   ctx.word = model.word.get();
   ctx.marks = &layout.marks;
   ctx.pictures = layout.pictures;
@@ -133,8 +131,8 @@ bool hasFields(const std::shared_ptr<WordBox> &box) { return box && !box->fields
 
 } // namespace
 
-RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised,
-                        int sideIdx, const ComparisonResult &result, bool redline) {
+RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised, int sideIdx,
+                        const ComparisonResult &result, bool redline) {
   loadDocumentFonts();
   const DocumentModel &model = sideIdx == 0 ? original : revised;
   auto layout = std::make_shared<WordLayout>();
@@ -153,12 +151,10 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
 
   layout->headCursor = ctx.cursor;
   layout->head = furniture(ctx, word.head);
-  layout->headNodes = ctx.fragments.size();
   const std::vector<BodyPage> pages = flowBody(ctx, word.blocks, g.width());
   layout->footCursor = ctx.cursor;
   layout->footBegin = ctx.fragments.size();
   layout->foot = furniture(ctx, word.foot);
-  layout->footNodes = ctx.fragments.size() - layout->footBegin;
   layout->nodes = std::move(ctx.fragments);
 
   for (const BodyPage &boxes : pages) {
@@ -212,9 +208,8 @@ void paginateByHeight(RenderedSide &side) {
       ++examined;
     } else {
       examined += examined < size_t{limits::PAGINATE_MAX_PAGES} ? 1 : 0;
-      pages.push_back(bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start),
-                                        boxes.end()),
-                               g));
+      pages.push_back(
+          bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start), boxes.end()), g));
     }
   }
   side.pages = std::move(pages);

@@ -27,15 +27,14 @@ struct WordLayout {
   SideMarks marks;
   std::map<int, PictureChange> pictures;
   MarkCursor headCursor, footCursor;
-  size_t headNodes = 0, footNodes = 0; // the first fragment of the footer; the count of the head
-  size_t footBegin = 0;
+  size_t footBegin = 0; // the footer's first fragment (the header's are the first ones)
 };
 
 // Draws side `sideIdx` of the comparison of `original` with `revised` (Word models, tokenized)
 // with its marks; `redline` brings the original's removed text back, struck through, into the
 // new version (side 1 only). Pages are cut only at saved page breaks.
-RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised,
-                        int sideIdx, const ComparisonResult &result, bool redline);
+RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised, int sideIdx,
+                        const ComparisonResult &result, bool redline);
 
 // Splits pages whose content runs past the text area by more than 12 % (no saved page breaks)
 // or 50 % (saved breaks), moving whole blocks; at most the first 2,000 pages are examined.

@@ -59,8 +59,7 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
   return shape;
 }
 
-double blockMin(BlockShape &b);
-double blockMax(BlockShape &b);
+double blockWidth(BlockShape &b, bool widest);
 
 // The narrowest and widest widths of each grid column, from the cells' content.
 const std::pair<std::vector<double>, std::vector<double>> &columnWidths(TableShape &t) {
@@ -72,8 +71,8 @@ const std::pair<std::vector<double>, std::vector<double>> &columnWidths(TableSha
   const auto cellWidths = [](CellShape &c) {
     double mn = 0, mx = 0;
     for (const auto &b : c.blocks) {
-      mn = std::max(mn, blockMin(*b));
-      mx = std::max(mx, blockMax(*b));
+      mn = std::max(mn, blockWidth(*b, false));
+      mx = std::max(mx, blockWidth(*b, true));
     }
     return std::pair(mn + CELL_EXTRA, mx + CELL_EXTRA);
   };
@@ -103,28 +102,19 @@ const std::pair<std::vector<double>, std::vector<double>> &columnWidths(TableSha
   return *t.widths;
 }
 
-double blockMin(BlockShape &b) {
-  if (!b.minW) {
+// The narrowest (`widest` false) or widest width of a block, measured once.
+double blockWidth(BlockShape &b, bool widest) {
+  std::optional<double> &known = widest ? b.maxW : b.minW;
+  if (!known) {
     if (b.para) {
-      b.minW = minWidth(*b.para);
+      known = widest ? maxWidth(*b.para) : minWidth(*b.para);
     } else {
-      const auto &w = columnWidths(*b.table).first;
-      b.minW = std::accumulate(w.begin(), w.end(), 0.0);
+      const auto &columns = columnWidths(*b.table);
+      const auto &w = widest ? columns.second : columns.first;
+      known = std::accumulate(w.begin(), w.end(), 0.0);
     }
   }
-  return *b.minW;
-}
-
-double blockMax(BlockShape &b) {
-  if (!b.maxW) {
-    if (b.para) {
-      b.maxW = maxWidth(*b.para);
-    } else {
-      const auto &w = columnWidths(*b.table).second;
-      b.maxW = std::accumulate(w.begin(), w.end(), 0.0);
-    }
-  }
-  return *b.maxW;
+  return *known;
 }
 
 // Column widths filling `width`: the widest widths when they fit, else between the narrowest
@@ -247,8 +237,7 @@ void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at
 }
 
 std::vector<std::shared_ptr<BlockShape>> shapeBlocks(LayoutContext &ctx,
-                                                     const std::vector<Block> &blocks,
-                                                     int depth) {
+                                                     const std::vector<Block> &blocks, int depth) {
   std::vector<std::shared_ptr<BlockShape>> out;
   for (const Block &b : blocks) {
     auto shape = std::make_shared<BlockShape>();
@@ -284,8 +273,7 @@ std::shared_ptr<WordBox> flowStack(LayoutContext &ctx,
   return box;
 }
 
-std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks,
-                               double width) {
+std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks, double width) {
   std::vector<BodyPage> pages(1);
   bool content = false; // the current page holds text or a table
   const auto newPage = [&] {
@@ -295,8 +283,7 @@ std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blo
   for (const Block &b : blocks) {
     if (const auto *para = std::get_if<ParagraphBlock>(&b)) {
       const std::shared_ptr<ParaShape> shape = shapeParagraph(ctx, *para, true);
-      if ((pageBreakBefore(*shape) && content) ||
-          (breaksBefore(*shape) && !pages.back().empty())) {
+      if ((pageBreakBefore(*shape) && content) || (breaksBefore(*shape) && !pages.back().empty())) {
         newPage();
       }
       const std::vector<std::shared_ptr<WordBox>> parts = flowParagraph(ctx, *shape, width);

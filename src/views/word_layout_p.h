@@ -26,8 +26,8 @@ struct PictureChange {
 struct WordFragment {
   int s = 0, len = 0;
   std::shared_ptr<const ShapedText> text;
-  int pos = 0;       // where the fragment begins in the paragraph's laid-out text
-  QPointF at;        // the layout's origin in its box
+  int pos = 0; // where the fragment begins in the paragraph's laid-out text
+  QPointF at;  // the layout's origin in its box
   const WordBox *box = nullptr;
 };
 
@@ -45,15 +45,14 @@ struct ParaFont {
 
 // What laying out one Word side reads and fills.
 struct LayoutContext {
-  const DocumentModel *model = nullptr;
   const WordContent *word = nullptr;
   const SideMarks *marks = nullptr;
   std::map<int, PictureChange> pictures; // by visual item index
   MarkCursor cursor;
   QStringList pageFamilies;
-  double pagePx = 16;       // the page's font size
-  QSizeF pageSize;          // pictures are capped to it
-  int fieldDigits = 1;      // digits reserved for page numbers
+  double pagePx = 16;  // the page's font size
+  QSizeF pageSize;     // pictures are capped to it
+  int fieldDigits = 1; // digits reserved for page numbers
   std::vector<WordFragment> fragments;
   const ParagraphBlock *flushAt = nullptr; // the paragraph that takes the carets left at the end
   std::map<std::pair<QStringList, double>, ParaFont> fonts;
@@ -65,8 +64,7 @@ struct ParaShape;
 std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlock &b,
                                           bool topLevel);
 // The paragraph laid out at `width`: one box per part (saved page breaks cut it at the top level).
-std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShape &p,
-                                                    double width);
+std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShape &p, double width);
 // Widths of the paragraph's longest word and of its longest line unbroken.
 double minWidth(ParaShape &p);
 double maxWidth(ParaShape &p);
@@ -80,16 +78,14 @@ struct BlockShape;
 std::vector<std::shared_ptr<BlockShape>> shapeBlocks(LayoutContext &ctx,
                                                      const std::vector<Block> &blocks, int depth);
 // Stacks shaped blocks (no page breaks: header, footer, table cells) into one box.
-std::shared_ptr<WordBox> flowStack(LayoutContext &ctx,
-                                   const std::vector<std::shared_ptr<BlockShape>> &blocks,
-                                   double width);
+std::shared_ptr<WordBox>
+flowStack(LayoutContext &ctx, const std::vector<std::shared_ptr<BlockShape>> &blocks, double width);
 // Moves everything of `child` into `parent`, at `at`.
 void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at);
 
 // The body's blocks laid out at `width` and cut into pages where the file saved page breaks.
 using BodyPage = std::vector<std::shared_ptr<WordBox>>;
-std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks,
-                               double width);
+std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks, double width);
 
 // The paint device text is laid out for: 96 dpi, so a point is 4/3 px on every machine.
 const QPaintDevice *layoutDevice();

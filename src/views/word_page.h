@@ -15,8 +15,8 @@
 #include <QTextCharFormat>
 
 #include <memory>
-#include <tuple>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace tessaro {
@@ -99,7 +99,7 @@ struct FloatingPicture {
 // One laid-out block (a paragraph part or a table), or a header or footer, at its own origin.
 struct WordBox {
   double w = 0, h = 0;
-  bool hasText = false; // text or a table: the page has content
+  bool hasText = false;        // text or a table: the page has content
   std::vector<WordFill> fills; // highlight colours behind the text
   std::vector<WordText> texts;
   std::vector<QLineF> rules; // table borders

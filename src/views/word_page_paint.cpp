@@ -8,9 +8,9 @@
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
-#include <QPainterPath>
 #include <QTextLine>
 
 #include <cmath>
@@ -123,8 +123,7 @@ void box(QPainter &p, const WordBox &b, QPointF at, int pageNumber, int pageCoun
   for (const WordField &f : b.fields) {
     // Laid out for the same device as the page text, so the number matches its neighbours.
     const QFont font = f.format.font().resolve(pageFont(f.families, f.px));
-    QTextLayout number(QString::number(f.numPages ? pageCount : pageNumber), font,
-                       layoutDevice());
+    QTextLayout number(QString::number(f.numPages ? pageCount : pageNumber), font, layoutDevice());
     number.beginLayout();
     QTextLine line = number.createLine();
     line.setLineWidth(1e4);

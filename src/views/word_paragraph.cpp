@@ -8,8 +8,8 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QPaintDevice>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTextLine>
 
@@ -76,8 +76,6 @@ const QPaintDevice *layoutDevice() {
 }
 
 struct ParaShape {
-  const ParagraphBlock *block = nullptr;
-  bool topLevel = false;
   bool pbb = false;
   std::shared_ptr<QTextLayout> layout, label;
   QFont font;
@@ -146,7 +144,7 @@ public:
   bool partChars = false; // the current part holds characters (not only breaks and pictures)
 
   void emitText(bool inLabel, int s, const QString &text, const QTextCharFormat &fmt,
-            const std::optional<QColor> &background) {
+                const std::optional<QColor> &background) {
     const std::vector<MarkRange> &ranges = m_ctx.marks->ranges;
     const std::vector<MarkCaret> &carets = m_ctx.marks->carets;
     MarkCursor &cur = m_ctx.cursor;
@@ -245,10 +243,10 @@ private:
     f.setFontStrikeOut(true);
     const int pos = static_cast<int>(t.text.size());
     append(t, text, f);
-    m_p.marks.push_back({pos, pos + static_cast<int>(text.size()), -1, c.h, MarkClass::Old,
-                         inLabel});
-    m_p.fills.push_back({pos, pos + static_cast<int>(text.size()), QColor(0xFD, 0xE8, 0xEA),
-                         inLabel});
+    m_p.marks.push_back(
+        {pos, pos + static_cast<int>(text.size()), -1, c.h, MarkClass::Old, inLabel});
+    m_p.fills.push_back(
+        {pos, pos + static_cast<int>(text.size()), QColor(0xFD, 0xE8, 0xEA), inLabel});
     if (block) {
       t.text += LINE_SEP;
     }
@@ -371,8 +369,6 @@ std::shared_ptr<QTextLayout> makeLayout(Target &t, const QFont &font, Qt::Alignm
 std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlock &b,
                                           bool topLevel) {
   auto p = std::make_shared<ParaShape>();
-  p->block = &b;
-  p->topLevel = topLevel;
   const ParaProps &pp = b.p;
   const RunProps &defR = ctx.word->defR;
   p->pt = b.base.sz && b.base.sz != defR.sz ? *b.base.sz / 2.0 : ctx.pagePx / PX;
@@ -464,8 +460,8 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       hidden.setForeground(Qt::transparent);
       const int pos = static_cast<int>(sh.body.text.size());
       Shaper::append(sh.body, QString(ctx.fieldDigits, QLatin1Char('0')), hidden);
-      p->fields.push_back({pos, fmt, st.color.value_or(QColor::fromRgba(PAGE_TEXT)),
-                           piece.field == u"NUMPAGES"});
+      p->fields.push_back(
+          {pos, fmt, st.color.value_or(QColor::fromRgba(PAGE_TEXT)), piece.field == u"NUMPAGES"});
       sh.partChars = true;
       p->hasText = true;
       break;
@@ -700,18 +696,18 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     const int l0 = partFirst[i];
     const int l1 = i + 1 < partFirst.size() ? partFirst[i + 1] : drawn;
     box->w = width;
-    const double bottom = l1 > l0 ? lines[static_cast<size_t>(l1 - 1)].top +
-                                        lines[static_cast<size_t>(l1 - 1)].h
-                                  : (i == 0 ? p.before : 0);
+    const double bottom =
+        l1 > l0 ? lines[static_cast<size_t>(l1 - 1)].top + lines[static_cast<size_t>(l1 - 1)].h
+                : (i == 0 ? p.before : 0);
     box->h = bottom + (i + 1 == partFirst.size() ? p.after : 0);
     box->texts.push_back({body, l0, l1, {}});
     box->hasText = p.hasText;
     parts.push_back(std::move(box));
   }
   const auto lineOf = [&](int pos) {
-    return std::clamp(tl.lineForTextPosition(std::clamp(pos, 0, static_cast<int>(text.size())))
-                          .lineNumber(),
-                      0, drawn - 1);
+    return std::clamp(
+        tl.lineForTextPosition(std::clamp(pos, 0, static_cast<int>(text.size()))).lineNumber(), 0,
+        drawn - 1);
   };
   const auto partOf = [&](int line) { return lines[static_cast<size_t>(line)].part; };
   WordBox &head = *parts.front();
@@ -720,8 +716,8 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
   if (p.label) {
     labelLine = p.label->lineAt(0);
     const QTextLine firstLine = tl.lineAt(0);
-    labelLine.setPosition(QPointF(p.indL + p.first, firstLine.y() + firstLine.ascent() -
-                                                        labelLine.ascent()));
+    labelLine.setPosition(
+        QPointF(p.indL + p.first, firstLine.y() + firstLine.ascent() - labelLine.ascent()));
   }
   // The boxes of a range of the text, one per line it touches.
   const auto rects = [&](int a, int b, bool inLabel, auto &&each) {

@@ -71,9 +71,10 @@ inline std::vector<const PlacedBox *> bodyOf(const PagePlan &page, const Rendere
 
 // A paragraph of one line exactly `tw` twips high.
 inline QString exactLine(const QString &text, int tw) {
-  return para(run(text),
-              QStringLiteral(R"(<w:spacing w:before="0" w:after="0" w:line="%1" w:lineRule="exact"/>)")
-                  .arg(tw));
+  return para(
+      run(text),
+      QStringLiteral(R"(<w:spacing w:before="0" w:after="0" w:line="%1" w:lineRule="exact"/>)")
+          .arg(tw));
 }
 
 } // namespace tessaro::test

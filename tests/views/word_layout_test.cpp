@@ -27,9 +27,10 @@ TEST(WordParagraphs, EmptyParagraphIsOneLineAndALineBreakTwo) {
 }
 
 TEST(WordParagraphs, SpacingAddsUpAndLineRules) {
-  const auto d = drawOne(
-      para(run("a"), R"(<w:spacing w:before="150" w:after="300" w:line="300" w:lineRule="exact"/>)") +
-      para(run("b"), R"(<w:spacing w:line="480" w:lineRule="auto"/>)") + para(run("c")));
+  const auto d =
+      drawOne(para(run("a"),
+                   R"(<w:spacing w:before="150" w:after="300" w:line="300" w:lineRule="exact"/>)") +
+              para(run("b"), R"(<w:spacing w:line="480" w:lineRule="auto"/>)") + para(run("c")));
   EXPECT_DOUBLE_EQ(bodyHeight(*d, 0), 10 + 20 + 20);
   EXPECT_NEAR(bodyHeight(*d, 1), 2 * bodyHeight(*d, 2), 0.01) << "double spacing";
 }
@@ -65,8 +66,8 @@ TEST(WordParagraphs, LabelsHangAndTheTextStartsAtTheIndent) {
 
 TEST(WordParagraphs, TabsAreThreeEmsAndLongWordsBreak) {
   const QString word(100'000, QLatin1Char('w'));
-  const auto d = drawOne(para(run("a") + QStringLiteral("<w:r><w:tab/></w:r>") + run("b")) +
-                         para(run(word)));
+  const auto d =
+      drawOne(para(run("a") + QStringLiteral("<w:r><w:tab/></w:r>") + run("b")) + para(run(word)));
   const auto a = wordCharBox(d->left, 0), b = wordCharBox(d->left, 2);
   ASSERT_TRUE(a && b);
   EXPECT_NEAR(b->rect.left() - a->rect.right(), 3 * 10 * PX, 0.5);
@@ -130,9 +131,8 @@ TEST(WordParagraphs, RunStyles) {
     EXPECT_TRUE(runCss(c.r, base) == c.expected);
   }
   // A superscript of 16 half-points in a 12-point paragraph is drawn at 0.68 × 12 points.
-  const auto d = drawOne(para(run("m ") +
-                              run("m", R"(<w:vertAlign w:val="superscript"/><w:sz w:val="16"/>)") +
-                              run(" m")));
+  const auto d = drawOne(para(
+      run("m ") + run("m", R"(<w:vertAlign w:val="superscript"/><w:sz w:val="16"/>)") + run(" m")));
   const auto normal = wordCharBox(d->left, 0), raised = wordCharBox(d->left, 2);
   ASSERT_TRUE(normal && raised);
   EXPECT_NEAR(raised->rect.width(), 0.68 * normal->rect.width(), 0.5);
@@ -186,10 +186,10 @@ std::vector<double> rulesAcross(const WordBox &table, double x) {
 
 TEST(WordTables, AVerticalMergeHasNoBordersInsideIt) {
   const QString restart = R"(<w:vMerge w:val="restart"/>)", cont = "<w:vMerge/>";
-  const auto d = drawOne(QStringLiteral("<w:tbl>%1</w:tbl>")
-                             .arg(row(cell("A", restart) + cell("one")) +
-                                  row(cell("", cont) + cell("two")) +
-                                  row(cell("", cont) + cell("three"))));
+  const auto d =
+      drawOne(QStringLiteral("<w:tbl>%1</w:tbl>")
+                  .arg(row(cell("A", restart) + cell("one")) + row(cell("", cont) + cell("two")) +
+                       row(cell("", cont) + cell("three"))));
   const WordBox &table = *firstBlock(*d).box;
   const auto a = wordCharBox(d->left, 0);
   const auto three = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"three")));
@@ -204,10 +204,10 @@ TEST(WordTables, AVerticalMergeHasNoBordersInsideIt) {
 
 TEST(WordTables, ColumnsFollowTheirContentAndTablesNest) {
   const QString inner = QStringLiteral("<w:tbl>%1</w:tbl>").arg(row(cell("in1") + cell("in2")));
-  const auto d = drawOne(QStringLiteral("<w:tbl>%1</w:tbl>")
-                             .arg(row(cell("x") + QStringLiteral("<w:tc>%1%2</w:tc>")
-                                                      .arg(inner, para(run("after")))) +
-                                  row(cell("a much longer text in the first column") + cell("y"))));
+  const auto d = drawOne(
+      QStringLiteral("<w:tbl>%1</w:tbl>")
+          .arg(row(cell("x") + QStringLiteral("<w:tc>%1%2</w:tc>").arg(inner, para(run("after")))) +
+               row(cell("a much longer text in the first column") + cell("y"))));
   const QString &text = d->a.m.text;
   const auto x = wordCharBox(d->left, static_cast<int>(text.indexOf(u"x\n")));
   const auto in2 = wordCharBox(d->left, static_cast<int>(text.indexOf(u"in2")));

@@ -4,9 +4,9 @@
 #include "views/page_painter.h"
 
 #include <QBuffer>
-#include <future>
 #include <QImage>
 #include <QPainter>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,8 @@ TEST(WordMarks, CaretsAfterAParagraphsLastWordStandAtTheNextParagraph) {
                      R"(<w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/><w:pPr>)"
                      R"(<w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl></w:abstractNum>)"
                      R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)");
-  const QString numbered = para(run("gamma"), R"(<w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr>)");
+  const QString numbered =
+      para(run("gamma"), R"(<w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr>)");
   a.body = para(run("alpha beta")) + numbered + para(run("delta omega"));
   b.body = para(run("alpha")) + numbered + para(run("delta"));
   const auto d = drawPair(a, b);
@@ -202,8 +203,9 @@ QString tenths(int n, const QString &first = {}) {
 }
 
 TEST(WordPagination, SplitsWholeBlocksPastTheLimit) {
-  const QString saved = para(QStringLiteral("<w:r><w:lastRenderedPageBreak/><w:t>line 0</w:t></w:r>"),
-                             R"(<w:spacing w:before="0" w:after="0" w:line="1396" w:lineRule="exact"/>)");
+  const QString saved =
+      para(QStringLiteral("<w:r><w:lastRenderedPageBreak/><w:t>line 0</w:t></w:r>"),
+           R"(<w:spacing w:before="0" w:after="0" w:line="1396" w:lineRule="exact"/>)");
   struct Case {
     int blocks;
     bool savedBreaks;
@@ -245,7 +247,8 @@ TEST(WordPagination, AtMostTwoThousandPagesAreExamined) {
 
 TEST(WordPageBreaks, SavedBreaksNeverMakeEmptyPages) {
   const QString pbb = para(run("first"), "<w:pageBreakBefore/>");
-  const QString breakFirst = para(QStringLiteral(R"(<w:r><w:br w:type="page"/><w:t>next</w:t></w:r>)"));
+  const QString breakFirst =
+      para(QStringLiteral(R"(<w:r><w:br w:type="page"/><w:t>next</w:t></w:r>)"));
   EXPECT_EQ(drawOne(pbb + para(run("b")))->left.pages.size(), 1u);
   EXPECT_EQ(drawOne(para({}) + pbb)->left.pages.size(), 1u) << "an empty paragraph is no content";
   EXPECT_EQ(drawOne(para(run("a")) + pbb)->left.pages.size(), 2u);
@@ -260,10 +263,10 @@ TEST(WordPageBreaks, SavedBreaksNeverMakeEmptyPages) {
 
 TEST(WordPageBreaks, ABreakInsideAJustifiedParagraph) {
   const QString words = QStringLiteral("word ").repeated(40);
-  const auto d = drawOne(para(run(words) + QStringLiteral(R"(<w:r><w:br w:type="page"/></w:r>)") +
-                                  run("rest of it"),
-                              R"(<w:jc w:val="both"/><w:ind w:firstLine="720"/>)"
-                              R"(<w:spacing w:before="240"/>)"));
+  const auto d = drawOne(
+      para(run(words) + QStringLiteral(R"(<w:r><w:br w:type="page"/></w:r>)") + run("rest of it"),
+           R"(<w:jc w:val="both"/><w:ind w:firstLine="720"/>)"
+           R"(<w:spacing w:before="240"/>)"));
   ASSERT_EQ(d->left.pages.size(), 2u);
   const auto rest = wordCharBox(d->left, static_cast<int>(words.size()));
   ASSERT_TRUE(rest);
@@ -286,8 +289,9 @@ QByteArray part(const char *root, const QString &body) {
 
 DocxParts withFurniture(const QString &body, const QString &head, const QString &foot) {
   DocxParts parts;
-  parts.body = body + QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="rH"/>)"
-                                     R"(<w:footerReference w:type="default" r:id="rF"/></w:sectPr>)");
+  parts.body =
+      body + QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="rH"/>)"
+                            R"(<w:footerReference w:type="default" r:id="rF"/></w:sectPr>)");
   parts.docRels = rel("rH", "header", "header1.xml") + rel("rF", "footer", "footer1.xml");
   parts.extra = {{QStringLiteral("word/header1.xml"), part("hdr", head)},
                  {QStringLiteral("word/footer1.xml"), part("ftr", foot)}};
@@ -295,7 +299,8 @@ DocxParts withFurniture(const QString &body, const QString &head, const QString 
 }
 
 TEST(WordFurniture, HeaderAndFooterOnEveryPageWithTheirNumbers) {
-  const QString field = QStringLiteral(R"(<w:fldSimple w:instr=" %1 "><w:r><w:t>9</w:t></w:r></w:fldSimple>)");
+  const QString field =
+      QStringLiteral(R"(<w:fldSimple w:instr=" %1 "><w:r><w:t>9</w:t></w:r></w:fldSimple>)");
   const QString foot = para(run("Page ") + field.arg("PAGE") + run(" of ") + field.arg("NUMPAGES"));
   const auto d = drawPair(withFurniture(tenths(25), para(run("Head old")), foot),
                           withFurniture(tenths(25), para(run("Head new")), foot));
@@ -347,9 +352,8 @@ TEST(WordSides, LaidOutOnAWorkerThreadAndPaintedOnAnother) {
   const ComparisonResult r = compare(m.m, m.m);
   std::array<std::future<RenderedSide>, 2> work;
   for (int i = 0; i < 2; ++i) {
-    work[static_cast<size_t>(i)] = std::async(std::launch::async, [&, i] {
-      return renderWordSide(m.m, m.m, i, r, false);
-    });
+    work[static_cast<size_t>(i)] =
+        std::async(std::launch::async, [&, i] { return renderWordSide(m.m, m.m, i, r, false); });
   }
   const RenderedSide left = work[0].get(), right = work[1].get();
   ASSERT_EQ(left.pages.size(), 3u);
