@@ -4,7 +4,6 @@
 #include "core/strings.h"
 #include "views/document_fonts.h"
 
-
 #include <algorithm>
 
 namespace tessaro {
@@ -132,7 +131,7 @@ bool hasFields(const std::shared_ptr<WordBox> &box) { return box && !box->fields
 } // namespace
 
 RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised, int sideIdx,
-                        const ComparisonResult &result, bool redline) {
+                        const ComparisonResult &result, bool redline, int firstPages) {
   loadDocumentFonts();
   const DocumentModel &model = sideIdx == 0 ? original : revised;
   auto layout = std::make_shared<WordLayout>();
@@ -151,7 +150,9 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
 
   layout->headCursor = ctx.cursor;
   layout->head = furniture(ctx, word.head);
-  const std::vector<BodyPage> pages = flowBody(ctx, word.blocks, g.width());
+  const double contentH = g.page.height() - g.top - g.bottom;
+  const std::vector<BodyPage> pages =
+      flowBody(ctx, word.blocks, g.width(), firstPages > 0 ? (firstPages + 1) * contentH : 0);
   layout->footCursor = ctx.cursor;
   layout->footBegin = ctx.fragments.size();
   layout->foot = furniture(ctx, word.foot);
@@ -166,7 +167,7 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
     side.nodeStarts.push_back(f.s);
   }
   side.pageW = g.page.width();
-  side.contentH = g.page.height() - g.top - g.bottom;
+  side.contentH = contentH;
   side.paginate = model.hints == 0 || redline;
   side.word = layout;
   return side;
@@ -296,9 +297,13 @@ void finishDocxPages(RenderedSide &side) {
 }
 
 RenderedSide renderWordSide(const DocumentModel &original, const DocumentModel &revised,
-                            int sideIdx, const ComparisonResult &result, bool redline) {
-  RenderedSide side = renderDocx(original, revised, sideIdx, result, redline);
+                            int sideIdx, const ComparisonResult &result, bool redline,
+                            int firstPages) {
+  RenderedSide side = renderDocx(original, revised, sideIdx, result, redline, firstPages);
   paginateByHeight(side);
+  if (firstPages > 0 && side.pages.size() > static_cast<size_t>(firstPages)) {
+    side.pages.resize(static_cast<size_t>(firstPages));
+  }
   finishDocxPages(side);
   return side;
 }

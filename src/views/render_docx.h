@@ -45,9 +45,13 @@ void paginateByHeight(RenderedSide &side);
 void finishDocxPages(RenderedSide &side);
 
 // renderDocx, paginateByHeight and finishDocxPages: the pages of a Word side as the window and
-// the exports show them. Uses QImage-safe classes only, so it may run on a worker thread.
+// the exports show them. Uses QImage-safe classes only, so it may run on a worker thread, and
+// what it returns may be painted and measured on any thread.
+// With `firstPages` above 0, a quick preview: only the first pages, as they will look (the page
+// count that NUMPAGES shows and the pages of later changes come with the full layout).
 RenderedSide renderWordSide(const DocumentModel &original, const DocumentModel &revised,
-                            int sideIdx, const ComparisonResult &result, bool redline);
+                            int sideIdx, const ComparisonResult &result, bool redline,
+                            int firstPages = 0);
 
 // The box of the character at `offset` of a laid-out Word side's text: the last drawn fragment
 // that begins at or before it, measured at that character; none before the first fragment.

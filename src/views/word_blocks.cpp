@@ -273,14 +273,19 @@ std::shared_ptr<WordBox> flowStack(LayoutContext &ctx,
   return box;
 }
 
-std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks, double width) {
+std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks, double width,
+                               double stopAt) {
   std::vector<BodyPage> pages(1);
+  double laid = 0;
   bool content = false; // the current page holds text or a table
   const auto newPage = [&] {
     pages.emplace_back();
     content = false;
   };
   for (const Block &b : blocks) {
+    if (stopAt > 0 && laid > stopAt) {
+      break;
+    }
     if (const auto *para = std::get_if<ParagraphBlock>(&b)) {
       const std::shared_ptr<ParaShape> shape = shapeParagraph(ctx, *para, true);
       if ((pageBreakBefore(*shape) && content) || (breaksBefore(*shape) && !pages.back().empty())) {
@@ -293,10 +298,12 @@ std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blo
         }
         pages.back().push_back(parts[i]);
         content = content || parts[i]->hasText;
+        laid += parts[i]->h;
       }
     } else {
       const std::shared_ptr<TableShape> shape = shapeTable(ctx, std::get<TableBlock>(b), 1);
       pages.back().push_back(flowTable(ctx, *shape, width));
+      laid += pages.back().back()->h;
       content = true;
     }
   }

@@ -420,3 +420,26 @@ TEST(WordRedline, ARemovedParagraphIsABlockOfItsOwn) {
 
 } // namespace
 } // namespace tessaro::test
+
+namespace tessaro::test {
+namespace {
+
+TEST(WordSides, APreviewOfTheFirstPagesLooksAsTheFullLayout) {
+  BuiltModel m = buildModel(tenths(300));
+  m.m.tk = tokenize(m.m.text);
+  const ComparisonResult r = compare(m.m, m.m);
+  const RenderedSide full = renderWordSide(m.m, m.m, 0, r, false);
+  const RenderedSide preview = renderWordSide(m.m, m.m, 0, r, false, 2);
+  ASSERT_EQ(full.pages.size(), 30u);
+  ASSERT_EQ(preview.pages.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(bodyOf(preview.pages[i], preview).size(), bodyOf(full.pages[i], full).size());
+  }
+  const auto a = wordCharBox(full, 40), b = wordCharBox(preview, 40);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->page, b->page);
+  EXPECT_EQ(a->rect, b->rect);
+}
+
+} // namespace
+} // namespace tessaro::test
