@@ -7,6 +7,7 @@
 #include "core/strings.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QStringList>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -106,7 +108,15 @@ int main(int argc, char **argv) {
   using namespace tessaro;
   // A reader that goes away shows as a failed write, which finishOutput keeps quiet.
   std::signal(SIGPIPE, SIG_IGN);
-  QCoreApplication app(argc, argv);
+  // Pages are laid out and drawn with Qt Gui, which needs a platform: the headless one here.
+  const bool drawsPages =
+      argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "export-pdf") == 0);
+  if (drawsPages && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  const std::unique_ptr<QCoreApplication> app =
+      drawsPages ? std::make_unique<QGuiApplication>(argc, argv)
+                 : std::make_unique<QCoreApplication>(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tessaro-cli"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TESSARO_VERSION));
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
