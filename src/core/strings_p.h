@@ -10,7 +10,7 @@ struct CatalogueEntry {
   const char16_t *shown;
 };
 
-inline constexpr std::size_t CATALOGUE_SIZE = 122;
+inline constexpr std::size_t CATALOGUE_SIZE = 127;
 extern const std::array<CatalogueEntry, CATALOGUE_SIZE> CATALOGUE;
 
 } // namespace tessaro

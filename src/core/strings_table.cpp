@@ -127,6 +127,11 @@ const std::array<CatalogueEntry, CATALOGUE_SIZE> CATALOGUE = {{
     {u"Preparing the Word file…", u"Preparo il file Word…"},
     {u"{name} - tracked changes.docx", u"{name} - con revisioni.docx"},
     {u"The Word file couldn’t be prepared.", u"Non sono riuscito a preparare il file Word."},
+    {u"The PDF was damaged and has been repaired: check that its text is complete.", u"Il PDF era danneggiato ed è stato riparato: verifica che il testo sia completo."},
+    {u"Pages left out because they took too long to read: {pages}.", u"Pagine tralasciate perché richiedevano troppo tempo: {pages}."},
+    {u"Pages whose text was cut because it is too long: {pages}.", u"Pagine il cui testo è stato troncato perché troppo lungo: {pages}."},
+    {u"The PDF has more text than can be compared: the text from page {pages} on was left out.", u"Il PDF contiene più testo di quanto si possa confrontare: il testo dalla pagina {pages} in poi è stato tralasciato."},
+    {u"Pages whose annotations couldn’t all be read: {pages}.", u"Pagine di cui non è stato possibile leggere tutte le annotazioni: {pages}."},
 }};
 
 } // namespace tessaro

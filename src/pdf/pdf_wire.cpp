@@ -22,8 +22,8 @@ int remainingMs(const std::optional<Clock::time_point> &deadline) {
   if (!deadline) {
     return -1;
   }
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  // Rounded up, so that a wait that ends has reached the deadline.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1'000'000));
 }
 
@@ -112,6 +112,35 @@ void readList(QDataStream &s, std::vector<T> &v, qint64 maxCount, ReadOne readOn
   }
 }
 
+// Every index of the model points where it may, so that no later step reads out of bounds.
+bool consistent(const DocumentModel &m, const PdfContent &c) {
+  if (c.cItem.size() != static_cast<size_t>(m.text.size()) || c.cIdx.size() != c.cItem.size() ||
+      c.digests.size() != m.vis.size() || c.pages.empty()) {
+    return false;
+  }
+  for (const TextRun &r : c.items) {
+    if (r.page < 0 || static_cast<size_t>(r.page) >= c.pages.size() || r.xs.empty()) {
+      return false;
+    }
+  }
+  for (size_t i = 0; i < c.cItem.size(); ++i) {
+    const int32_t run = c.cItem[i], idx = c.cIdx[i];
+    if (run == -1 && idx == -1) {
+      continue;
+    }
+    if (run < 0 || static_cast<size_t>(run) >= c.items.size() || idx < 0 ||
+        static_cast<size_t>(idx) + 1 >= c.items[static_cast<size_t>(run)].xs.size()) {
+      return false;
+    }
+  }
+  for (const VisualItem &v : m.vis) {
+    if (v.page < 0 || static_cast<size_t>(v.page) >= c.pages.size()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 QDataStream &operator<<(QDataStream &s, const Rect &r) { return s << r.x0 << r.y0 << r.x1 << r.y1; }
@@ -191,6 +220,23 @@ std::optional<QByteArray> readFrame(int fd, std::optional<Clock::time_point> dea
   return frame;
 }
 
+QDataStream &operator<<(QDataStream &s, const PdfReadNotes &n) {
+  s << n.repaired;
+  writeVector(s, n.slowPages);
+  writeVector(s, n.cutPages);
+  writeOptional(s, n.textCutAt);
+  writeVector(s, n.partPages);
+  return s;
+}
+
+void readNotes(QDataStream &s, PdfReadNotes &n, qint64 most) {
+  s >> n.repaired;
+  readVector(s, n.slowPages, most);
+  readVector(s, n.cutPages, most);
+  readOptional(s, n.textCutAt);
+  readVector(s, n.partPages, most);
+}
+
 QByteArray encodePdfModel(const DocumentModel &model) {
   QByteArray out;
   QDataStream s(&out, QIODevice::WriteOnly);
@@ -216,6 +262,8 @@ QByteArray encodePdfModel(const DocumentModel &model) {
   for (const PdfSignature &g : c.sigs) {
     s << g;
   }
+  writeVector(s, c.digests);
+  s << c.notes;
   return out;
 }
 
@@ -242,8 +290,9 @@ DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBy
   readVector(s, c->cItem, most);
   readVector(s, c->cIdx, most);
   readList(s, c->sigs, most, [&](PdfSignature &g) { s >> g; });
-  if (s.status() != QDataStream::Ok || c->cItem.size() != static_cast<size_t>(m.text.size()) ||
-      c->cIdx.size() != c->cItem.size()) {
+  readVector(s, c->digests, most);
+  readNotes(s, c->notes, most);
+  if (s.status() != QDataStream::Ok || !s.atEnd() || !consistent(m, *c)) {
     throw std::runtime_error("malformed PDF model");
   }
   m.pdf = std::move(c);

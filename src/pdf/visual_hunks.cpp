@@ -153,6 +153,47 @@ Description describe(const DocumentModel &m, const VisualItem &v) {
   return d;
 }
 
+constexpr int LISTED_PAGES = 10; // more page numbers in one note end in "…"
+
+QString pageList(const std::vector<int> &pages) {
+  QStringList numbers;
+  for (size_t i = 0; i < pages.size() && i < static_cast<size_t>(LISTED_PAGES); ++i) {
+    numbers << QString::number(pages[i] + 1);
+  }
+  QString list = numbers.join(QStringLiteral(", "));
+  if (pages.size() > static_cast<size_t>(LISTED_PAGES)) {
+    list += QStringLiteral("…");
+  }
+  return list;
+}
+
+// What reading the side's PDF had to mend or leave out, in its side's colour.
+void addReadingNotes(std::vector<ChangeNote> &notes, const DocumentModel &m, const QString &cls) {
+  if (!isPdf(m)) {
+    return;
+  }
+  const PdfReadNotes &n = m.pdf->notes;
+  auto note = [&](const char *text, const QString &pages) {
+    notes.push_back({cls, tx(QString::fromUtf8(text), {{QStringLiteral("pages"), pages}})});
+  };
+  if (n.repaired) {
+    note("The PDF was damaged and has been repaired: check that its text is complete.", {});
+  }
+  if (!n.slowPages.empty()) {
+    note("Pages left out because they took too long to read: {pages}.", pageList(n.slowPages));
+  }
+  if (!n.cutPages.empty()) {
+    note("Pages whose text was cut because it is too long: {pages}.", pageList(n.cutPages));
+  }
+  if (n.textCutAt) {
+    note("The PDF has more text than can be compared: the text from page {pages} on was left out.",
+         QString::number(*n.textCutAt + 1));
+  }
+  if (!n.partPages.empty()) {
+    note("Pages whose annotations couldn’t all be read: {pages}.", pageList(n.partPages));
+  }
+}
+
 std::vector<PdfSignature> sigsOf(const DocumentModel &m) {
   return isPdf(m) ? m.pdf->sigs : std::vector<PdfSignature>{};
 }
@@ -232,6 +273,9 @@ void addVisualHunks(ComparisonResult &result, const DocumentModel &a, const Docu
                                      {{QStringLiteral("sig"), sigLine(s)}})});
     }
   }
+
+  addReadingNotes(result.notes, a, QStringLiteral("old"));
+  addReadingNotes(result.notes, b, QStringLiteral("new"));
 
   // Ids are positions before the sort; stable_sort keeps that order among equal positions.
   std::stable_sort(hunks.begin(), hunks.end(), [](const Hunk &x, const Hunk &y) {

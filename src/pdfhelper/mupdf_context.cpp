@@ -83,7 +83,16 @@ std::array<std::mutex, FZ_LOCK_MAX> g_locks;
 void lock(void *, int n) { g_locks[static_cast<size_t>(n)].lock(); }
 void unlock(void *, int n) { g_locks[static_cast<size_t>(n)].unlock(); }
 
-void warn(void *, const char *message) { qCInfo(lcMupdf, "%s", message); }
+// Set on this thread when MuPDF stops reading a content stream part way ("too many syntax
+// errors; ignoring rest of page"): the text after that point is missing.
+thread_local bool t_gaveUp = false;
+
+void warn(void *, const char *message) {
+  if (std::strstr(message, "ignoring rest of")) {
+    t_gaveUp = true;
+  }
+  qCInfo(lcMupdf, "%s", message);
+}
 void error(void *, const char *message) { qCInfo(lcMupdf, "error: %s", message); }
 
 fz_alloc_context g_alloc = {nullptr, capMalloc, capRealloc, capFree};
@@ -132,5 +141,13 @@ fz_context *threadContext() {
 }
 
 void raise(int code, const char *message) { throw Error(code, message); }
+
+void watchGivingUp(fz_context *ctx) {
+  // A warning repeated from before would only be counted, not reported again.
+  fz_flush_warnings(ctx);
+  t_gaveUp = false;
+}
+
+bool gaveUp() { return t_gaveUp; }
 
 } // namespace tessaro::mupdf

@@ -2,6 +2,7 @@
 
 #include "core/limits.h"
 #include "pdfhelper/mupdf_p.h"
+#include "pdfhelper/page_tree_p.h"
 
 #include <QLoggingCategory>
 
@@ -38,6 +39,7 @@ PdfDocument::PdfDocument(QByteArray bytes) : m_bytes(std::move(bytes)) {
   fz_document *doc = nullptr;
   int needsPassword = 0;
   int pages = 0;
+  int repaired = 0;
   try {
     mupdf::call(ctx, [&] {
       fz_stream *stm =
@@ -58,15 +60,32 @@ PdfDocument::PdfDocument(QByteArray bytes) : m_bytes(std::move(bytes)) {
     throw PdfOpenError(PdfStatus::Damaged);
   }
   m_doc = doc;
-  m_pages = pages;
   if (needsPassword) {
     fz_drop_document(ctx, m_doc);
     throw PdfOpenError(PdfStatus::Password);
   }
-  if (pages < 0 || pages > limits::PDF_MAX_PAGES) {
+  try {
+    // A PDF has at least one page. One whose tree holds other pages than it declares was
+    // repaired into something else than it was, or is broken: reading it would lose text.
+    pdf_document *pdf = pdf_specifics(ctx, m_doc);
+    if (pages < 1 || pages > limits::PDF_MAX_PAGES || !pdf || countTreePages(ctx, pdf) != pages) {
+      throw PdfOpenError(PdfStatus::Damaged);
+    }
+    mupdf::call(ctx, [&] { repaired = pdf_was_repaired(ctx, pdf); });
+  } catch (...) {
     fz_drop_document(ctx, m_doc);
     throw PdfOpenError(PdfStatus::Damaged);
   }
+  m_pages = pages;
+  m_repaired = repaired != 0;
+}
+
+bool PdfDocument::wasRepaired() {
+  return use([&](fz_context *ctx, fz_document *doc) {
+    int repaired = 0;
+    mupdf::call(ctx, [&] { repaired = pdf_was_repaired(ctx, pdf_specifics(ctx, doc)); });
+    return m_repaired || repaired != 0;
+  });
 }
 
 PdfDocument::~PdfDocument() {

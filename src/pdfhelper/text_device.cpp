@@ -1,5 +1,10 @@
 #include "pdfhelper/text_device_p.h"
 
+#include "core/limits.h"
+#include "pdfhelper/pdf_document.h"
+
+#include <QHash>
+
 #include <cmath>
 #include <exception>
 
@@ -18,6 +23,9 @@ struct Glyph {
   friend bool operator==(const Glyph &, const Glyph &) = default;
 };
 
+// Thrown inside the collector when the page's text reaches its limit.
+struct PageTextFull {};
+
 // Characters of one glyph: its code units share its advance.
 struct Cluster {
   double left = 0, right = 0;
@@ -26,13 +34,24 @@ struct Cluster {
 
 class Collector {
 public:
-  explicit Collector(int page) : m_page(page) {}
+  Collector(int page, bool wantText) : m_page(page), m_wantText(wantText) {}
 
   void text(fz_context *ctx, const fz_text *text, fz_matrix ctm) {
+    if (!m_wantText) {
+      return;
+    }
+    if (m_units >= limits::PDF_MAX_PAGE_TEXT_UNITS ||
+        m_content.runs.size() >= static_cast<size_t>(limits::PDF_MAX_PAGE_RUNS)) {
+      m_content.cut = true;
+      throw PageTextFull{};
+    }
+    // One call holds at most the glyphs the page has room for, so a single huge text object
+    // cannot outgrow the limit before it is checked.
+    const size_t room = static_cast<size_t>(limits::PDF_MAX_PAGE_TEXT_UNITS - m_units) + 1;
     // Filled-and-stroked or filled-and-clipped text comes twice: take it once.
     std::vector<Glyph> call;
-    for (const fz_text_span *s = text->head; s; s = s->next) {
-      for (int i = 0; i < s->len; ++i) {
+    for (const fz_text_span *s = text->head; s && call.size() < room; s = s->next) {
+      for (int i = 0; i < s->len && call.size() < room; ++i) {
         const fz_point p = fz_transform_point_xy(s->items[i].x, s->items[i].y, ctm);
         call.push_back({s->font, s->items[i].gid, s->items[i].ucs, p.x, p.y});
       }
@@ -45,12 +64,16 @@ public:
     for (const fz_text_span *s = text->head; s; s = s->next) {
       span(ctx, s, ctm, g);
     }
+    if (m_units > limits::PDF_MAX_PAGE_TEXT_UNITS) {
+      m_content.cut = true;
+      throw PageTextFull{};
+    }
   }
 
-  void picture(fz_matrix ctm) {
+  void picture(fz_context *ctx, fz_image *image, fz_matrix ctm) {
     const fz_rect r = fz_transform_rect(fz_unit_rect, ctm);
     if (r.x1 - r.x0 > MIN_PICTURE && r.y1 - r.y0 > MIN_PICTURE) {
-      m_content.pictures.push_back({r.x0, r.y0, r.x1, r.y1});
+      m_content.pictures.push_back({{r.x0, r.y0, r.x1, r.y1}, digest(ctx, image)});
     }
   }
 
@@ -59,7 +82,28 @@ public:
     return std::move(m_content);
   }
 
+  bool cut() const { return m_content.cut; }
+
 private:
+  // The picture's data as the file stores it, with its size in pixels; 0 when MuPDF holds it
+  // decoded only. One image drawn on many pages is hashed once per page.
+  quint64 digest(fz_context *ctx, fz_image *image) {
+    if (const auto it = m_digests.constFind(image); it != m_digests.constEnd()) {
+      return *it;
+    }
+    quint64 d = 0;
+    fz_compressed_buffer *cb = nullptr;
+    mupdf::call(ctx, [&] { cb = fz_compressed_image_buffer(ctx, image); });
+    if (cb && cb->buffer) {
+      unsigned char *data = nullptr;
+      const size_t n = fz_buffer_storage(ctx, cb->buffer, &data);
+      const size_t seed = qHash(qint64(image->w) << 32 | image->h);
+      d = qHashBits(data, n, seed) | 1; // never 0, which means unknown
+    }
+    m_digests.insert(image, d);
+    return d;
+  }
+
   void span(fz_context *ctx, const fz_text_span *s, fz_matrix ctm, size_t &g) {
     fz_matrix trm = s->trm;
     trm.e = trm.f = 0;
@@ -70,6 +114,10 @@ private:
     }
     const double scaleX = std::hypot(m.a, m.b);
     for (int i = 0; i < s->len; ++i, ++g) {
+      if (g >= m_lastCall.size()) {
+        m_content.cut = true;
+        throw PageTextFull{};
+      }
       const fz_text_item &it = s->items[i];
       const Glyph &gl = m_lastCall[g];
       if (it.gid < 0) {
@@ -101,12 +149,14 @@ private:
     }
   }
 
-  static void appendUcs(QString &units, int ucs) {
+  void appendUcs(QString &units, int ucs) {
     if (ucs < 0) {
       return;
     }
     const char32_t c = static_cast<char32_t>(ucs);
-    units += QString::fromUcs4(&c, 1);
+    const QString unit = QString::fromUcs4(&c, 1);
+    units += unit;
+    m_units += static_cast<int>(unit.size());
   }
 
   bool sameRun(const fz_font *font, double fh, double x, double y) const {
@@ -171,7 +221,10 @@ private:
   }
 
   int m_page;
+  bool m_wantText;
   PageContent m_content;
+  int m_units = 0; // code units collected
+  QHash<const fz_image *, quint64> m_digests;
   std::vector<Glyph> m_lastCall;
   std::vector<Cluster> m_clusters;
   bool m_open = false;
@@ -189,12 +242,16 @@ Collector &collector(fz_device *dev) { return *reinterpret_cast<TextDevice *>(de
 
 // Device callbacks run inside MuPDF's fz_try frames: no C++ exception may leave them, so a
 // failure is caught here and rethrown as a MuPDF error once nothing is left to unwind.
-template <typename F> void guarded(fz_context *ctx, F &&f) {
+// The page's text limit stops the run the way a cookie's abort does.
+template <typename F> void guarded(fz_context *ctx, fz_device *dev, F &&f) {
   bool failed = false;
   try {
     f();
   } catch (...) {
     failed = true;
+  }
+  if (failed && collector(dev).cut()) {
+    fz_throw(ctx, FZ_ERROR_ABORT, "the page's text limit is reached");
   }
   if (failed) {
     fz_throw(ctx, FZ_ERROR_GENERIC, "collecting the page content failed");
@@ -202,7 +259,7 @@ template <typename F> void guarded(fz_context *ctx, F &&f) {
 }
 
 void onText(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm) {
-  guarded(ctx, [&] { collector(dev).text(ctx, text, ctm); });
+  guarded(ctx, dev, [&] { collector(dev).text(ctx, text, ctm); });
 }
 void fillText(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm, fz_colorspace *,
               const float *, float, fz_color_params) {
@@ -219,18 +276,20 @@ void clipStrokeText(fz_context *ctx, fz_device *dev, const fz_text *text, const 
                     fz_matrix ctm, fz_rect) {
   onText(ctx, dev, text, ctm);
 }
-void fillImage(fz_context *ctx, fz_device *dev, fz_image *, fz_matrix ctm, float, fz_color_params) {
-  guarded(ctx, [&] { collector(dev).picture(ctm); });
+void fillImage(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix ctm, float,
+               fz_color_params) {
+  guarded(ctx, dev, [&] { collector(dev).picture(ctx, image, ctm); });
 }
-void fillImageMask(fz_context *ctx, fz_device *dev, fz_image *, fz_matrix ctm, fz_colorspace *,
-                   const float *, float, fz_color_params) {
-  guarded(ctx, [&] { collector(dev).picture(ctm); });
+void fillImageMask(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix ctm,
+                   fz_colorspace *, const float *, float, fz_color_params) {
+  guarded(ctx, dev, [&] { collector(dev).picture(ctx, image, ctm); });
 }
 
 } // namespace
 
-PageContent readPageContent(fz_context *ctx, fz_page *page, int pageIndex) {
-  Collector out(pageIndex);
+PageContent readPageContent(fz_context *ctx, fz_page *page, int pageIndex, fz_cookie &cookie,
+                            bool wantText) {
+  Collector out(pageIndex, wantText);
   TextDevice *dev = nullptr;
   mupdf::call(ctx, [&] { dev = fz_new_derived_device(ctx, TextDevice); });
   const mupdf::Device owned(ctx, &dev->super);
@@ -242,12 +301,25 @@ PageContent readPageContent(fz_context *ctx, fz_page *page, int pageIndex) {
   dev->super.ignore_text = onText;
   dev->super.fill_image = fillImage;
   dev->super.fill_image_mask = fillImageMask;
-  fz_cookie cookie = {};
-  mupdf::call(ctx, [&] {
-    fz_run_page_contents(ctx, page, &dev->super, fz_identity, &cookie);
-    fz_close_device(ctx, &dev->super);
-  });
-  return out.finish();
+  mupdf::watchGivingUp(ctx);
+  try {
+    mupdf::call(ctx, [&] {
+      fz_run_page_contents(ctx, page, &dev->super, fz_identity, &cookie);
+      fz_close_device(ctx, &dev->super);
+    });
+  } catch (const mupdf::Error &e) {
+    // Our own limits and the time budget stop a page by aborting; anything else MuPDF could
+    // not get past loses the rest of the page.
+    if (e.code() != FZ_ERROR_ABORT) {
+      throw PdfOpenError(PdfStatus::Damaged);
+    }
+  }
+  if (mupdf::gaveUp()) {
+    throw PdfOpenError(PdfStatus::Damaged);
+  }
+  PageContent content = out.finish();
+  content.timedOut = cookie.abort != 0;
+  return content;
 }
 
 } // namespace tessaro

@@ -201,21 +201,27 @@ LinearText linearText(const std::vector<RawPage> &pages) {
   return out;
 }
 
-void dropRepeatedPictures(std::vector<VisualItem> &vis) {
+void dropRepeatedPictures(std::vector<VisualItem> &vis, std::vector<quint64> &digests) {
+  digests.resize(vis.size());
   QSet<QString> seen;
-  std::erase_if(vis, [&](const VisualItem &v) {
-    if (v.kind != u"img") {
-      return false;
+  size_t kept = 0;
+  for (size_t i = 0; i < vis.size(); ++i) {
+    const VisualItem &v = vis[i];
+    if (v.kind == u"img") {
+      auto round = [](double x) { return QString::number(std::floor(x + 0.5), 'f', 0); };
+      const QString key =
+          round(v.r.x0) + u',' + round(v.r.y0) + u',' + round(v.r.x1) + u',' + round(v.r.y1);
+      if (seen.contains(key)) {
+        continue;
+      }
+      seen.insert(key);
     }
-    auto round = [](double x) { return QString::number(std::floor(x + 0.5), 'f', 0); };
-    const QString key =
-        round(v.r.x0) + u',' + round(v.r.y0) + u',' + round(v.r.x1) + u',' + round(v.r.y1);
-    if (seen.contains(key)) {
-      return true;
-    }
-    seen.insert(key);
-    return false;
-  });
+    vis[kept] = std::move(vis[i]);
+    digests[kept] = digests[i];
+    ++kept;
+  }
+  vis.resize(kept);
+  digests.resize(kept);
 }
 
 void attachSignatures(std::vector<VisualItem> &vis, const std::vector<PdfSignature> &sigs) {
@@ -240,14 +246,17 @@ void attachSignatures(std::vector<VisualItem> &vis, const std::vector<PdfSignatu
   }
 }
 
-DocumentModel buildPdfModel(std::vector<RawPage> pages, std::vector<VisualItem> vis,
-                            std::vector<PdfSignature> sigs, std::optional<QDateTime> modified) {
+DocumentModel buildPdfModel(ReadPages read, std::vector<PdfSignature> sigs,
+                            std::optional<QDateTime> modified) {
+  std::vector<RawPage> &pages = read.pages;
+  std::vector<VisualItem> &vis = read.vis;
   markRunningLines(pages);
   LinearText lt = linearText(pages);
+  read.digests.resize(vis.size());
   // Like running lines, repeated pictures are page furniture only when there are pages to repeat
   // them on.
   if (pages.size() > 1) {
-    dropRepeatedPictures(vis);
+    dropRepeatedPictures(vis, read.digests);
   }
   attachSignatures(vis, sigs);
   auto content = std::make_shared<PdfContent>();
@@ -259,6 +268,8 @@ DocumentModel buildPdfModel(std::vector<RawPage> pages, std::vector<VisualItem> 
   content->cItem = std::move(lt.cItem);
   content->cIdx = std::move(lt.cIdx);
   content->sigs = std::move(sigs);
+  content->digests = std::move(read.digests);
+  content->notes = std::move(read.notes);
   DocumentModel m;
   m.kind = QStringLiteral("pdf");
   m.text = std::move(lt.text);

@@ -38,15 +38,24 @@ struct LinearText {
 // The pages' runs in reading order joined into one text ending in white space.
 LinearText linearText(const std::vector<RawPage> &pages);
 
-// Keeps the first of the pictures whose rectangles round to the same points.
-void dropRepeatedPictures(std::vector<VisualItem> &vis);
+// Keeps the first of the pictures whose rectangles round to the same points; `digests` runs
+// beside `vis` and loses the same entries.
+void dropRepeatedPictures(std::vector<VisualItem> &vis, std::vector<quint64> &digests);
 
 // Signature boxes take the signature named by their field, then the earliest one still free.
 void attachSignatures(std::vector<VisualItem> &vis, const std::vector<PdfSignature> &sigs);
 
+// What the pages of a document gave, in page order.
+struct ReadPages {
+  std::vector<RawPage> pages;
+  std::vector<VisualItem> vis;
+  std::vector<quint64> digests; // beside `vis`
+  PdfReadNotes notes;
+};
+
 // All of the above (repeated pictures dropped only from documents of two pages and more), with
 // the page sizes kept and `hints` = 1.
-DocumentModel buildPdfModel(std::vector<RawPage> pages, std::vector<VisualItem> vis,
-                            std::vector<PdfSignature> sigs, std::optional<QDateTime> modified);
+DocumentModel buildPdfModel(ReadPages read, std::vector<PdfSignature> sigs,
+                            std::optional<QDateTime> modified);
 
 } // namespace tessaro

@@ -28,7 +28,7 @@ TEST(Catalogue, HoldsEveryEntryOnceWithTheSamePlaceholders) {
     b.sort();
     EXPECT_EQ(a, b) << source.toStdString();
   }
-  EXPECT_EQ(seen.size(), 122);
+  EXPECT_EQ(seen.size(), 127);
 }
 
 TEST(Tx, TranslatesAndFillsPlaceholders) {
