@@ -5,8 +5,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace tessaro {
 namespace {
@@ -26,15 +28,30 @@ struct Glyph {
 // Thrown inside the collector when the page's text reaches its limit.
 struct PageTextFull {};
 
-// Characters of one glyph: its code units share its advance.
+// Characters of one glyph: its code units, from `begin` in the open run's text to the next
+// cluster's, share its advance.
 struct Cluster {
   double left = 0, right = 0;
-  QString units;
+  qsizetype begin = 0;
+};
+
+// The advances of the glyphs of one font, by glyph id; NaN where not asked yet.
+struct FontAdvances {
+  fz_font *font = nullptr;
+  std::vector<float> adv;
 };
 
 class Collector {
 public:
-  Collector(int page, bool wantText) : m_page(page), m_wantText(wantText) {}
+  Collector(fz_context *ctx, int page, bool wantText)
+      : m_ctx(ctx), m_page(page), m_wantText(wantText) {}
+  Collector(const Collector &) = delete;
+  Collector &operator=(const Collector &) = delete;
+  ~Collector() {
+    for (const FontAdvances &f : m_advances) {
+      fz_drop_font(m_ctx, f.font);
+    }
+  }
 
   void text(fz_context *ctx, const fz_text *text, fz_matrix ctm) {
     if (!m_wantText) {
@@ -123,17 +140,15 @@ private:
       if (it.gid < 0) {
         // A further character of the glyph before (a ligature).
         if (m_open && !m_clusters.empty()) {
-          appendUcs(m_clusters.back().units, it.ucs);
+          appendUcs(it.ucs);
         } else if (it.ucs >= 0) {
           startOrContinue(ctx, s->font, fh, gl.x, gl.y);
-          m_clusters.push_back({gl.x, gl.x, {}});
-          appendUcs(m_clusters.back().units, it.ucs);
+          m_clusters.push_back({gl.x, gl.x, m_runText.size()});
+          appendUcs(it.ucs);
         }
         continue;
       }
-      float adv = 0;
-      mupdf::call(ctx, [&] { adv = fz_advance_glyph(ctx, s->font, it.gid, s->wmode); });
-      const double right = gl.x + adv * scaleX;
+      const double right = gl.x + advance(ctx, s->font, it.gid, s->wmode) * scaleX;
       if (it.ucs < 0 && m_open && !m_clusters.empty() && sameRun(s->font, fh, gl.x, gl.y)) {
         // A further glyph of the character before.
         m_clusters.back().right = std::max(m_clusters.back().right, right);
@@ -142,21 +157,56 @@ private:
         continue;
       }
       startOrContinue(ctx, s->font, fh, gl.x, gl.y);
-      m_clusters.push_back({gl.x, right, {}});
-      appendUcs(m_clusters.back().units, it.ucs);
+      m_clusters.push_back({gl.x, right, m_runText.size()});
+      appendUcs(it.ucs);
       m_end = right;
       m_lastX = gl.x;
     }
   }
 
-  void appendUcs(QString &units, int ucs) {
+  // MuPDF asks FreeType under a lock that every thread shares, once per glyph: each font's
+  // advances are kept for the page instead, the font held so that no other takes its address.
+  float advance(fz_context *ctx, fz_font *font, int gid, int wmode) {
+    constexpr int MAX_GID = 65'535;
+    if (wmode != 0 || gid > MAX_GID) {
+      float adv = 0;
+      mupdf::call(ctx, [&] { adv = fz_advance_glyph(ctx, font, gid, wmode); });
+      return adv;
+    }
+    auto it = std::find_if(m_advances.begin(), m_advances.end(),
+                           [&](const FontAdvances &f) { return f.font == font; });
+    if (it == m_advances.end()) {
+      it = m_advances.insert(m_advances.end(), {fz_keep_font(ctx, font), {}});
+    }
+    std::vector<float> &adv = it->adv;
+    const auto at = static_cast<size_t>(gid);
+    if (adv.size() <= at) {
+      adv.resize(at + 1, std::numeric_limits<float>::quiet_NaN());
+    }
+    if (std::isnan(adv[at])) {
+      float a = 0;
+      mupdf::call(ctx, [&] { a = fz_advance_glyph(ctx, font, gid, 0); });
+      adv[at] = a;
+    }
+    return adv[at];
+  }
+
+  void appendUcs(int ucs) {
     if (ucs < 0) {
       return;
     }
-    const char32_t c = static_cast<char32_t>(ucs);
-    const QString unit = QString::fromUcs4(&c, 1);
-    units += unit;
-    m_units += static_cast<int>(unit.size());
+    const auto c = static_cast<char32_t>(ucs);
+    if (c < 0x10000) {
+      m_runText += QChar(static_cast<char16_t>(c));
+      m_units += 1;
+    } else if (c <= 0x10ffff) {
+      m_runText += QChar(QChar::highSurrogate(c));
+      m_runText += QChar(QChar::lowSurrogate(c));
+      m_units += 2;
+    } else {
+      m_runText += QChar(QChar::ReplacementCharacter);
+      m_units += 1;
+    }
   }
 
   bool sameRun(const fz_font *font, double fh, double x, double y) const {
@@ -203,14 +253,19 @@ private:
     t.top = m_base - m_fh * m_ascent;
     t.h = m_fh * (m_ascent - m_descent);
     double right = m_x;
-    for (const Cluster &c : m_clusters) {
-      const qsizetype n = c.units.size();
+    t.xs.reserve(static_cast<size_t>(m_runText.size()) + 1);
+    for (size_t i = 0; i < m_clusters.size(); ++i) {
+      const Cluster &c = m_clusters[i];
+      const qsizetype end = i + 1 < m_clusters.size() ? m_clusters[i + 1].begin : m_runText.size();
+      const qsizetype n = end - c.begin;
       for (qsizetype k = 0; k < n; ++k) {
         t.xs.push_back(static_cast<float>(c.left + (c.right - c.left) * k / n));
       }
-      r.str += c.units;
       right = std::max(right, c.right);
     }
+    // A copy of its own, so that the buffer keeps its room for the next run.
+    r.str = QString(m_runText.constData(), m_runText.size());
+    m_runText.resize(0);
     m_clusters.clear();
     if (r.str.isEmpty()) {
       return;
@@ -220,8 +275,11 @@ private:
     m_content.runs.push_back(std::move(r));
   }
 
+  fz_context *m_ctx;
   int m_page;
   bool m_wantText;
+  QString m_runText; // the open run's code units
+  std::vector<FontAdvances> m_advances;
   PageContent m_content;
   int m_units = 0; // code units collected
   QHash<const fz_image *, quint64> m_digests;
@@ -289,7 +347,7 @@ void fillImageMask(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix c
 
 PageContent readPageContent(fz_context *ctx, fz_page *page, int pageIndex, fz_cookie &cookie,
                             bool wantText) {
-  Collector out(pageIndex, wantText);
+  Collector out(ctx, pageIndex, wantText);
   TextDevice *dev = nullptr;
   mupdf::call(ctx, [&] { dev = fz_new_derived_device(ctx, TextDevice); });
   const mupdf::Device owned(ctx, &dev->super);
