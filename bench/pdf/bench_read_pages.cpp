@@ -40,6 +40,6 @@ void BM_ReadPages(benchmark::State &state) {
   state.counters["pages/s"] = benchmark::Counter(static_cast<double>(doc.pageCount()),
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ReadPages)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadPages)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <thread>
 
 // MuPDF defines its PDF handler but declares it in no public header.
 extern "C" fz_document_handler pdf_document_handler;
@@ -79,7 +79,38 @@ void *capRealloc(void *user, void *p, size_t size) {
   return moved + HEADER;
 }
 
-std::array<std::mutex, FZ_LOCK_MAX> g_locks;
+// MuPDF takes its allocation lock for every allocation and every reference count change, a few
+// thousand times a page, and holds it for a moment only: threads reading pages side by side
+// queue on it constantly, and a sleeping mutex would make each wait a system call. A waiter
+// spins briefly, then yields its processor to the holder.
+class SpinLock {
+public:
+  void lock() {
+    int spins = 0;
+    while (m_held.exchange(true, std::memory_order_acquire)) {
+      do {
+        if (++spins < SPINS) {
+          pause();
+        } else {
+          std::this_thread::yield();
+        }
+      } while (m_held.load(std::memory_order_relaxed));
+    }
+  }
+  void unlock() { m_held.store(false, std::memory_order_release); }
+
+private:
+  static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  static constexpr int SPINS = 100;
+  std::atomic<bool> m_held{false};
+};
+
+std::array<SpinLock, FZ_LOCK_MAX> g_locks;
 void lock(void *, int n) { g_locks[static_cast<size_t>(n)].lock(); }
 void unlock(void *, int n) { g_locks[static_cast<size_t>(n)].unlock(); }
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 
 namespace tessaro {
@@ -176,7 +177,12 @@ ReadPages merge(std::vector<PageRead> reads) {
 } // namespace
 
 int readThreads(int pages) {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // The processors this process may run on, which a pinned run has fewer of than the machine.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int cores = sched_getaffinity(0, sizeof set, &set) == 0
+                        ? CPU_COUNT(&set)
+                        : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   return std::clamp(std::min(cores, pages / PAGES_PER_THREAD), 1,
                     limits::PDF_HELPER_READ_THREADS);
 }
