@@ -138,6 +138,13 @@ bool consistent(const DocumentModel &m, const PdfContent &c) {
       return false;
     }
   }
+  int after = 0;
+  for (const RoleRange &r : m.roles) {
+    if (r.s < after || r.e <= r.s || r.e > m.text.size()) {
+      return false;
+    }
+    after = r.e;
+  }
   return true;
 }
 
@@ -242,6 +249,10 @@ QByteArray encodePdfModel(const DocumentModel &model) {
   QDataStream s(&out, QIODevice::WriteOnly);
   const PdfContent &c = *model.pdf;
   s << model.text << static_cast<qint32>(model.hints);
+  s << static_cast<quint64>(model.roles.size());
+  for (const RoleRange &r : model.roles) {
+    s << static_cast<qint32>(r.s) << static_cast<qint32>(r.e) << static_cast<quint8>(r.role);
+  }
   writeOptional(s, model.modified);
   s << static_cast<quint64>(model.vis.size());
   for (const VisualItem &v : model.vis) {
@@ -278,6 +289,15 @@ DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBy
   qint32 hints = 0;
   s >> m.text >> hints;
   m.hints = hints;
+  readList(s, m.roles, most, [&](RoleRange &r) {
+    qint32 rs = 0, re = 0;
+    quint8 role = 0;
+    s >> rs >> re >> role;
+    if (role > static_cast<quint8>(TextRole::Label)) {
+      throw std::runtime_error("malformed PDF model");
+    }
+    r = {rs, re, static_cast<TextRole>(role)};
+  });
   readOptional(s, m.modified);
   readList(s, m.vis, most, [&](VisualItem &v) { s >> v; });
   readList(s, c->pages, most, [&](PdfPage &p) { s >> p.w >> p.h; });

@@ -198,7 +198,7 @@ DocumentModel readPdf(PdfDocument &doc, int threads) {
   PageQueue queue(n);
   std::atomic<bool> repairedElsewhere{false};
   {
-    BudgetWatch watch(std::chrono::milliseconds(limits::PDF_PAGE_READ_BUDGET_MS));
+    BudgetWatch watch{std::chrono::milliseconds(limits::PDF_PAGE_READ_BUDGET_MS)};
     std::vector<std::jthread> helpers;
     for (int t = 1; t < threads; ++t) {
       helpers.emplace_back([&] {

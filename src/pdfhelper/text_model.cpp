@@ -79,22 +79,83 @@ std::vector<int> zonesOf(const RawPage &page) {
   return zone;
 }
 
+constexpr int SHORT_LINE = 40; // code units: a one-page header or footer line that may be "1 of 1"
+
+struct DigitGroup {
+  qsizetype s = 0, e = 0; // in the line's joined text
+  qint64 value = -1;      // -1 when too long to be a page number
+};
+
+// The maximal runs of the digits 0-9 of a line's joined text, as the line key counts them.
+std::vector<DigitGroup> digitGroups(const QString &joined) {
+  std::vector<DigitGroup> out;
+  for (qsizetype i = 0; i < joined.size();) {
+    if (joined[i] < u'0' || joined[i] > u'9') {
+      ++i;
+      continue;
+    }
+    DigitGroup g{i, i, 0};
+    while (g.e < joined.size() && joined[g.e] >= u'0' && joined[g.e] <= u'9') {
+      ++g.e;
+    }
+    g.value = g.e - g.s <= 9 ? joined.mid(g.s, g.e - g.s).toLongLong() : -1;
+    out.push_back(g);
+    i = g.e;
+  }
+  return out;
+}
+
+struct ZoneLine {
+  int page = 0;
+  int zone = 0;
+  std::vector<RawRun *> runs;
+  QString joined() const {
+    QString j;
+    for (const RawRun *r : runs) {
+      j += r->str;
+    }
+    return j;
+  }
+};
+
+// Marks the stretch [s, e) of a line's joined text as page number in the runs that hold it.
+void markPageNumber(const ZoneLine &line, qsizetype s, qsizetype e) {
+  qsizetype at = 0;
+  for (RawRun *r : line.runs) {
+    const qsizetype from = std::max(s, at), to = std::min(e, at + r->str.size());
+    if (from < to) {
+      r->pageNumbers.emplace_back(from - at, to - at);
+    }
+    at += r->str.size();
+  }
+}
+
+// Which digit groups of a running line's copies are page numbers: the same offset from the page
+// index on every copy, or the page count on every copy.
+std::vector<bool> pageNumberGroups(const std::vector<const ZoneLine *> &lines, int pageCount) {
+  const std::vector<DigitGroup> first = digitGroups(lines.front()->joined());
+  std::vector<bool> is(first.size(), true);
+  std::vector<bool> isCount(first.size(), true);
+  for (const ZoneLine *l : lines) {
+    const std::vector<DigitGroup> g = digitGroups(l->joined());
+    for (size_t k = 0; k < first.size(); ++k) {
+      const bool known = k < g.size() && g[k].value >= 0 && first[k].value >= 0;
+      is[k] = is[k] && known &&
+              g[k].value - l->page == first[k].value - lines.front()->page;
+      isCount[k] = isCount[k] && known && g[k].value == pageCount;
+    }
+  }
+  for (size_t k = 0; k < is.size(); ++k) {
+    is[k] = is[k] || isCount[k];
+  }
+  return is;
+}
+
 } // namespace
 
 void markRunningLines(std::vector<RawPage> &pages) {
   const int pageCount = static_cast<int>(pages.size());
-  if (pageCount < 2) {
-    return;
-  }
-  struct Line {
-    int page = 0;
-    int zone = 0;
-    std::vector<RawRun *> runs;
-  };
-  struct Group {
-    std::vector<Line *> lines;
-  };
-  std::vector<Line> lines;
+  std::vector<ZoneLine> lines;
   // Lines per page and zone by rounded baseline, in first-seen order.
   for (int p = 0; p < pageCount; ++p) {
     QHash<qint64, size_t> byBase;
@@ -113,29 +174,52 @@ void markRunningLines(std::vector<RawPage> &pages) {
       lines[*it].runs.push_back(&r);
     }
   }
-  QHash<QString, Group> groups;
-  for (Line &l : lines) {
-    QString joined;
-    for (const RawRun *r : l.runs) {
-      joined += r->str;
+  if (pageCount == 1) {
+    for (const ZoneLine &l : lines) {
+      const QString joined = l.joined();
+      const std::vector<DigitGroup> groups = digitGroups(joined);
+      const bool pageOneOfOne =
+          !groups.empty() && joined.size() <= SHORT_LINE &&
+          std::all_of(groups.begin(), groups.end(), [](const DigitGroup &g) { return g.value == 1; });
+      for (const DigitGroup &g : pageOneOfOne ? groups : std::vector<DigitGroup>{}) {
+        markPageNumber(l, g.s, g.e);
+      }
     }
-    groups[lineKey(l.zone == 0 ? u'h' : u'f', joined)].lines.push_back(&l);
+    return;
   }
-  for (const Group &g : groups) {
+  QHash<QString, std::vector<const ZoneLine *>> groups;
+  std::vector<QString> order; // keys in first-seen order, so that marking is deterministic
+  for (const ZoneLine &l : lines) {
+    const QString key = lineKey(l.zone == 0 ? u'h' : u'f', l.joined());
+    auto &g = groups[key];
+    if (g.empty()) {
+      order.push_back(key);
+    }
+    g.push_back(&l);
+  }
+  for (const QString &key : order) {
+    const std::vector<const ZoneLine *> &g = groups[key];
     QSet<int> distinct;
-    for (const Line *l : g.lines) {
+    for (const ZoneLine *l : g) {
       distinct.insert(l->page);
     }
     if (distinct.size() < 2 || distinct.size() < 0.5 * pageCount) {
       continue;
     }
-    const int keep = g.lines.front()->zone == 0
-                         ? *std::min_element(distinct.begin(), distinct.end())
-                         : *std::max_element(distinct.begin(), distinct.end());
-    for (const Line *l : g.lines) {
+    const int keep = g.front()->zone == 0 ? *std::min_element(distinct.begin(), distinct.end())
+                                          : *std::max_element(distinct.begin(), distinct.end());
+    const std::vector<bool> numbers = pageNumberGroups(g, pageCount);
+    for (const ZoneLine *l : g) {
       if (l->page != keep) {
         for (RawRun *r : l->runs) {
           r->skip = true;
+        }
+        continue;
+      }
+      const std::vector<DigitGroup> digits = digitGroups(l->joined());
+      for (size_t k = 0; k < digits.size() && k < numbers.size(); ++k) {
+        if (numbers[k]) {
+          markPageNumber(*l, digits[k].s, digits[k].e);
         }
       }
     }
@@ -186,6 +270,11 @@ LinearText linearText(const std::vector<RawPage> &pages) {
         pendingEol = r->hasEOL;
         const auto index = static_cast<int32_t>(out.items.size());
         out.items.push_back(r->g);
+        for (const auto &[ns, ne] : r->pageNumbers) {
+          const int at = static_cast<int>(out.text.size());
+          out.roles.push_back({at + static_cast<int>(ns), at + static_cast<int>(ne),
+                               TextRole::PageNumber});
+        }
         out.text += r->str;
         for (qsizetype k = 0; k < r->str.size(); ++k) {
           out.cItem.push_back(index);
@@ -273,6 +362,7 @@ DocumentModel buildPdfModel(ReadPages read, std::vector<PdfSignature> sigs,
   DocumentModel m;
   m.kind = QStringLiteral("pdf");
   m.text = std::move(lt.text);
+  m.roles = std::move(lt.roles);
   m.hints = 1;
   m.vis = std::move(vis);
   m.modified = modified;

@@ -19,6 +19,8 @@ struct RawRun {
   bool hasEOL = false; // the next glyph starts a new line
   TextRun g;           // geometry with exact xs (one entry more than str has code units)
   bool skip = false;   // a running line already kept on another page
+  // Stretches of `str` (start, end) that are page numbers or the page count of a running line.
+  std::vector<std::pair<qsizetype, qsizetype>> pageNumbers;
 };
 
 struct RawPage {
@@ -26,11 +28,15 @@ struct RawPage {
   std::vector<RawRun> runs; // content order
 };
 
-// Marks the copies of running headers and footers with `skip` (documents of two pages and more).
+// Marks the copies of running headers and footers with `skip` (documents of two pages and more),
+// and the page numbers in the copy kept: digits that go with the page (its number plus the same
+// offset on every page) or give the page count. In a one-page document, a short header or footer
+// line whose numbers are all 1 counts as "page 1 of 1".
 void markRunningLines(std::vector<RawPage> &pages);
 
 struct LinearText {
   QString text;
+  std::vector<RoleRange> roles; // the page numbers kept, in text order
   std::vector<TextRun> items;
   std::vector<int32_t> cItem, cIdx;
 };

@@ -131,6 +131,47 @@ TEST(LoadPdf, HeadersAndFootersOnceAcrossPages) {
             u"Annual report\nBody 1\nBody 2\nBody 3\nPage 3 of 3\n"_qs);
 }
 
+// The text of each page-number range of a model.
+QStringList pageNumbers(const DocumentModel &m) {
+  QStringList out;
+  for (const RoleRange &r : m.roles) {
+    EXPECT_EQ(r.role, TextRole::PageNumber);
+    out << m.text.mid(r.s, r.e - r.s);
+  }
+  return out;
+}
+
+TEST(LoadPdf, PageNumbersOfRunningLinesAreMarked) {
+  struct Case {
+    const char *what;
+    QList<QByteArray> headers, footers;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"page and count, a year that is neither",
+       {"Report 2024", "Report 2024", "Report 2024"},
+       {"Pagina 1 di 3", "Pagina 2 di 3", "Pagina 3 di 3"},
+       {u"3"_qs, u"3"_qs}},
+      {"numbers that start further on", {}, {"- 5 -", "- 6 -", "- 7 -"}, {u"7"_qs}},
+      {"a chapter number is no page number",
+       {},
+       {"Chapter 1", "Chapter 1", "Chapter 2"},
+       {}},
+      {"one page of one", {}, {"1 / 1"}, {u"1"_qs, u"1"_qs}},
+      {"one page with an address", {}, {"Via Roma 12"}, {}},
+  };
+  for (const Case &c : cases) {
+    QList<QByteArray> pages;
+    for (qsizetype p = 0; p < c.footers.size(); ++p) {
+      pages << (c.headers.isEmpty() ? QByteArray() : textAt(20, 20, 10, c.headers[p])) +
+                   textAt(20, 200, 12, "Item 3 of 12, page " + QByteArray::number(p + 1)) +
+                   textAt(20, 390, 10, c.footers[p]);
+    }
+    const DocumentModel m = loadPdf(pdfOfPages(pages));
+    EXPECT_EQ(pageNumbers(m), c.expected) << c.what << ": " << m.text.toStdString();
+  }
+}
+
 TEST(LoadPdf, VisualItemsOfAnnotationsAndPictures) {
   PdfWriter w;
   const QByteArray cms = [] {
