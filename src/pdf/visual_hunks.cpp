@@ -38,6 +38,11 @@ struct Pairing {
   std::vector<bool> a, b;
 };
 
+// The digest of a PDF picture's data; 0 when unknown.
+quint64 digestOf(const DocumentModel &m, size_t i) {
+  return isPdf(m) && i < m.pdf->digests.size() ? m.pdf->digests[i] : 0;
+}
+
 Pairing pairItems(const DocumentModel &ma, const DocumentModel &mb) {
   Pairing p{std::vector<bool>(ma.vis.size()), std::vector<bool>(mb.vis.size())};
   const bool bothPdf = isPdf(ma) && isPdf(mb);
@@ -63,10 +68,19 @@ Pairing pairItems(const DocumentModel &ma, const DocumentModel &mb) {
       if (bothSig && x.sig->key != y.sig->key) {
         continue;
       }
+      const bool sameSize = std::abs(sx.w - sy.w) < 6 && std::abs(sx.h - sy.h) < 6;
+      // The same picture data at the same size is the same picture wherever it went; a picture
+      // of the same size that moved down its page with the text is paired at least as readily
+      // as one that moved to another page. Other kinds keep the overlap rule on one page.
+      const bool picture = x.kind == u"img";
+      const quint64 dx = digestOf(ma, i), dy = digestOf(mb, j);
       double score = bothSig ? 2 : 0;
+      if (sameSize && dx != 0 && dx == dy) {
+        score += 1;
+      }
       if (x.page == y.page) {
-        score += iou(x.r, y.r);
-      } else if (std::abs(sx.w - sy.w) < 6 && std::abs(sx.h - sy.h) < 6) {
+        score += picture && sameSize ? std::max(iou(x.r, y.r), 0.3) : iou(x.r, y.r);
+      } else if (sameSize) {
         score += 0.3;
       }
       if (score > best && (bothSig || score >= 0.3)) {

@@ -238,6 +238,27 @@ TEST(LoadPdf, PicturesInFormsUseTheFormMatrix) {
   EXPECT_EQ(m.vis[1].r, (Rect{200, 0, 215, 15}));
 }
 
+TEST(LoadPdf, PicturesCarryADigestOfTheirData) {
+  PdfWriter w;
+  auto image = [&](const char *data) {
+    return QByteArray::number(
+        w.add("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+              "/BitsPerComponent 8 /Length 1 >>\nstream\n" +
+              QByteArray(data) + "\nendstream"));
+  };
+  const QByteArray resources = "/XObject << /A " + image("\x10") + " 0 R /B " + image("\x20") +
+                               " 0 R >>";
+  w.addPage("q 30 0 0 30 20 20 cm /A Do Q q 30 0 0 30 100 100 cm /B Do Q\n", {}, resources);
+  w.addPage("q 30 0 0 30 20 200 cm /A Do Q\n", {}, resources);
+  const DocumentModel m = loadPdf(w.finish());
+  ASSERT_EQ(m.vis.size(), 3u);
+  const std::vector<quint64> &d = m.pdf->digests;
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_NE(d[0], 0u);
+  EXPECT_EQ(d[0], d[2]); // A on both pages
+  EXPECT_NE(d[0], d[1]);
+}
+
 TEST(LoadPdf, RefusesPasswordAndDamagedFiles) {
   const QByteArray plain = pdfOfPages({textAt(20, 50, 12, "secret")});
   const QByteArray locked = encrypted(plain);

@@ -117,6 +117,42 @@ TEST(VisualHunks, UnpairedItemsBecomeHunksInReadingOrder) {
   EXPECT_TRUE(r.notes.empty()); // the added signature shows as its box
 }
 
+// Pictures with their digests, page, top and size; the model's other items have none.
+DocumentModel withDigests(std::vector<VisualItem> vis, std::vector<quint64> digests) {
+  DocumentModel m = pdfModel(20, std::move(vis));
+  auto c = std::make_shared<PdfContent>(*m.pdf);
+  c->digests = std::move(digests);
+  m.pdf = std::move(c);
+  return m;
+}
+
+TEST(VisualHunks, PicturesPairByContentAndSizeBeforePosition) {
+  // Text above grew: both pictures moved down their page, out of their old places.
+  const VisualItem logo = pdfItem(u"img", 0, {10, 10, 60, 40});
+  const VisualItem chart = pdfItem(u"img", 0, {10, 50, 60, 80});
+  const VisualItem logoLower = pdfItem(u"img", 0, {10, 100, 60, 130});
+  const VisualItem chartLower = pdfItem(u"img", 0, {10, 140, 60, 170});
+  ComparisonResult r = sameText(20);
+  addVisualHunks(r, withDigests({logo, chart}, {11, 22}),
+                 withDigests({chartLower, logoLower}, {22, 11}));
+  EXPECT_TRUE(r.hunks.empty());
+  // A new picture of the same size comes first: the logo still finds its own copy.
+  const VisualItem added = pdfItem(u"img", 0, {200, 10, 250, 40});
+  r = sameText(20);
+  addVisualHunks(r, withDigests({logo}, {11}), withDigests({added, logoLower}, {33, 11}));
+  ASSERT_EQ(r.hunks.size(), 1u);
+  EXPECT_EQ(r.hunks[0].vis->r, added.r);
+
+  // Without digests a same-size picture that moved on its page still pairs, as one that moved
+  // to another page does; a picture of another size there does not.
+  r = sameText(20);
+  addVisualHunks(r, pdfModel(20, {logo}), pdfModel(20, {logoLower}));
+  EXPECT_TRUE(r.hunks.empty());
+  r = sameText(20);
+  addVisualHunks(r, pdfModel(20, {logo}), pdfModel(20, {pdfItem(u"img", 0, {10, 100, 90, 160})}));
+  EXPECT_EQ(r.hunks.size(), 2u);
+}
+
 TEST(VisualHunks, SignaturesWithDifferentKeysNeverPair) {
   VisualItem a = pdfItem(u"sig", 0, {10, 10, 100, 50});
   VisualItem b = a;
