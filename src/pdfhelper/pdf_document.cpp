@@ -1,6 +1,7 @@
 #include "pdfhelper/pdf_document.h"
 
 #include "core/limits.h"
+#include "pdfhelper/budget_watch_p.h"
 #include "pdfhelper/mupdf_p.h"
 #include "pdfhelper/page_tree_p.h"
 
@@ -23,6 +24,17 @@ fz_context *checkedContext() {
 }
 
 using Pixmap = mupdf::Handle<fz_pixmap, fz_drop_pixmap>;
+
+// A run that the time budget may stop: stopping it is no failure.
+template <typename F> void runUnlessAborted(fz_context *ctx, F &&f) {
+  try {
+    mupdf::call(ctx, f);
+  } catch (const mupdf::Error &e) {
+    if (e.code() != FZ_ERROR_ABORT) {
+      throw;
+    }
+  }
+}
 
 } // namespace
 
@@ -123,12 +135,21 @@ std::shared_ptr<const PageList> PdfDocument::displayList(int page) {
   const mupdf::Device ownedDev(ctx, dev);
   // Annotations' appearances are drawn too: the page shows what a viewer shows.
   fz_cookie cookie = {};
-  mupdf::call(ctx, [&] {
-    fz_run_page(ctx, p, dev, fz_identity, &cookie);
-    fz_close_device(ctx, dev);
-  });
+  {
+    BudgetWatch watch{std::chrono::milliseconds(limits::PDF_PAGE_DRAW_BUDGET_MS)};
+    const BudgetWatch::Guard guard(watch, cookie);
+    runUnlessAborted(ctx, [&] {
+      fz_run_page(ctx, p, dev, fz_identity, &cookie);
+      fz_close_device(ctx, dev);
+    });
+  }
   if (cookie.errors > 0) {
     qCInfo(lcDocument) << "page" << page + 1 << "drawn with" << cookie.errors << "errors";
+  }
+  if (cookie.abort) {
+    // What was recorded in time is drawn; the page is not kept, so the next request tries again.
+    qCInfo(lcDocument) << "page" << page + 1 << "took too long to record";
+    return made;
   }
   m_lists.emplace_front(page, made);
   if (m_lists.size() > static_cast<size_t>(limits::PDF_HELPER_DISPLAY_LISTS)) {
@@ -162,10 +183,15 @@ PdfPagePixels drawPageList(const PageList &page, double scale) {
   mupdf::call(ctx, [&] { dev = fz_new_draw_device(ctx, ctm, pix); });
   const mupdf::Device ownedDev(ctx, dev);
   fz_cookie cookie = {};
-  mupdf::call(ctx, [&] {
-    fz_run_display_list(ctx, page.list, dev, fz_identity, fz_infinite_rect, &cookie);
-    fz_close_device(ctx, dev);
-  });
+  {
+    // A page that takes too long is shown as far as it was drawn.
+    BudgetWatch watch{std::chrono::milliseconds(limits::PDF_PAGE_DRAW_BUDGET_MS)};
+    const BudgetWatch::Guard guard(watch, cookie);
+    runUnlessAborted(ctx, [&] {
+      fz_run_display_list(ctx, page.list, dev, fz_identity, fz_infinite_rect, &cookie);
+      fz_close_device(ctx, dev);
+    });
+  }
   out.width = fz_pixmap_width(ctx, pix);
   out.height = fz_pixmap_height(ctx, pix);
   out.stride = out.width * 3;

@@ -13,7 +13,8 @@
 namespace tessaro {
 namespace {
 
-constexpr double GAP = 0.12;       // a gap wider than this many font heights cuts a run
+constexpr double GAP = 0.12;       // a gap wider than this many ems cuts a run
+constexpr double EM_PER_ADVANCE = 1.5; // a typical glyph advances about two thirds of an em
 constexpr double SAME_BASE = 0.01; // points
 constexpr double NEW_LINE = 0.5;   // baseline moves beyond this many font heights
 constexpr double MIN_PICTURE = 14; // points, both ways
@@ -211,7 +212,15 @@ private:
 
   bool sameRun(const fz_font *font, double fh, double x, double y) const {
     return font == m_font && std::abs(fh - m_fh) <= SAME_BASE * fh &&
-           std::abs(y - m_base) <= SAME_BASE && x >= m_lastX && x - m_end <= GAP * m_fh;
+           std::abs(y - m_base) <= SAME_BASE && x >= m_lastX && x - m_end <= GAP * em();
+  }
+
+  // The em the open run's gaps are measured in: its font height, or more when its glyphs are
+  // much wider than tall (stretched text, as the text layers of scanned pages place it).
+  double em() const {
+    const double advance =
+        m_clusters.empty() ? 0 : (m_end - m_x) / static_cast<double>(m_clusters.size());
+    return std::max(m_fh, EM_PER_ADVANCE * advance);
   }
 
   void startOrContinue(fz_context *ctx, fz_font *font, double fh, double x, double y) {

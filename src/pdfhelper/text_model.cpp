@@ -1,5 +1,7 @@
 #include "pdfhelper/text_model.h"
 
+#include "core/limits.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -13,6 +15,7 @@ namespace {
 constexpr double HEADER_ZONE = 0.14; // fraction of the page height from the top
 constexpr double FOOTER_ZONE = 0.86;
 constexpr double NEW_LINE = 0.5; // baselines further apart than this many font heights
+constexpr double SPACE_GAP = 0.12; // a gap wider than this many ems between runs is a space
 
 // 0 header, 1 body, 2 footer.
 int zoneOf(const RawRun &r, double pageHeight) {
@@ -47,36 +50,90 @@ QString lineKey(QChar zone, const QString &joined) {
 
 bool endsInSpace(const QString &s) { return !s.isEmpty() && s.back().isSpace(); }
 
-// Whether `b`, next in content order, starts the next line of the column `a` is in (a first-line
-// indent allowed): body text that flows on this way into a header or footer zone is no page
-// furniture.
-bool continuesColumn(const RawRun &a, const RawRun &b) {
-  const double fh = std::max(a.g.fh, b.g.fh);
-  const double down = b.g.base - a.g.base;
-  return down > 0 && down <= 2 * fh && b.g.x <= a.g.x + 4 * fh;
+// A header or footer zone line closer than this many font heights to body text that it overlaps
+// across (above a footer line, below a header line) continues the body: the last lines of a
+// column, a footnote running on.
+constexpr double BODY_GAP = 1.0;
+// A typical glyph advances about two thirds of an em: glyphs much wider than their font height
+// (stretched text, as in the text layers of scanned pages) measure their gaps in wider ems.
+constexpr double EM_PER_ADVANCE = 1.5;
+
+bool overlapsAcross(const TextRun &a, const TextRun &b) {
+  return std::max(a.x, b.x) < std::min(a.x + a.w, b.x + b.w);
 }
 
-// Zones of a page's runs in content order. Body text of a multi-column page may reach into the
-// header or footer zone; taking it out there would move a column's first or last lines past the
-// other columns, so lines that continue a body column stay in the body.
+// The em that gaps next to a run are measured in: its font height, or more for wide glyphs.
+double emOf(const RawRun &r) {
+  const double advance = r.str.isEmpty() ? 0 : r.g.w / static_cast<double>(r.str.size());
+  return std::max(r.g.fh, EM_PER_ADVANCE * advance);
+}
+
+// Zones of a page's runs in content order. Only lines that repeat as running lines, or stand
+// apart from the body, are page furniture; body lines and blocks that merely reach into a zone
+// (a column's last lines, a footnote that starts above the footer zone) stay in the body.
 std::vector<int> zonesOf(const RawPage &page) {
   const size_t n = page.runs.size();
   std::vector<int> zone(n);
   for (size_t i = 0; i < n; ++i) {
     zone[i] = zoneOf(page.runs[i], page.size.h);
   }
-  for (size_t i = 1; i < n; ++i) {
-    if (zone[i] == 2 && zone[i - 1] == 1 && continuesColumn(page.runs[i - 1], page.runs[i])) {
-      zone[i] = 1;
-    }
+  if (n > static_cast<size_t>(limits::PDF_MAX_ZONE_CHECK_RUNS)) {
+    return zone; // each check looks at every body run
   }
-  for (size_t i = n; i-- > 0;) {
-    if (i + 1 < n && zone[i] == 0 && zone[i + 1] == 1 &&
-        continuesColumn(page.runs[i], page.runs[i + 1])) {
-      zone[i] = 1;
+  for (const int z : {2, 0}) {
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < n; ++i) {
+      if (zone[i] == z && !page.runs[i].running) {
+        candidates.push_back(i);
+      }
+    }
+    // Nearest to the body first, so that a line kept in the body carries the next one with it.
+    std::stable_sort(candidates.begin(), candidates.end(), [&](size_t a, size_t b) {
+      const TextRun &x = page.runs[a].g, &y = page.runs[b].g;
+      return z == 2 ? x.top < y.top : x.top + x.h > y.top + y.h;
+    });
+    for (const size_t i : candidates) {
+      const TextRun &r = page.runs[i].g;
+      for (size_t j = 0; j < n; ++j) {
+        const TextRun &b = page.runs[j].g;
+        if (zone[j] != 1 || !overlapsAcross(r, b)) {
+          continue;
+        }
+        const double gap = z == 2 ? r.top - (b.top + b.h) : b.top - (r.top + r.h);
+        const bool beyond = z == 2 ? b.top < r.top : b.top > r.top;
+        if (beyond && gap <= BODY_GAP * std::max(r.fh, b.fh)) {
+          zone[i] = 1;
+          break;
+        }
+      }
     }
   }
   return zone;
+}
+
+// A zone's runs in reading order: grouped into lines as runs of one line join (baselines less
+// than half the larger font height apart, so a raised letter stays in its line), the lines by
+// baseline and the runs of a line by x.
+void orderZone(std::vector<const RawRun *> &runs) {
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const RawRun *a, const RawRun *b) { return a->g.base < b->g.base; });
+  size_t start = 0;
+  double lastBase = 0, lineFh = 0;
+  auto closeLine = [&](size_t end) {
+    std::stable_sort(runs.begin() + static_cast<std::ptrdiff_t>(start),
+                     runs.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](const RawRun *a, const RawRun *b) { return a->g.x < b->g.x; });
+    start = end;
+  };
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TextRun &g = runs[i]->g;
+    if (i > start && g.base - lastBase >= NEW_LINE * std::max(g.fh, lineFh)) {
+      closeLine(i);
+    }
+    lineFh = i == start ? g.fh : std::max(lineFh, g.fh);
+    lastBase = g.base;
+  }
+  closeLine(runs.size());
 }
 
 constexpr int SHORT_LINE = 40; // code units: a one-page header or footer line that may be "1 of 1"
@@ -210,10 +267,11 @@ void markRunningLines(std::vector<RawPage> &pages) {
                                           : *std::max_element(distinct.begin(), distinct.end());
     const std::vector<bool> numbers = pageNumberGroups(g, pageCount);
     for (const ZoneLine *l : g) {
+      for (RawRun *r : l->runs) {
+        r->running = true;
+        r->skip = l->page != keep;
+      }
       if (l->page != keep) {
-        for (RawRun *r : l->runs) {
-          r->skip = true;
-        }
         continue;
       }
       const std::vector<DigitGroup> digits = digitGroups(l->joined());
@@ -241,11 +299,8 @@ LinearText linearText(const std::vector<RawPage> &pages) {
     for (size_t i = 0; i < page.runs.size(); ++i) {
       zones[static_cast<size_t>(zoneOfRun[i])].push_back(&page.runs[i]);
     }
-    auto byPosition = [](const RawRun *a, const RawRun *b) {
-      return a->g.base != b->g.base ? a->g.base < b->g.base : a->g.x < b->g.x;
-    };
-    std::stable_sort(zones[0].begin(), zones[0].end(), byPosition);
-    std::stable_sort(zones[2].begin(), zones[2].end(), byPosition);
+    orderZone(zones[0]);
+    orderZone(zones[2]);
     for (const auto &zone : zones) {
       for (const RawRun *r : zone) {
         if (r->skip) {
@@ -259,7 +314,7 @@ LinearText linearText(const std::vector<RawPage> &pages) {
           if (!endsInSpace(out.text) && !startsWithSpace) {
             if (!sameLine || pendingEol) {
               separator(u'\n');
-            } else if (r->g.x - (prev->g.x + prev->g.w) > 0.12 * r->g.fh) {
+            } else if (r->g.x - (prev->g.x + prev->g.w) > SPACE_GAP * std::max(emOf(*r), emOf(*prev))) {
               separator(u' ');
             }
           }

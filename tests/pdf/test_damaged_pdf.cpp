@@ -39,6 +39,18 @@ QByteArray withKids(QByteArray kids, int count) {
   return w.finish();
 }
 
+// One page under a chain of `depth` inner nodes.
+QByteArray deepTree(int depth) {
+  PdfWriter w;
+  const int page = w.addPage(textAt(20, 50, 12, "deep"));
+  int node = page;
+  for (int i = 0; i < depth; ++i) {
+    node = w.add("<< /Type /Pages /Kids [" + QByteArray::number(node) + " 0 R] /Count 1 >>");
+  }
+  w.setKids(QByteArray::number(node) + " 0 R", 1);
+  return w.finish();
+}
+
 QByteArray imageOfSize(int width, int height) {
   PdfWriter w;
   const int image = w.add("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) +
@@ -62,6 +74,7 @@ TEST(DamagedPdf, BrokenPageTreesAndContentAreRefused) {
       {"more pages declared than held", withKids("A B", 3)},
       {"fewer pages declared than held", withKids("A B", 1)},
       {"no page at all", withKids("", 0)},
+      {"a page tree nested past the limit", deepTree(limits::PDF_MAX_PAGE_TREE_DEPTH)},
       {"an image past MuPDF's size limit", imageOfSize(1 << 20, 1 << 20)},
       {"content MuPDF gives up on", pdfOfPages({QByteArray("] ").repeated(200) +
                                                 textAt(20, 50, 12, "lost")})},
@@ -72,6 +85,7 @@ TEST(DamagedPdf, BrokenPageTreesAndContentAreRefused) {
   // The same trees whole read as they should.
   EXPECT_EQ(loadPdf(withKids("A B", 2)).text, u"one\ntwo\n"_qs);
   EXPECT_EQ(loadPdf(imageOfSize(100, 100)).text, u"after the picture\n"_qs);
+  EXPECT_EQ(loadPdf(deepTree(limits::PDF_MAX_PAGE_TREE_DEPTH - 2)).text, u"deep\n"_qs);
 }
 
 TEST(DamagedPdf, ARepairedFileWithAllItsPagesReadsOnWithANote) {
@@ -123,6 +137,9 @@ TEST(DamagedPdf, APageThatTakesTooLongIsLeftOutWithANote) {
   EXPECT_EQ(m.text, u"first\nlast\n"_qs);
   EXPECT_EQ(m.pdf->notes.slowPages, std::vector<int>{1});
   EXPECT_EQ(m.pdf->pages.size(), 3u);
+  // Drawn, the page shows what was drawn in time.
+  const PdfPagePixels pixels = drawPdfPage(*m.pdf, 1, 1);
+  EXPECT_EQ(pixels.width, 300);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 
 namespace tessaro {
 namespace {
@@ -111,6 +112,46 @@ TEST(LoadPdf, TextRunsCarryExactGlyphPositions) {
   EXPECT_EQ(c.cItem.size(), static_cast<size_t>(m.text.size()));
   EXPECT_EQ(c.cIdx[4], 4);
   EXPECT_EQ(c.cItem[5], -1);
+}
+
+// Zone lines as lines: a raised letter in a footer line near the bottom stays where it stands;
+// a column or footnote that runs on into the bottom zone stays in the body, before the footer.
+TEST(LoadPdf, LinesNearThePageEdgesReadInOrder) {
+  QList<QByteArray> pages;
+  for (int p = 1; p <= 2; ++p) {
+    QByteArray content = textAt(20, 20, 10, "Running head");
+    const QByteArray word = p == 1 ? "first" : "second";
+    for (int line = 0; line < 8; ++line) {
+      content += textAt(20, 300 + line * 10, 9, word + " note, line " + QByteArray::number(line));
+    }
+    content += textAt(20, 385, 8, "Typeset with L") + textAt(71, 383, 6, "A") +
+               textAt(75, 385, 8, "TeX on page " + QByteArray::number(p));
+    pages << content;
+  }
+  const DocumentModel m = loadPdf(pdfOfPages(pages));
+  EXPECT_TRUE(m.text.contains(u"first note, line 7\nsecond note, line 0\n"_qs))
+      << m.text.toStdString();
+  EXPECT_TRUE(m.text.endsWith(u"second note, line 7\nTypeset with LATeX on page 2\n"_qs))
+      << m.text.toStdString();
+}
+
+// The text layer of a scanned page: letters placed one by one in a tiny font stretched wide.
+TEST(LoadPdf, StretchedLettersPlacedOneByOneReadAsWords) {
+  // Helvetica's advances, in thousandths of an em, of the letters used.
+  const std::map<char, double> advance = {{'A', 667}, {'P', 667}, {'L', 556}, {'C', 722},
+                                          {'o', 556}, {'.', 278}, {'t', 278}, {'e', 556},
+                                          {'d', 556}};
+  QByteArray content;
+  double x = 20;
+  for (const char *word : {"APL", "Co.", "Pte", "Ltd"}) {
+    for (const char *c = word; *c; ++c) {
+      content += "BT /F1 1 Tf 1000 Tz " + QByteArray::number(x) + " 300 Td (" +
+                 QByteArray(1, *c) + ") Tj ET\n";
+      x += advance.at(*c) / 100 + 0.5; // stretched ten times, then a scanned letter's gap
+    }
+    x += 6;
+  }
+  EXPECT_EQ(loadPdf(pdfOfPages({content})).text, u"APL Co. Pte Ltd\n"_qs);
 }
 
 TEST(LoadPdf, InvisibleTextCountsAndDoubleDrawnTextOnce) {
