@@ -26,8 +26,8 @@ void check(bool ok, const char *what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace tessaro;
   const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-  const PdfMessage reply = answerPdfRequest(
-      {static_cast<quint8>(PdfRequest::Load), encodeLoadRequest({0, bytes})});
+  const PdfMessage reply =
+      answerPdfRequest({static_cast<quint8>(PdfRequest::Load), encodeLoadRequest({0, bytes})});
   const auto status = static_cast<PdfStatus>(reply.code);
   if (status == PdfStatus::Failed) {
     std::fprintf(stderr, "%s\n", reply.payload.constData());

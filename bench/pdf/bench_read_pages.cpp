@@ -1,8 +1,8 @@
 // The helper's own reading of a PDF (no process round trip) on one thread and on several:
 // BENCH_PDF names the file, else a generated 300-page book.
+#include "pdf_writer.h"
 #include "pdfhelper/pdf_document.h"
 #include "pdfhelper/pdf_reader.h"
-#include "pdf_writer.h"
 
 #include <QFile>
 
@@ -40,6 +40,13 @@ void BM_ReadPages(benchmark::State &state) {
   state.counters["pages/s"] = benchmark::Counter(static_cast<double>(doc.pageCount()),
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ReadPages)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadPages)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -194,8 +194,8 @@ template <typename Ask> auto withHelper(quint64 doc, Ask ask) {
       pool().giveBack(std::move(helper));
       return result;
     } catch (const HelperFailed &f) {
-      qCWarning(lcClient) << "PDF helper" << (f.timedOut ? "timed out" : "failed")
-                          << "on attempt" << attempt;
+      qCWarning(lcClient) << "PDF helper" << (f.timedOut ? "timed out" : "failed") << "on attempt"
+                          << attempt;
       helper.reset();
       if (f.timedOut || attempt >= limits::PDF_HELPER_ATTEMPTS) {
         try {

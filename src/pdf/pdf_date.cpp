@@ -44,8 +44,8 @@ std::optional<QDateTime> readPdfDate(QStringView text) {
   const int minute = partOr(text, pos, 0, 59, 0);
   const int second = partOr(text, pos, 0, 59, 0);
   int offsetMin = 0;
-  const bool hasZone = pos < text.size() &&
-                       (text[pos] == u'+' || text[pos] == u'-' || text[pos] == u'Z');
+  const bool hasZone =
+      pos < text.size() && (text[pos] == u'+' || text[pos] == u'-' || text[pos] == u'Z');
   if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
     const int sign = text[pos] == u'-' ? -1 : 1;
     ++pos;

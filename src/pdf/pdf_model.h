@@ -31,12 +31,12 @@ struct TextRun {
 
 // What reading had to mend or leave out; told in the comparison's notes. Pages count from 0.
 struct PdfReadNotes {
-  bool repaired = false;          // MuPDF rebuilt the file's structure; all pages were read
-  std::vector<int> slowPages;     // left out: reading them took longer than the budget
-  std::vector<int> cutPages;      // their text stopped at the page limit
+  bool repaired = false;        // MuPDF rebuilt the file's structure; all pages were read
+  std::vector<int> slowPages;   // left out: reading them took longer than the budget
+  std::vector<int> cutPages;    // their text stopped at the page limit
   std::optional<int> textCutAt; // the document's text limit was reached on this page: its text
                                 // and that of the pages after it is missing
-  std::vector<int> partPages;     // some of their annotations or fields could not be read
+  std::vector<int> partPages;   // some of their annotations or fields could not be read
   friend bool operator==(const PdfReadNotes &, const PdfReadNotes &) = default;
 };
 

@@ -57,8 +57,7 @@ int64_t unitsOf(const std::vector<RawRun> &runs) {
   return n;
 }
 
-PageRead readPage(fz_context *ctx, fz_document *doc, int index, BudgetWatch &watch,
-                  bool wantText) {
+PageRead readPage(fz_context *ctx, fz_document *doc, int index, BudgetWatch &watch, bool wantText) {
   PageRead out;
   fz_cookie cookie = {};
   const BudgetWatch::Guard guard(watch, cookie);
@@ -183,8 +182,7 @@ int readThreads(int pages) {
   const int cores = sched_getaffinity(0, sizeof set, &set) == 0
                         ? CPU_COUNT(&set)
                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return std::clamp(std::min(cores, pages / PAGES_PER_THREAD), 1,
-                    limits::PDF_HELPER_READ_THREADS);
+  return std::clamp(std::min(cores, pages / PAGES_PER_THREAD), 1, limits::PDF_HELPER_READ_THREADS);
 }
 
 DocumentModel readPdf(PdfDocument &doc, int threads) {
@@ -216,7 +214,8 @@ DocumentModel readPdf(PdfDocument &doc, int threads) {
   }
   ReadPages read = merge(queue.finish());
   read.notes.repaired = doc.wasRepaired() || repairedElsewhere;
-  const auto modified = doc.use([](fz_context *ctx, fz_document *d) { return modifiedDate(ctx, d); });
+  const auto modified =
+      doc.use([](fz_context *ctx, fz_document *d) { return modifiedDate(ctx, d); });
   return buildPdfModel(std::move(read), std::move(sigs), modified);
 }
 

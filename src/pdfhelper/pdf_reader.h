@@ -13,6 +13,8 @@ int readThreads(int pages);
 // threads, each with a document of its own; the result is the same for any number. Throws
 // PdfOpenError(Damaged) when a page cannot be loaded or MuPDF gives up on its content.
 DocumentModel readPdf(PdfDocument &doc, int threads);
-inline DocumentModel readPdf(PdfDocument &doc) { return readPdf(doc, readThreads(doc.pageCount())); }
+inline DocumentModel readPdf(PdfDocument &doc) {
+  return readPdf(doc, readThreads(doc.pageCount()));
+}
 
 } // namespace tessaro

@@ -13,11 +13,11 @@
 namespace tessaro {
 namespace {
 
-constexpr double GAP = 0.12;       // a gap wider than this many ems cuts a run
+constexpr double GAP = 0.12;           // a gap wider than this many ems cuts a run
 constexpr double EM_PER_ADVANCE = 1.5; // a typical glyph advances about two thirds of an em
-constexpr double SAME_BASE = 0.01; // points
-constexpr double NEW_LINE = 0.5;   // baseline moves beyond this many font heights
-constexpr double MIN_PICTURE = 14; // points, both ways
+constexpr double SAME_BASE = 0.01;     // points
+constexpr double NEW_LINE = 0.5;       // baseline moves beyond this many font heights
+constexpr double MIN_PICTURE = 14;     // points, both ways
 
 struct Glyph {
   const fz_font *font;
@@ -347,8 +347,8 @@ void fillImage(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix ctm, 
                fz_color_params) {
   guarded(ctx, dev, [&] { collector(dev).picture(ctx, image, ctm); });
 }
-void fillImageMask(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix ctm,
-                   fz_colorspace *, const float *, float, fz_color_params) {
+void fillImageMask(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix ctm, fz_colorspace *,
+                   const float *, float, fz_color_params) {
   guarded(ctx, dev, [&] { collector(dev).picture(ctx, image, ctm); });
 }
 

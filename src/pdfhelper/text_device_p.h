@@ -15,8 +15,8 @@ struct PagePicture {
 };
 
 struct PageContent {
-  std::vector<RawRun> runs;           // content order
-  std::vector<PagePicture> pictures;  // drawing order
+  std::vector<RawRun> runs;          // content order
+  std::vector<PagePicture> pictures; // drawing order
   bool cut = false;      // the page's text limit was reached: the rest of its text is missing
   bool timedOut = false; // the cookie was aborted: the page's reading took too long
 };

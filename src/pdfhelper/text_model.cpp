@@ -14,7 +14,7 @@ namespace {
 
 constexpr double HEADER_ZONE = 0.14; // fraction of the page height from the top
 constexpr double FOOTER_ZONE = 0.86;
-constexpr double NEW_LINE = 0.5; // baselines further apart than this many font heights
+constexpr double NEW_LINE = 0.5;   // baselines further apart than this many font heights
 constexpr double SPACE_GAP = 0.12; // a gap wider than this many ems between runs is a space
 
 // 0 header, 1 body, 2 footer.
@@ -197,8 +197,7 @@ std::vector<bool> pageNumberGroups(const std::vector<const ZoneLine *> &lines, i
     const std::vector<DigitGroup> g = digitGroups(l->joined());
     for (size_t k = 0; k < first.size(); ++k) {
       const bool known = k < g.size() && g[k].value >= 0 && first[k].value >= 0;
-      is[k] = is[k] && known &&
-              g[k].value - l->page == first[k].value - lines.front()->page;
+      is[k] = is[k] && known && g[k].value - l->page == first[k].value - lines.front()->page;
       isCount[k] = isCount[k] && known && g[k].value == pageCount;
     }
   }
@@ -235,9 +234,9 @@ void markRunningLines(std::vector<RawPage> &pages) {
     for (const ZoneLine &l : lines) {
       const QString joined = l.joined();
       const std::vector<DigitGroup> groups = digitGroups(joined);
-      const bool pageOneOfOne =
-          !groups.empty() && joined.size() <= SHORT_LINE &&
-          std::all_of(groups.begin(), groups.end(), [](const DigitGroup &g) { return g.value == 1; });
+      const bool pageOneOfOne = !groups.empty() && joined.size() <= SHORT_LINE &&
+                                std::all_of(groups.begin(), groups.end(),
+                                            [](const DigitGroup &g) { return g.value == 1; });
       for (const DigitGroup &g : pageOneOfOne ? groups : std::vector<DigitGroup>{}) {
         markPageNumber(l, g.s, g.e);
       }
@@ -314,7 +313,8 @@ LinearText linearText(const std::vector<RawPage> &pages) {
           if (!endsInSpace(out.text) && !startsWithSpace) {
             if (!sameLine || pendingEol) {
               separator(u'\n');
-            } else if (r->g.x - (prev->g.x + prev->g.w) > SPACE_GAP * std::max(emOf(*r), emOf(*prev))) {
+            } else if (r->g.x - (prev->g.x + prev->g.w) >
+                       SPACE_GAP * std::max(emOf(*r), emOf(*prev))) {
               separator(u' ');
             }
           }
@@ -327,8 +327,8 @@ LinearText linearText(const std::vector<RawPage> &pages) {
         out.items.push_back(r->g);
         for (const auto &[ns, ne] : r->pageNumbers) {
           const int at = static_cast<int>(out.text.size());
-          out.roles.push_back({at + static_cast<int>(ns), at + static_cast<int>(ne),
-                               TextRole::PageNumber});
+          out.roles.push_back(
+              {at + static_cast<int>(ns), at + static_cast<int>(ne), TextRole::PageNumber});
         }
         out.text += r->str;
         for (qsizetype k = 0; k < r->str.size(); ++k) {

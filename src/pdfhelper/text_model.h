@@ -16,9 +16,9 @@ namespace tessaro {
 // A run as read from the page, before the reading order is decided.
 struct RawRun {
   QString str;
-  bool hasEOL = false; // the next glyph starts a new line
-  TextRun g;           // geometry with exact xs (one entry more than str has code units)
-  bool skip = false;   // a running line already kept on another page
+  bool hasEOL = false;  // the next glyph starts a new line
+  TextRun g;            // geometry with exact xs (one entry more than str has code units)
+  bool skip = false;    // a running line already kept on another page
   bool running = false; // part of a running header or footer, on any page
   // Stretches of `str` (start, end) that are page numbers or the page count of a running line.
   std::vector<std::pair<qsizetype, qsizetype>> pageNumbers;

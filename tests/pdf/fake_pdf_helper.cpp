@@ -1,7 +1,7 @@
 // A stand-in for tessaro-pdf that misbehaves as TESSARO_FAKE_HELPER_MODE says, so that the client
 // can be tested against helpers that die, hang or send bad replies. Every start appends a line to
-// TESSARO_FAKE_HELPER_LOG, and every request read another; "die-once" dies on the first start and becomes the real helper
-// (TESSARO_REAL_HELPER) on the next.
+// TESSARO_FAKE_HELPER_LOG, and every request read another; "die-once" dies on the first start and
+// becomes the real helper (TESSARO_REAL_HELPER) on the next.
 #include "pdf/pdf_model.h"
 #include "pdf/pdf_wire.h"
 
@@ -27,7 +27,8 @@ void note(const char *line) {
 
 int startsSoFar() {
   QFile log(QString::fromLocal8Bit(qgetenv("TESSARO_FAKE_HELPER_LOG")));
-  const int before = log.open(QIODevice::ReadOnly) ? static_cast<int>(log.readAll().count("start")) : 0;
+  const int before =
+      log.open(QIODevice::ReadOnly) ? static_cast<int>(log.readAll().count("start")) : 0;
   note("start\n");
   return before;
 }

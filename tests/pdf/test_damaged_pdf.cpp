@@ -76,8 +76,8 @@ TEST(DamagedPdf, BrokenPageTreesAndContentAreRefused) {
       {"no page at all", withKids("", 0)},
       {"a page tree nested past the limit", deepTree(limits::PDF_MAX_PAGE_TREE_DEPTH)},
       {"an image past MuPDF's size limit", imageOfSize(1 << 20, 1 << 20)},
-      {"content MuPDF gives up on", pdfOfPages({QByteArray("] ").repeated(200) +
-                                                textAt(20, 50, 12, "lost")})},
+      {"content MuPDF gives up on",
+       pdfOfPages({QByteArray("] ").repeated(200) + textAt(20, 50, 12, "lost")})},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(refusal(c.bytes), DAMAGED) << c.what;
@@ -126,8 +126,7 @@ TEST(DamagedPdf, APageThatTakesTooLongIsLeftOutWithANote) {
     inner = w.add("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << "
                   "/F " +
                   QByteArray::number(inner) + " 0 R >> >> /Length " +
-                  QByteArray::number(content.size()) + " >>\nstream\n" + content +
-                  "\nendstream");
+                  QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
   }
   w.addPage(textAt(20, 50, 12, "first"));
   w.addPage(textAt(20, 50, 12, "slow") + "/Slow Do\n", {},

@@ -138,15 +138,15 @@ TEST(LoadPdf, LinesNearThePageEdgesReadInOrder) {
 // The text layer of a scanned page: letters placed one by one in a tiny font stretched wide.
 TEST(LoadPdf, StretchedLettersPlacedOneByOneReadAsWords) {
   // Helvetica's advances, in thousandths of an em, of the letters used.
-  const std::map<char, double> advance = {{'A', 667}, {'P', 667}, {'L', 556}, {'C', 722},
-                                          {'o', 556}, {'.', 278}, {'t', 278}, {'e', 556},
-                                          {'d', 556}};
+  const std::map<char, double> advance = {{'A', 667}, {'P', 667}, {'L', 556},
+                                          {'C', 722}, {'o', 556}, {'.', 278},
+                                          {'t', 278}, {'e', 556}, {'d', 556}};
   QByteArray content;
   double x = 20;
   for (const char *word : {"APL", "Co.", "Pte", "Ltd"}) {
     for (const char *c = word; *c; ++c) {
-      content += "BT /F1 1 Tf 1000 Tz " + QByteArray::number(x) + " 300 Td (" +
-                 QByteArray(1, *c) + ") Tj ET\n";
+      content += "BT /F1 1 Tf 1000 Tz " + QByteArray::number(x) + " 300 Td (" + QByteArray(1, *c) +
+                 ") Tj ET\n";
       x += advance.at(*c) / 100 + 0.5; // stretched ten times, then a scanned letter's gap
     }
     x += 6;
@@ -194,10 +194,7 @@ TEST(LoadPdf, PageNumbersOfRunningLinesAreMarked) {
        {"Pagina 1 di 3", "Pagina 2 di 3", "Pagina 3 di 3"},
        {u"3"_qs, u"3"_qs}},
       {"numbers that start further on", {}, {"- 5 -", "- 6 -", "- 7 -"}, {u"7"_qs}},
-      {"a chapter number is no page number",
-       {},
-       {"Chapter 1", "Chapter 1", "Chapter 2"},
-       {}},
+      {"a chapter number is no page number", {}, {"Chapter 1", "Chapter 1", "Chapter 2"}, {}},
       {"one page of one", {}, {"1 / 1"}, {u"1"_qs, u"1"_qs}},
       {"one page with an address", {}, {"Via Roma 12"}, {}},
   };
@@ -287,8 +284,8 @@ TEST(LoadPdf, PicturesCarryADigestOfTheirData) {
               "/BitsPerComponent 8 /Length 1 >>\nstream\n" +
               QByteArray(data) + "\nendstream"));
   };
-  const QByteArray resources = "/XObject << /A " + image("\x10") + " 0 R /B " + image("\x20") +
-                               " 0 R >>";
+  const QByteArray resources =
+      "/XObject << /A " + image("\x10") + " 0 R /B " + image("\x20") + " 0 R >>";
   w.addPage("q 30 0 0 30 20 20 cm /A Do Q q 30 0 0 30 100 100 cm /B Do Q\n", {}, resources);
   w.addPage("q 30 0 0 30 20 200 cm /A Do Q\n", {}, resources);
   const DocumentModel m = loadPdf(w.finish());

@@ -26,9 +26,9 @@ QByteArray book() {
                         "Line " + QByteArray::number(line) + " of page " + QByteArray::number(p));
     }
     content += textAt(40, 390, 8, "Page " + QByteArray::number(p + 1) + " of 60");
-    const int stamp = w.add("<< /Type /Annot /Subtype /Stamp /Rect [10 10 60 " +
-                            QByteArray::number(30 + p) + "] /Contents (p" +
-                            QByteArray::number(p) + ") >>");
+    const int stamp =
+        w.add("<< /Type /Annot /Subtype /Stamp /Rect [10 10 60 " + QByteArray::number(30 + p) +
+              "] /Contents (p" + QByteArray::number(p) + ") >>");
     w.addPage(content, {stamp});
   }
   return w.finish();

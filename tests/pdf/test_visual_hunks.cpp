@@ -153,6 +153,41 @@ TEST(VisualHunks, PicturesPairByContentAndSizeBeforePosition) {
   EXPECT_EQ(r.hunks.size(), 2u);
 }
 
+TEST(VisualHunks, WhatReadingLeftOutIsNotedInItsSidesColour) {
+  DocumentModel a = pdfModel(20), b = pdfModel(20);
+  auto noted = [](const DocumentModel &m, PdfReadNotes n) {
+    auto c = std::make_shared<PdfContent>(*m.pdf);
+    c->notes = std::move(n);
+    DocumentModel out = m;
+    out.pdf = std::move(c);
+    return out;
+  };
+  PdfReadNotes left;
+  left.repaired = true;
+  PdfReadNotes right;
+  right.slowPages = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  right.cutPages = {4};
+  right.textCutAt = 6;
+  right.partPages = {1};
+  ComparisonResult r = sameText(20);
+  addVisualHunks(r, noted(a, left), noted(b, right));
+  std::vector<std::pair<QString, QString>> notes;
+  for (const ChangeNote &n : r.notes) {
+    notes.emplace_back(n.cls, n.text);
+  }
+  EXPECT_EQ(notes,
+            (std::vector<std::pair<QString, QString>>{
+                {u"old"_qs, u"Il PDF era danneggiato ed è stato riparato: verifica che il testo "
+                            u"sia completo."_qs},
+                {u"new"_qs, u"Pagine tralasciate perché richiedevano troppo tempo: 1, 2, 3, 4, 5, "
+                            u"6, 7, 8, 9, 10…."_qs},
+                {u"new"_qs, u"Pagine il cui testo è stato troncato perché troppo lungo: 5."_qs},
+                {u"new"_qs, u"Il PDF contiene più testo di quanto si possa confrontare: il testo "
+                            u"dalla pagina 7 in poi è stato tralasciato."_qs},
+                {u"new"_qs, u"Pagine di cui non è stato possibile leggere tutte le annotazioni: "
+                            u"2."_qs}}));
+}
+
 TEST(VisualHunks, SignaturesWithDifferentKeysNeverPair) {
   VisualItem a = pdfItem(u"sig", 0, {10, 10, 100, 50});
   VisualItem b = a;
