@@ -52,5 +52,26 @@ TEST(ParallelRead, GivesTheSameModelAsReadingInOrder) {
   }
 }
 
+// Pages of exactly a page's worth of text: the document's limit falls on the same page, and the
+// same text is kept, however the threads' timing goes.
+TEST(ParallelRead, TheDocumentTextLimitFallsOnTheSamePage) {
+  const int perPage = limits::PDF_MAX_PAGE_TEXT_UNITS;
+  const int full = static_cast<int>(limits::PDF_MAX_TEXT_UNITS / perPage);
+  PdfWriter w;
+  const QByteArray content =
+      "BT /F1 1 Tf 10 10 Td (" + QByteArray("a").repeated(perPage) + ") Tj ET\n";
+  for (int p = 0; p < full + 2; ++p) {
+    w.addPage(content);
+  }
+  PdfDocument doc(w.finish());
+  const DocumentModel inOrder = readPdf(doc, 1);
+  EXPECT_EQ(inOrder.pdf->notes.textCutAt, full);
+  EXPECT_TRUE(inOrder.pdf->notes.cutPages.empty());
+  EXPECT_LE(inOrder.text.size(), limits::PDF_MAX_TEXT_UNITS + full + 2);
+  EXPECT_EQ(inOrder.pdf->pages.size(), static_cast<size_t>(full + 2));
+  EXPECT_EQ(encodePdfModel(readPdf(doc, limits::PDF_HELPER_READ_THREADS)),
+            encodePdfModel(inOrder));
+}
+
 } // namespace
 } // namespace tessaro
