@@ -371,5 +371,25 @@ TEST(LoadPdf, OfficeExportReadsColumnsInOrderWithFurnitureOnce) {
   EXPECT_NEAR(page.height, b.pdf->pages[2].h, 1);
 }
 
+TEST(LoadPdf, OfficeExportWithFootnotesKeepsNotesWholeAndFurnitureOnce) {
+  const DocumentModel m = loadPdf(fixture("footnotes.pdf"));
+  EXPECT_TRUE(m.text.startsWith(u"Study of the notes\n"_qs));
+  EXPECT_TRUE(m.text.endsWith(u"\nPage 2 of 2\n"_qs));
+  EXPECT_EQ(m.text.count(u"Page "_qs), 1);
+  EXPECT_EQ(pageNumbers(m), (QStringList{u"2"_qs, u"2"_qs}));
+  EXPECT_TRUE(m.text.contains(u"Set in LATeX style by the closing paragraph"_qs));
+  const QStringList words = {u"alpha"_qs, u"beta"_qs,  u"gamma"_qs, u"delta"_qs,
+                             u"epsilon"_qs, u"zeta"_qs, u"eta"_qs,  u"theta"_qs,
+                             u"iota"_qs,  u"kappa"_qs, u"lambda"_qs, u"omicron"_qs};
+  for (int n = 1; n <= 14; ++n) {
+    QStringList note;
+    for (int k = 0; k < 22; ++k) {
+      note << words[(n * 3 + k) % words.size()];
+    }
+    EXPECT_TRUE(m.text.contains(QStringLiteral("Footnote %1 ").arg(n) + note.join(u' ')))
+        << "footnote " << n;
+  }
+}
+
 } // namespace
 } // namespace tessaro
