@@ -194,7 +194,7 @@ template <typename Ask> auto withHelper(quint64 doc, Ask ask) {
       pool().giveBack(std::move(helper));
       return result;
     } catch (const HelperFailed &f) {
-      qCWarning(lcClient) << "PDF helper" << (f.timedOut ? "timed out" : "failed") << "on attempt"
+      qCInfo(lcClient) << "PDF helper" << (f.timedOut ? "timed out" : "failed") << "on attempt"
                           << attempt;
       helper.reset();
       if (f.timedOut || attempt >= limits::PDF_HELPER_ATTEMPTS) {
@@ -257,7 +257,7 @@ DocumentModel loadPdf(const QByteArray &bytes, int timeoutMs) {
     try {
       model = decodePdfModel(reply.payload, bytes, doc);
     } catch (const std::runtime_error &e) {
-      qCWarning(lcClient) << e.what();
+      qCInfo(lcClient) << e.what();
       throw HelperFailed{};
     }
     h.remember(doc);
@@ -290,7 +290,7 @@ PdfPagePixels drawPdfPage(const PdfContent &pdf, int page, double scale) {
     try {
       pixels = decodePixels(reply.payload);
     } catch (const std::runtime_error &e) {
-      qCWarning(lcClient) << e.what();
+      qCInfo(lcClient) << e.what();
       throw HelperFailed{};
     }
     h.remember(pdf.doc);

@@ -7,7 +7,7 @@
 namespace tessaro {
 namespace {
 
-Q_LOGGING_CATEGORY(lcVisuals, "tessaro.pdf.visuals")
+Q_LOGGING_CATEGORY(lcVisuals, "tessaro.pdf.visuals", QtWarningMsg)
 
 constexpr double MIN_VISIBLE = 2; // points, both ways
 

@@ -13,7 +13,7 @@
 namespace tessaro {
 namespace {
 
-Q_LOGGING_CATEGORY(lcDocument, "tessaro.pdf.document")
+Q_LOGGING_CATEGORY(lcDocument, "tessaro.pdf.document", QtWarningMsg)
 
 fz_context *checkedContext() {
   fz_context *ctx = mupdf::threadContext();

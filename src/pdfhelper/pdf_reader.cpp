@@ -21,7 +21,7 @@
 namespace tessaro {
 namespace {
 
-Q_LOGGING_CATEGORY(lcReader, "tessaro.pdf.reader")
+Q_LOGGING_CATEGORY(lcReader, "tessaro.pdf.reader", QtWarningMsg)
 
 // Fewer pages than this per thread are not worth opening the document again for.
 constexpr int PAGES_PER_THREAD = 8;
