@@ -40,7 +40,7 @@ inline constexpr int PDF_PAGE_DRAW_BUDGET_MS = 5'000; // one page's drawing; the
 inline constexpr int PDF_MAX_PAGE_TEXT_UNITS = 200'000;
 inline constexpr int PDF_MAX_PAGE_RUNS = 50'000;
 inline constexpr int64_t PDF_MAX_TEXT_UNITS = 6'000'000;
-inline constexpr int64_t PDF_MAX_TEXT_RUNS = 1'000'000;
+inline constexpr int64_t PDF_MAX_TEXT_RUNS = 500'000;
 inline constexpr int PDF_MAX_ZONE_CHECK_RUNS = 5'000; // larger pages split zones by position only
 
 } // namespace tessaro::limits

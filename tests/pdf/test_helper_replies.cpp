@@ -48,11 +48,12 @@ const QString DAMAGED =
 
 TEST_F(FakeHelper, BadRepliesFailTheRequestAfterOneFreshHelper) {
   for (const char *m : {"die", "truncated", "oversized", "garbage", "bad-index", "empty-frame"}) {
-    const int before = logged();
+    const int before = logged("request");
     mode(m);
     EXPECT_EQ(failure(), DAMAGED) << m;
-    // The failed helper and its replacement; the pool's spare is started after the last try.
-    EXPECT_GE(logged() - before, 2) << m;
+    // The request reached two helpers: the one that failed and a fresh one (the first may be the
+    // spare that the last failure left in the pool, started before the mode changed).
+    EXPECT_EQ(logged("request") - before, 2) << m;
   }
 }
 
