@@ -38,5 +38,16 @@ inline constexpr int64_t PDF_MAX_MESSAGE = 1ll << 30; // one message on the help
 inline constexpr int64_t PDF_MAX_DRAW_PIXELS = 1ll << 26; // one drawn page: 64 Mpx, 192 MB of RGB
 inline constexpr int PDF_HELPER_OPEN_DOCUMENTS = 2; // documents a helper keeps open for drawing
 inline constexpr int PDF_HELPER_DISPLAY_LISTS = 32; // page display lists kept per open document
+inline constexpr int PDF_HELPER_ATTEMPTS = 2;       // a helper that dies is replaced and asked again
+inline constexpr int PDF_MAX_PAGE_TREE_DEPTH = 256; // nested page tree nodes
+inline constexpr int PDF_HELPER_READ_THREADS = 6;   // pages read at the same time in one helper
+inline constexpr int PDF_PAGE_READ_BUDGET_MS = 3'000; // one page's text; then it is left out
+inline constexpr int PDF_PAGE_DRAW_BUDGET_MS = 5'000; // one page's drawing; then shown as it is
+// Text collected, in UTF-16 code units and runs: per page, then per document (in page order).
+inline constexpr int PDF_MAX_PAGE_TEXT_UNITS = 200'000;
+inline constexpr int PDF_MAX_PAGE_RUNS = 50'000;
+inline constexpr int64_t PDF_MAX_TEXT_UNITS = 6'000'000;
+inline constexpr int64_t PDF_MAX_TEXT_RUNS = 500'000;
+inline constexpr int PDF_MAX_ZONE_CHECK_RUNS = 5'000; // larger pages split zones by position only
 
 } // namespace tessaro::limits

@@ -145,6 +145,12 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"Tessaro needs a graphical display and can’t reach one (DISPLAY or WAYLAND_DISPLAY). To compare from a terminal, use tessaro-cli.", u"Tessaro ha bisogno di uno schermo grafico e non riesco a raggiungerne uno (DISPLAY o WAYLAND_DISPLAY). Per confrontare dal terminale usa tessaro-cli."},
     {u"The folder “{name}” doesn’t exist.", u"La cartella «{name}» non esiste."},
     {u"I can’t write in the folder “{name}”.", u"Non posso scrivere nella cartella «{name}»."},
+    // Notes on a PDF that could not be read whole
+    {u"The PDF was damaged and has been repaired: check that its text is complete.", u"Il PDF era danneggiato ed è stato riparato: verifica che il testo sia completo."},
+    {u"Pages left out because they took too long to read: {pages}.", u"Pagine tralasciate perché richiedevano troppo tempo: {pages}."},
+    {u"Pages whose text was cut because it is too long: {pages}.", u"Pagine il cui testo è stato troncato perché troppo lungo: {pages}."},
+    {u"The PDF has more text than can be compared: the text from page {pages} on was left out.", u"Il PDF contiene più testo di quanto si possa confrontare: il testo dalla pagina {pages} in poi è stato tralasciato."},
+    {u"Pages whose annotations couldn’t all be read: {pages}.", u"Pagine di cui non è stato possibile leggere tutte le annotazioni: {pages}."},
 };
 
 } // namespace

@@ -6,21 +6,38 @@
 #include "word/docx_model.h"
 #include "word/docx_package.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tessaro {
 namespace {
 
-// Empty when the two token lists have the same keys; else where they part.
+bool isNumber(QStringView token) {
+  return !token.isEmpty() &&
+         std::all_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// Empty when the two token lists have the same keys; else where they part. The reference leaves
+// out the running page numbers of a PDF, which the file holds as plain numbers: a number of the
+// file that the reference does not have is passed over.
 std::string firstDifference(const TokenList &want, const TokenList &got) {
-  const int n = std::min(want.n, got.n);
-  for (int i = 0; i < n; ++i) {
-    if (want.k(i) != got.k(i)) {
+  int j = 0;
+  for (int i = 0; i < want.n; ++i, ++j) {
+    while (j < got.n && want.k(i) != got.k(j) && isNumber(got.k(j))) {
+      ++j;
+    }
+    if (j >= got.n) {
+      return std::to_string(want.n) + " tokens expected, " + std::to_string(got.n) + " found";
+    }
+    if (want.k(i) != got.k(j)) {
       return "token " + std::to_string(i) + ": expected \"" + want.k(i).toString().toStdString() +
-             "\", found \"" + got.k(i).toString().toStdString() + "\"";
+             "\", found \"" + got.k(j).toString().toStdString() + "\"";
     }
   }
-  if (want.n != got.n) {
+  while (j < got.n && isNumber(got.k(j))) {
+    ++j;
+  }
+  if (j != got.n) {
     return std::to_string(want.n) + " tokens expected, " + std::to_string(got.n) + " found";
   }
   return {};

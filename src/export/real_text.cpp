@@ -16,6 +16,13 @@ std::vector<char> realChars(const DocumentModel &model) {
     to = std::clamp(to, from, static_cast<int>(real.size()));
     std::fill(real.begin() + from, real.begin() + to, 0);
   };
+  // A running page number is never compared; written as text it would be a number that no
+  // longer follows its page.
+  for (const RoleRange &r : model.roles) {
+    if (r.role == TextRole::PageNumber) {
+      clear(r.s, r.e);
+    }
+  }
   eachPara(model, [&](const ParagraphBlock &para) {
     if (para.label) {
       clear(para.ls, para.le + 1); // the label and the space after it

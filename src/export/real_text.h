@@ -1,5 +1,6 @@
 // The characters of a model's text that stand in the document as text: not list labels (which
-// numbering makes) and not note numbers or equation text (which no text element holds).
+// numbering makes), not note numbers or equation text (which no text element holds), not the
+// page numbers of running headers and footers.
 #pragma once
 
 #include "core/records.h"
@@ -10,7 +11,7 @@
 
 namespace tessaro {
 
-// One flag per character of the model's text; every character of a model other than Word's.
+// One flag per character of the model's text.
 std::vector<char> realChars(const DocumentModel &model);
 
 // The flagged characters in order, as removed text is written from them.

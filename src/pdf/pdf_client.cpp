@@ -31,7 +31,16 @@ Q_LOGGING_CATEGORY(lcClient, "tessaro.pdf.client")
 constexpr int HELPER_FD = 3;   // where the helper finds its end of the socket
 constexpr size_t MAX_IDLE = 2; // one per side stays ready
 
+std::mutex g_pathMutex;
+QString g_path; // empty: beside the running program
+
 QString helperPath() {
+  {
+    std::lock_guard lock(g_pathMutex);
+    if (!g_path.isEmpty()) {
+      return g_path;
+    }
+  }
   QString dir;
   if (QCoreApplication::instance()) {
     dir = QCoreApplication::applicationDirPath();
@@ -45,6 +54,12 @@ QString helperPath() {
 UserError damaged() {
   return UserError(tx(QStringLiteral("This PDF can’t be opened: the file may be damaged.")));
 }
+
+// A helper that died, broke the protocol or sent a reply that does not decode; `timedOut` when
+// it did not answer in time.
+struct HelperFailed {
+  bool timedOut = false;
+};
 
 // One running helper and our end of its socket.
 class HelperProcess {
@@ -89,13 +104,18 @@ public:
     }
   }
 
-  // The reply frame; nothing when the helper died, broke the protocol or ran out of time.
-  std::optional<QByteArray> exchange(const QByteArray &frame, int timeoutMs) {
+  // The reply to one request. Throws HelperFailed.
+  PdfMessage exchange(PdfRequest kind, const QByteArray &payload, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!writeFrame(m_fd, frame, deadline)) {
-      return std::nullopt;
+    std::optional<QByteArray> frame;
+    if (writeFrame(m_fd, encodeMessage({static_cast<quint8>(kind), payload}), deadline)) {
+      frame = readFrame(m_fd, deadline);
     }
-    return readFrame(m_fd, deadline);
+    const auto message = frame ? decodeMessage(*frame) : std::nullopt;
+    if (!message) {
+      throw HelperFailed{std::chrono::steady_clock::now() >= deadline};
+    }
+    return *message;
   }
 
   // Whether this helper was last seen holding the open document `doc`.
@@ -147,6 +167,11 @@ public:
     }
   }
 
+  void clear() {
+    std::lock_guard lock(m_mutex);
+    m_idle.clear();
+  }
+
 private:
   std::mutex m_mutex;
   std::vector<std::unique_ptr<HelperProcess>> m_idle;
@@ -157,24 +182,34 @@ HelperPool &pool() {
   return p;
 }
 
-// One request on a helper taken from the pool. A helper that dies or does not answer is killed,
-// a fresh one takes its place in the pool and the request fails with the damaged-file message.
-PdfMessage exchange(std::unique_ptr<HelperProcess> &helper, PdfRequest kind,
-                    const QByteArray &payload, int timeoutMs) {
-  const auto reply =
-      helper->exchange(encodeMessage({static_cast<quint8>(kind), payload}), timeoutMs);
-  const auto message = reply ? decodeMessage(*reply) : std::nullopt;
-  if (!message) {
-    qCWarning(lcClient) << "PDF helper crashed or timed out; it is replaced";
-    helper.reset();
+// Runs `ask` on a helper from the pool (preferably one holding `doc`) and gives the helper back.
+// A helper that fails (HelperFailed) is killed and `ask` runs again on a fresh one, up to
+// PDF_HELPER_ATTEMPTS helpers; one that ran out of time is not given a second go, as the watchdog
+// has already waited its full time. The last failure is the damaged-file UserError.
+template <typename Ask> auto withHelper(quint64 doc, Ask ask) {
+  for (int attempt = 1;; ++attempt) {
+    auto helper = attempt == 1 ? pool().take(doc) : std::make_unique<HelperProcess>();
     try {
-      pool().giveBack(std::make_unique<HelperProcess>());
-    } catch (const std::exception &e) {
-      qCWarning(lcClient) << e.what();
+      auto result = ask(*helper);
+      pool().giveBack(std::move(helper));
+      return result;
+    } catch (const HelperFailed &f) {
+      qCInfo(lcClient) << "PDF helper" << (f.timedOut ? "timed out" : "failed") << "on attempt"
+                          << attempt;
+      helper.reset();
+      if (f.timedOut || attempt >= limits::PDF_HELPER_ATTEMPTS) {
+        try {
+          pool().giveBack(std::make_unique<HelperProcess>());
+        } catch (const std::exception &e) {
+          qCWarning(lcClient) << e.what();
+        }
+        throw damaged();
+      }
+    } catch (...) {
+      pool().giveBack(std::move(helper)); // the helper answered; the failure is the request's
+      throw;
     }
-    throw damaged();
   }
-  return *message;
 }
 
 // The user-facing failures of a reply; returns for Ok.
@@ -200,24 +235,34 @@ quint64 newDocumentName() {
 
 } // namespace
 
-PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload, int timeoutMs) {
-  auto helper = pool().take();
-  PdfMessage reply = exchange(helper, kind, payload, timeoutMs);
-  pool().giveBack(std::move(helper));
-  return reply;
+void setPdfHelperPath(const QString &path) {
+  {
+    std::lock_guard lock(g_pathMutex);
+    g_path = path;
+  }
+  pool().clear();
 }
 
-DocumentModel loadPdf(const QByteArray &bytes) {
+PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload, int timeoutMs) {
+  return withHelper(0, [&](HelperProcess &h) { return h.exchange(kind, payload, timeoutMs); });
+}
+
+DocumentModel loadPdf(const QByteArray &bytes, int timeoutMs) {
   const quint64 doc = newDocumentName();
-  auto helper = pool().take();
-  const PdfMessage reply = exchange(helper, PdfRequest::Load, encodeLoadRequest({doc, bytes}),
-                                    limits::PDF_HELPER_TIMEOUT_MS);
-  if (reply.code == static_cast<quint8>(PdfStatus::Ok)) {
-    helper->remember(doc);
-  }
-  pool().giveBack(std::move(helper));
-  checkStatus(reply, "PDF reading");
-  return decodePdfModel(reply.payload, bytes, doc);
+  const QByteArray request = encodeLoadRequest({doc, bytes});
+  return withHelper(0, [&](HelperProcess &h) {
+    const PdfMessage reply = h.exchange(PdfRequest::Load, request, timeoutMs);
+    checkStatus(reply, "PDF reading");
+    DocumentModel model;
+    try {
+      model = decodePdfModel(reply.payload, bytes, doc);
+    } catch (const std::runtime_error &e) {
+      qCInfo(lcClient) << e.what();
+      throw HelperFailed{};
+    }
+    h.remember(doc);
+    return model;
+  });
 }
 
 PdfPagePixels drawPdfPage(const PdfContent &pdf, int page, double scale) {
@@ -229,24 +274,28 @@ PdfPagePixels drawPdfPage(const PdfContent &pdf, int page, double scale) {
       (size.w * scale) * (size.h * scale) > static_cast<double>(limits::PDF_MAX_DRAW_PIXELS)) {
     throw std::out_of_range("PDF page scale out of range");
   }
-  DrawRequest request{pdf.doc, page, scale, {}};
-  auto helper = pool().take(pdf.doc);
-  if (!helper->holds(pdf.doc)) {
-    request.bytes = pdf.bytes;
-  }
-  PdfMessage reply =
-      exchange(helper, PdfRequest::Draw, encodeDrawRequest(request), limits::PDF_HELPER_TIMEOUT_MS);
-  if (reply.code == static_cast<quint8>(PdfStatus::Unknown)) {
-    request.bytes = pdf.bytes;
-    reply = exchange(helper, PdfRequest::Draw, encodeDrawRequest(request),
-                     limits::PDF_HELPER_TIMEOUT_MS);
-  }
-  if (reply.code == static_cast<quint8>(PdfStatus::Ok)) {
-    helper->remember(pdf.doc);
-  }
-  pool().giveBack(std::move(helper));
-  checkStatus(reply, "PDF page drawing");
-  return decodePixels(reply.payload);
+  return withHelper(pdf.doc, [&](HelperProcess &h) {
+    DrawRequest request{pdf.doc, page, scale, {}};
+    if (!h.holds(pdf.doc)) {
+      request.bytes = pdf.bytes;
+    }
+    const int timeout = limits::PDF_HELPER_TIMEOUT_MS;
+    PdfMessage reply = h.exchange(PdfRequest::Draw, encodeDrawRequest(request), timeout);
+    if (reply.code == static_cast<quint8>(PdfStatus::Unknown)) {
+      request.bytes = pdf.bytes;
+      reply = h.exchange(PdfRequest::Draw, encodeDrawRequest(request), timeout);
+    }
+    checkStatus(reply, "PDF page drawing");
+    PdfPagePixels pixels;
+    try {
+      pixels = decodePixels(reply.payload);
+    } catch (const std::runtime_error &e) {
+      qCInfo(lcClient) << e.what();
+      throw HelperFailed{};
+    }
+    h.remember(pdf.doc);
+    return pixels;
+  });
 }
 
 } // namespace tessaro

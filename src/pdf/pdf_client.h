@@ -12,13 +12,20 @@
 
 namespace tessaro {
 
-// Sends one request and waits for the reply. A helper that dies or does not answer within
-// `timeoutMs` fails the request with the damaged-file UserError; the next request gets a new one.
+// Where the helper program is; by default `tessaro-pdf` beside the running program. Helpers
+// already started are let go.
+void setPdfHelperPath(const QString &path);
+
+// Sends one request and waits for the reply. A helper that dies or breaks the protocol is
+// replaced and asked once more; one that does not answer within `timeoutMs`, or a second
+// failure, fails the request with the damaged-file UserError. A helper that cannot be started
+// throws std::runtime_error.
 PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload,
                         int timeoutMs = limits::PDF_HELPER_TIMEOUT_MS);
 
-// The DocumentModel of a PDF side. Throws UserError for password-protected and damaged files.
-DocumentModel loadPdf(const QByteArray &bytes);
+// The DocumentModel of a PDF side. Throws UserError for password-protected and damaged files,
+// also when the helper's reply does not decode into a sound model twice.
+DocumentModel loadPdf(const QByteArray &bytes, int timeoutMs = limits::PDF_HELPER_TIMEOUT_MS);
 
 // Page `page` (from 0) of a model's document drawn at `scale` pixels per point, white where the
 // page is blank. A helper that already holds the document open draws it without reopening.

@@ -38,10 +38,14 @@ std::optional<QDateTime> readPdfDate(QStringView text) {
   }
   const int month = partOr(text, pos, 1, 12, 1);
   const int day = partOr(text, pos, 1, 31, 1);
+  const qsizetype timeAt = pos;
   const int hour = partOr(text, pos, 0, 23, 0);
+  const bool hasTime = pos > timeAt;
   const int minute = partOr(text, pos, 0, 59, 0);
   const int second = partOr(text, pos, 0, 59, 0);
   int offsetMin = 0;
+  const bool hasZone =
+      pos < text.size() && (text[pos] == u'+' || text[pos] == u'-' || text[pos] == u'Z');
   if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
     const int sign = text[pos] == u'-' ? -1 : 1;
     ++pos;
@@ -57,6 +61,14 @@ std::optional<QDateTime> readPdfDate(QStringView text) {
   date = date.addDays(day - 1);
   if (!date.isValid()) {
     return std::nullopt;
+  }
+  // As in a Word file's dates: a time without a zone is the computer's local time, a date
+  // alone is midnight UTC.
+  if (hasTime && !hasZone) {
+    const QDateTime local(date, QTime(hour, minute, second), Qt::LocalTime);
+    if (local.isValid()) {
+      return local.toUTC();
+    }
   }
   QDateTime utc(date, QTime(hour, minute, second), QTimeZone::utc());
   return utc.addSecs(-static_cast<qint64>(offsetMin) * 60);

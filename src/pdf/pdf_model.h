@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tessaro {
@@ -28,6 +29,17 @@ struct TextRun {
   friend bool operator==(const TextRun &, const TextRun &) = default;
 };
 
+// What reading had to mend or leave out; told in the comparison's notes. Pages count from 0.
+struct PdfReadNotes {
+  bool repaired = false;        // MuPDF rebuilt the file's structure; all pages were read
+  std::vector<int> slowPages;   // left out: reading them took longer than the budget
+  std::vector<int> cutPages;    // their text stopped at the page limit
+  std::optional<int> textCutAt; // the document's text limit was reached on this page: its text
+                                // and that of the pages after it is missing
+  std::vector<int> partPages;   // some of their annotations or fields could not be read
+  friend bool operator==(const PdfReadNotes &, const PdfReadNotes &) = default;
+};
+
 struct PdfContent {
   // The file itself: the document is opened again from it in a helper to draw or embed pages.
   QByteArray bytes;
@@ -38,6 +50,9 @@ struct PdfContent {
   std::vector<int32_t> cItem; // per code unit of `text`: run index, -1 for a separator
   std::vector<int32_t> cIdx;  // per code unit: index within the run's string, -1 for a separator
   std::vector<PdfSignature> sigs;
+  // Per entry of the model's `vis`: the digest of a picture's data, 0 when unknown or no picture.
+  std::vector<quint64> digests;
+  PdfReadNotes notes;
 };
 
 // A drawn page: rows of 8-bit RGB triples, `stride` bytes apart, top row first.

@@ -4,7 +4,9 @@
 #include "core/strings.h"
 #include "pdf/pdf_date.h"
 
+#include <QCryptographicHash>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -186,15 +188,20 @@ QByteArrayView contentsHex(QByteArrayView dict) {
   }
 }
 
+// The whole blob, so that two people's signatures whose blobs begin alike (with the same
+// authority's certificate) differ; the same signature in two versions of a file has the same
+// blob however its hex digits are spaced or cased.
 QString signatureKey(QByteArrayView hex) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
   QByteArray digits;
-  digits.reserve(160);
-  for (qsizetype i = 0; i < hex.size() && digits.size() < 160; ++i) {
-    if (!isSpace(hex[i])) {
-      digits += hex[i];
+  digits.reserve(hex.size());
+  for (const char c : hex) {
+    if (!isSpace(c)) {
+      digits += static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
     }
   }
-  return QString::fromLatin1(digits) + u':' + QString::number(hex.size());
+  hash.addData(digits);
+  return QString::fromLatin1(hash.result().toHex());
 }
 
 // "/V N G R" in a field dictionary: the object number N.
@@ -240,6 +247,110 @@ std::vector<qsizetype> sigFieldPositions(QByteArrayView d) {
       out.push_back(k);
       if (std::ssize(out) >= limits::PDF_MAX_SIGNATURES) {
         break;
+      }
+    }
+  }
+  return out;
+}
+
+// The end of the dictionary that opens with "<<" at p (just past its ">>"), -1 when it does not
+// close within the bound. Strings are not looked into: a ">>" in one is taken as written.
+qsizetype dictEnd(QByteArrayView d, qsizetype p) {
+  constexpr qsizetype MOST = 1 << 16;
+  int depth = 0;
+  for (qsizetype q = p; q + 1 < d.size() && q - p < MOST; ++q) {
+    if (d[q] == '<' && d[q + 1] == '<') {
+      ++depth;
+      ++q;
+    } else if (d[q] == '>' && d[q + 1] == '>') {
+      ++q;
+      if (--depth == 0) {
+        return q + 1;
+      }
+    }
+  }
+  return -1;
+}
+
+// "N G R" at p: N.
+std::optional<qint64> referenceAt(QByteArrayView d, qsizetype p) {
+  const auto num = readUInt(d, p);
+  const qsizetype g = skipSpace(d, p);
+  if (!num || g == p) {
+    return std::nullopt;
+  }
+  p = g;
+  if (!readUInt(d, p)) {
+    return std::nullopt;
+  }
+  p = skipSpace(d, p);
+  if (p < d.size() && d[p] == 'R' && (p + 1 >= d.size() || !isNameChar(d[p + 1]))) {
+    return num;
+  }
+  return std::nullopt;
+}
+
+// The text of the latest object N in the file, up to its "endobj".
+QByteArrayView objectText(QByteArrayView d, qint64 num) {
+  const QByteArray head = QByteArray::number(num) + ' ';
+  for (qsizetype k = d.lastIndexOf(head); k >= 0; k = k > 0 ? d.lastIndexOf(head, k - 1) : -1) {
+    if (k > 0 && isDigit(d[k - 1])) {
+      continue;
+    }
+    qsizetype p = k + head.size();
+    p = skipSpace(d, p);
+    if (!readUInt(d, p)) {
+      continue;
+    }
+    p = skipSpace(d, p);
+    if (QByteArrayView(d).sliced(p).startsWith("obj")) {
+      const qsizetype end = d.indexOf("endobj", p);
+      return d.sliced(p, (end < 0 ? d.size() : end) - p);
+    }
+  }
+  return {};
+}
+
+// The signatures of a document's usage rights (/UR, /UR3 in its /Perms), which an application
+// put there: their objects, and the places of those written directly into /Perms.
+struct UsageRights {
+  QSet<qint64> objects;
+  std::vector<std::pair<qsizetype, qsizetype>> spans;
+  bool covers(qsizetype pos) const {
+    return std::any_of(spans.begin(), spans.end(),
+                       [&](const auto &s) { return pos >= s.first && pos < s.second; });
+  }
+};
+
+UsageRights usageRights(QByteArrayView d) {
+  UsageRights out;
+  int seen = 0;
+  for (qsizetype k = d.indexOf("/Perms"); k >= 0 && seen < limits::PDF_MAX_SIGNATURES;
+       k = d.indexOf("/Perms", k + 1), ++seen) {
+    qsizetype p = skipSpace(d, k + 6);
+    QByteArrayView perms;
+    qsizetype base = 0; // where `perms` starts in the file, for direct dictionaries
+    if (const auto ref = referenceAt(d, p)) {
+      perms = objectText(d, *ref);
+      base = perms.isEmpty() ? 0 : perms.data() - d.data();
+    } else if (p + 1 < d.size() && d[p] == '<' && d[p + 1] == '<') {
+      const qsizetype end = dictEnd(d, p);
+      perms = d.sliced(p, (end < 0 ? d.size() : end) - p);
+      base = p;
+    }
+    for (const char *key : {"/UR3", "/UR"}) {
+      const QByteArrayView name(key);
+      for (qsizetype u = perms.indexOf(name); u >= 0; u = perms.indexOf(name, u + 1)) {
+        const qsizetype v = skipSpace(perms, u + name.size());
+        if (v < perms.size() && isNameChar(perms[v]) && v == u + name.size()) {
+          continue; // a longer name
+        }
+        if (const auto ref = referenceAt(perms, v)) {
+          out.objects.insert(*ref);
+        } else if (v + 1 < perms.size() && perms[v] == '<' && perms[v + 1] == '<') {
+          const qsizetype end = dictEnd(perms, v);
+          out.spans.emplace_back(base + v, base + (end < 0 ? perms.size() : end));
+        }
       }
     }
   }
@@ -318,6 +429,10 @@ public:
   QByteArrayView encoding(const Element &e) const {
     const qsizetype end = std::min(e.next, m_d.size());
     return m_d.sliced(e.at, end - e.at);
+  }
+
+  QByteArrayView contents(const Element &e) const {
+    return m_d.sliced(e.begin, std::min(e.end, m_d.size()) - e.begin);
   }
 
   QString stringValue(const Element &e) const {
@@ -488,6 +603,93 @@ QString dictStr(QByteArrayView dict, QByteArrayView key) {
   return {};
 }
 
+namespace {
+
+struct Cert {
+  Element serial, issuer, subject;
+  std::optional<Element> extensions; // the [3] element of the to-be-signed part
+};
+
+Cert readCert(const DerReader &der, const Element &cert) {
+  const auto tbs = der.children(der.child(cert, 0));
+  const size_t base = !tbs.empty() && tbs[0].tag == 0xa0 ? 1 : 0;
+  if (tbs.size() <= base + 4) {
+    throw DerError{};
+  }
+  Cert c{tbs[base], tbs[base + 2], tbs[base + 4], std::nullopt};
+  for (size_t i = base + 5; i < tbs.size(); ++i) {
+    if (tbs[i].tag == 0xa3) {
+      c.extensions = tbs[i];
+    }
+  }
+  return c;
+}
+
+// The key identifier of a certificate's subject key identifier extension, if it has one.
+std::optional<QByteArrayView> subjectKeyId(const DerReader &der, const Cert &c) {
+  static const QByteArrayView SKI("\x06\x03\x55\x1d\x0e", 5);
+  if (!c.extensions) {
+    return std::nullopt;
+  }
+  for (const Element &ext : der.children(der.child(*c.extensions, 0))) {
+    const auto kids = der.children(ext);
+    if (kids.size() >= 2 && der.encoding(kids[0]).endsWith(SKI)) {
+      return der.contents(der.child(kids.back(), 0)); // OCTET STRING in the OCTET STRING
+    }
+  }
+  return std::nullopt;
+}
+
+// The certificate the first SignerInfo names: by issuer and serial number, or by subject key
+// identifier. Other certificates in the blob (an authority, an OCSP responder, a time-stamping
+// authority) may issue none of the rest either, so the chain alone can name the wrong one.
+const Cert *signerBySid(const DerReader &der, const Element &signedData,
+                        const std::vector<Cert> &certs) {
+  const auto kids = der.children(signedData);
+  // signerInfos is the last SET, after version, digest algorithms and content.
+  if (kids.size() < 4 || kids.back().tag != 0x31) {
+    return nullptr;
+  }
+  const auto signerInfos = der.children(kids.back());
+  if (signerInfos.empty()) {
+    return nullptr;
+  }
+  const Element sid = der.child(signerInfos.front(), 1);
+  for (const Cert &c : certs) {
+    if (sid.tag == 0x30) {
+      const auto ias = der.children(sid);
+      if (ias.size() == 2 && der.encoding(ias[0]) == der.encoding(c.issuer) &&
+          der.encoding(ias[1]) == der.encoding(c.serial)) {
+        return &c;
+      }
+    } else if (sid.tag == 0x80) {
+      const auto ski = subjectKeyId(der, c);
+      if (ski && *ski == der.contents(sid)) {
+        return &c;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The first certificate that issued none of the others, else the first.
+const Cert *signerByChain(const DerReader &der, const std::vector<Cert> &certs) {
+  std::vector<QByteArrayView> issuing;
+  for (const Cert &c : certs) {
+    if (der.encoding(c.issuer) != der.encoding(c.subject)) {
+      issuing.push_back(der.encoding(c.issuer));
+    }
+  }
+  for (const Cert &c : certs) {
+    if (std::find(issuing.begin(), issuing.end(), der.encoding(c.subject)) == issuing.end()) {
+      return &c;
+    }
+  }
+  return &certs.front();
+}
+
+} // namespace
+
 CertNames certInfo(QByteArrayView hex) {
   static const QByteArrayView CN("\x06\x03\x55\x04\x03", 5);
   const QByteArray data = hexBytes(hex);
@@ -505,33 +707,21 @@ CertNames certInfo(QByteArrayView hex) {
     if (!certSet) {
       return {};
     }
-    struct Cert {
-      Element issuer, subject;
-    };
     std::vector<Cert> certs;
     for (const Element &cert : der.children(*certSet)) {
-      const auto tbs = der.children(der.child(cert, 0));
-      const size_t base = !tbs.empty() && tbs[0].tag == 0xa0 ? 3 : 2;
-      if (tbs.size() <= base + 2) {
-        throw DerError{};
-      }
-      certs.push_back({tbs[base], tbs[base + 2]});
+      certs.push_back(readCert(der, cert));
     }
     if (certs.empty()) {
       return {};
     }
-    std::vector<QByteArrayView> issuing;
-    for (const Cert &c : certs) {
-      if (der.encoding(c.issuer) != der.encoding(c.subject)) {
-        issuing.push_back(der.encoding(c.issuer));
-      }
+    const Cert *signer = nullptr;
+    try {
+      signer = signerBySid(der, signedData, certs);
+    } catch (const DerError &) {
+      // an unreadable SignerInfo leaves the chain to name the signer
     }
-    const Cert *signer = &certs.front();
-    for (const Cert &c : certs) {
-      if (std::find(issuing.begin(), issuing.end(), der.encoding(c.subject)) == issuing.end()) {
-        signer = &c;
-        break;
-      }
+    if (!signer) {
+      signer = signerByChain(der, certs);
     }
     return {der.attribute(signer->subject, CN), der.attribute(signer->issuer, CN)};
   } catch (const DerError &) {
@@ -542,13 +732,15 @@ CertNames certInfo(QByteArrayView hex) {
 std::vector<PdfSignature> readSignatures(const QByteArray &bytes) {
   const QByteArrayView d(bytes);
   std::vector<PdfSignature> records;
+  std::vector<std::optional<qint64>> numbers; // beside `records`
   QHash<QString, size_t> byNumber;
+  const UsageRights rights = usageRights(d);
   ObjectLocator sigObjects(d);
   int seen = 0;
   for (qsizetype k = d.indexOf("/ByteRange"); k >= 0 && seen < limits::PDF_MAX_SIGNATURES;
        k = d.indexOf("/ByteRange", k + 1)) {
     const auto end = byteRangeEnd(d, k);
-    if (!end) {
+    if (!end || rights.covers(k)) {
       continue;
     }
     ++seen;
@@ -568,21 +760,32 @@ std::vector<PdfSignature> readSignatures(const QByteArray &bytes) {
     } else {
       byNumber.insert(id, records.size());
       records.push_back(sig);
+      numbers.push_back(obj.number);
     }
   }
   if (records.empty()) {
     return records;
   }
   ObjectLocator fieldObjects(d);
+  QSet<qint64> inFields;
   for (const qsizetype k : sigFieldPositions(d)) {
     const auto obj = fieldObjects.around(k);
     const auto ref = fieldValueRef(obj.dict);
+    if (ref) {
+      inFields.insert(*ref);
+    }
     const QString name = dictStr(obj.dict, "T");
     if (!ref || name.isEmpty()) {
       continue;
     }
     if (const auto it = byNumber.constFind(QString::number(*ref)); it != byNumber.constEnd()) {
       records[*it].field = name;
+    }
+  }
+  // Usage rights are no one's signature, unless a signature field holds them as well.
+  for (size_t i = records.size(); i-- > 0;) {
+    if (numbers[i] && rights.objects.contains(*numbers[i]) && !inFields.contains(*numbers[i])) {
+      records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
   std::stable_sort(records.begin(), records.end(),

@@ -22,8 +22,8 @@ int remainingMs(const std::optional<Clock::time_point> &deadline) {
   if (!deadline) {
     return -1;
   }
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  // Rounded up, so that a wait that ends has reached the deadline.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1'000'000));
 }
 
@@ -112,6 +112,42 @@ void readList(QDataStream &s, std::vector<T> &v, qint64 maxCount, ReadOne readOn
   }
 }
 
+// Every index of the model points where it may, so that no later step reads out of bounds.
+bool consistent(const DocumentModel &m, const PdfContent &c) {
+  if (c.cItem.size() != static_cast<size_t>(m.text.size()) || c.cIdx.size() != c.cItem.size() ||
+      c.digests.size() != m.vis.size() || c.pages.empty()) {
+    return false;
+  }
+  for (const TextRun &r : c.items) {
+    if (r.page < 0 || static_cast<size_t>(r.page) >= c.pages.size() || r.xs.empty()) {
+      return false;
+    }
+  }
+  for (size_t i = 0; i < c.cItem.size(); ++i) {
+    const int32_t run = c.cItem[i], idx = c.cIdx[i];
+    if (run == -1 && idx == -1) {
+      continue;
+    }
+    if (run < 0 || static_cast<size_t>(run) >= c.items.size() || idx < 0 ||
+        static_cast<size_t>(idx) + 1 >= c.items[static_cast<size_t>(run)].xs.size()) {
+      return false;
+    }
+  }
+  for (const VisualItem &v : m.vis) {
+    if (v.page < 0 || static_cast<size_t>(v.page) >= c.pages.size()) {
+      return false;
+    }
+  }
+  int after = 0;
+  for (const RoleRange &r : m.roles) {
+    if (r.s < after || r.e <= r.s || r.e > m.text.size()) {
+      return false;
+    }
+    after = r.e;
+  }
+  return true;
+}
+
 } // namespace
 
 QDataStream &operator<<(QDataStream &s, const Rect &r) { return s << r.x0 << r.y0 << r.x1 << r.y1; }
@@ -191,11 +227,32 @@ std::optional<QByteArray> readFrame(int fd, std::optional<Clock::time_point> dea
   return frame;
 }
 
+QDataStream &operator<<(QDataStream &s, const PdfReadNotes &n) {
+  s << n.repaired;
+  writeVector(s, n.slowPages);
+  writeVector(s, n.cutPages);
+  writeOptional(s, n.textCutAt);
+  writeVector(s, n.partPages);
+  return s;
+}
+
+void readNotes(QDataStream &s, PdfReadNotes &n, qint64 most) {
+  s >> n.repaired;
+  readVector(s, n.slowPages, most);
+  readVector(s, n.cutPages, most);
+  readOptional(s, n.textCutAt);
+  readVector(s, n.partPages, most);
+}
+
 QByteArray encodePdfModel(const DocumentModel &model) {
   QByteArray out;
   QDataStream s(&out, QIODevice::WriteOnly);
   const PdfContent &c = *model.pdf;
   s << model.text << static_cast<qint32>(model.hints);
+  s << static_cast<quint64>(model.roles.size());
+  for (const RoleRange &r : model.roles) {
+    s << static_cast<qint32>(r.s) << static_cast<qint32>(r.e) << static_cast<quint8>(r.role);
+  }
   writeOptional(s, model.modified);
   s << static_cast<quint64>(model.vis.size());
   for (const VisualItem &v : model.vis) {
@@ -216,6 +273,8 @@ QByteArray encodePdfModel(const DocumentModel &model) {
   for (const PdfSignature &g : c.sigs) {
     s << g;
   }
+  writeVector(s, c.digests);
+  s << c.notes;
   return out;
 }
 
@@ -230,6 +289,15 @@ DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBy
   qint32 hints = 0;
   s >> m.text >> hints;
   m.hints = hints;
+  readList(s, m.roles, most, [&](RoleRange &r) {
+    qint32 rs = 0, re = 0;
+    quint8 role = 0;
+    s >> rs >> re >> role;
+    if (role > static_cast<quint8>(TextRole::Label)) {
+      throw std::runtime_error("malformed PDF model");
+    }
+    r = {rs, re, static_cast<TextRole>(role)};
+  });
   readOptional(s, m.modified);
   readList(s, m.vis, most, [&](VisualItem &v) { s >> v; });
   readList(s, c->pages, most, [&](PdfPage &p) { s >> p.w >> p.h; });
@@ -242,8 +310,9 @@ DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBy
   readVector(s, c->cItem, most);
   readVector(s, c->cIdx, most);
   readList(s, c->sigs, most, [&](PdfSignature &g) { s >> g; });
-  if (s.status() != QDataStream::Ok || c->cItem.size() != static_cast<size_t>(m.text.size()) ||
-      c->cIdx.size() != c->cItem.size()) {
+  readVector(s, c->digests, most);
+  readNotes(s, c->notes, most);
+  if (s.status() != QDataStream::Ok || !s.atEnd() || !consistent(m, *c)) {
     throw std::runtime_error("malformed PDF model");
   }
   m.pdf = std::move(c);

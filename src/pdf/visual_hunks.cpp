@@ -38,6 +38,11 @@ struct Pairing {
   std::vector<bool> a, b;
 };
 
+// The digest of a PDF picture's data; 0 when unknown.
+quint64 digestOf(const DocumentModel &m, size_t i) {
+  return isPdf(m) && i < m.pdf->digests.size() ? m.pdf->digests[i] : 0;
+}
+
 Pairing pairItems(const DocumentModel &ma, const DocumentModel &mb) {
   Pairing p{std::vector<bool>(ma.vis.size()), std::vector<bool>(mb.vis.size())};
   const bool bothPdf = isPdf(ma) && isPdf(mb);
@@ -63,10 +68,19 @@ Pairing pairItems(const DocumentModel &ma, const DocumentModel &mb) {
       if (bothSig && x.sig->key != y.sig->key) {
         continue;
       }
+      const bool sameSize = std::abs(sx.w - sy.w) < 6 && std::abs(sx.h - sy.h) < 6;
+      // The same picture data at the same size is the same picture wherever it went; a picture
+      // of the same size that moved down its page with the text is paired at least as readily
+      // as one that moved to another page. Other kinds keep the overlap rule on one page.
+      const bool picture = x.kind == u"img";
+      const quint64 dx = digestOf(ma, i), dy = digestOf(mb, j);
       double score = bothSig ? 2 : 0;
+      if (sameSize && dx != 0 && dx == dy) {
+        score += 1;
+      }
       if (x.page == y.page) {
-        score += iou(x.r, y.r);
-      } else if (std::abs(sx.w - sy.w) < 6 && std::abs(sx.h - sy.h) < 6) {
+        score += picture && sameSize ? std::max(iou(x.r, y.r), 0.3) : iou(x.r, y.r);
+      } else if (sameSize) {
         score += 0.3;
       }
       if (score > best && (bothSig || score >= 0.3)) {
@@ -153,6 +167,47 @@ Description describe(const DocumentModel &m, const VisualItem &v) {
   return d;
 }
 
+constexpr int LISTED_PAGES = 10; // more page numbers in one note end in "…"
+
+QString pageList(const std::vector<int> &pages) {
+  QStringList numbers;
+  for (size_t i = 0; i < pages.size() && i < static_cast<size_t>(LISTED_PAGES); ++i) {
+    numbers << QString::number(pages[i] + 1);
+  }
+  QString list = numbers.join(QStringLiteral(", "));
+  if (pages.size() > static_cast<size_t>(LISTED_PAGES)) {
+    list += QStringLiteral("…");
+  }
+  return list;
+}
+
+// What reading the side's PDF had to mend or leave out, in its side's colour.
+void addReadingNotes(std::vector<ChangeNote> &notes, const DocumentModel &m, const QString &cls) {
+  if (!isPdf(m)) {
+    return;
+  }
+  const PdfReadNotes &n = m.pdf->notes;
+  auto note = [&](const char *text, const QString &pages) {
+    notes.push_back({cls, tx(QString::fromUtf8(text), {{QStringLiteral("pages"), pages}})});
+  };
+  if (n.repaired) {
+    note("The PDF was damaged and has been repaired: check that its text is complete.", {});
+  }
+  if (!n.slowPages.empty()) {
+    note("Pages left out because they took too long to read: {pages}.", pageList(n.slowPages));
+  }
+  if (!n.cutPages.empty()) {
+    note("Pages whose text was cut because it is too long: {pages}.", pageList(n.cutPages));
+  }
+  if (n.textCutAt) {
+    note("The PDF has more text than can be compared: the text from page {pages} on was left out.",
+         QString::number(*n.textCutAt + 1));
+  }
+  if (!n.partPages.empty()) {
+    note("Pages whose annotations couldn’t all be read: {pages}.", pageList(n.partPages));
+  }
+}
+
 std::vector<PdfSignature> sigsOf(const DocumentModel &m) {
   return isPdf(m) ? m.pdf->sigs : std::vector<PdfSignature>{};
 }
@@ -232,6 +287,9 @@ void addVisualHunks(ComparisonResult &result, const DocumentModel &a, const Docu
                                      {{QStringLiteral("sig"), sigLine(s)}})});
     }
   }
+
+  addReadingNotes(result.notes, a, QStringLiteral("old"));
+  addReadingNotes(result.notes, b, QStringLiteral("new"));
 
   // Ids are positions before the sort; stable_sort keeps that order among equal positions.
   std::stable_sort(hunks.begin(), hunks.end(), [](const Hunk &x, const Hunk &y) {

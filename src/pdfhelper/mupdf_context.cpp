@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <thread>
 
 // MuPDF defines its PDF handler but declares it in no public header.
 extern "C" fz_document_handler pdf_document_handler;
@@ -79,11 +79,51 @@ void *capRealloc(void *user, void *p, size_t size) {
   return moved + HEADER;
 }
 
-std::array<std::mutex, FZ_LOCK_MAX> g_locks;
+// MuPDF takes its allocation lock for every allocation and every reference count change, a few
+// thousand times a page, and holds it for a moment only: threads reading pages side by side
+// queue on it constantly, and a sleeping mutex would make each wait a system call. A waiter
+// spins briefly, then yields its processor to the holder.
+class SpinLock {
+public:
+  void lock() {
+    int spins = 0;
+    while (m_held.exchange(true, std::memory_order_acquire)) {
+      do {
+        if (++spins < SPINS) {
+          pause();
+        } else {
+          std::this_thread::yield();
+        }
+      } while (m_held.load(std::memory_order_relaxed));
+    }
+  }
+  void unlock() { m_held.store(false, std::memory_order_release); }
+
+private:
+  static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  static constexpr int SPINS = 100;
+  std::atomic<bool> m_held{false};
+};
+
+std::array<SpinLock, FZ_LOCK_MAX> g_locks;
 void lock(void *, int n) { g_locks[static_cast<size_t>(n)].lock(); }
 void unlock(void *, int n) { g_locks[static_cast<size_t>(n)].unlock(); }
 
-void warn(void *, const char *message) { qCInfo(lcMupdf, "%s", message); }
+// Set on this thread when MuPDF stops reading a content stream part way ("too many syntax
+// errors; ignoring rest of page"): the text after that point is missing.
+thread_local bool t_gaveUp = false;
+
+void warn(void *, const char *message) {
+  if (std::strstr(message, "ignoring rest of")) {
+    t_gaveUp = true;
+  }
+  qCInfo(lcMupdf, "%s", message);
+}
 void error(void *, const char *message) { qCInfo(lcMupdf, "error: %s", message); }
 
 fz_alloc_context g_alloc = {nullptr, capMalloc, capRealloc, capFree};
@@ -132,5 +172,13 @@ fz_context *threadContext() {
 }
 
 void raise(int code, const char *message) { throw Error(code, message); }
+
+void watchGivingUp(fz_context *ctx) {
+  // A warning repeated from before would only be counted, not reported again.
+  fz_flush_warnings(ctx);
+  t_gaveUp = false;
+}
+
+bool gaveUp() { return t_gaveUp; }
 
 } // namespace tessaro::mupdf

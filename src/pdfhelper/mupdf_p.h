@@ -26,6 +26,11 @@ fz_context *threadContext();
 
 [[noreturn]] void raise(int code, const char *message);
 
+// Whether MuPDF, on this thread, gave up on the rest of a content stream since the last
+// watchGivingUp: it says so only in a warning.
+void watchGivingUp(fz_context *ctx);
+bool gaveUp();
+
 // Runs `f` inside fz_try. `f` may only call MuPDF and store plain results through references;
 // an error thrown by MuPDF is re-thrown as mupdf::Error once fz_catch has finished.
 template <typename F> void call(fz_context *ctx, F &&f) {

@@ -4,13 +4,20 @@
 
 #include "core/records.h"
 #include "pdfhelper/mupdf_p.h"
+#include "pdfhelper/text_device_p.h"
 
 #include <vector>
 
 namespace tessaro {
 
-// Never fails: a page whose annotations cannot be read keeps the items found before.
-std::vector<VisualItem> pageVisuals(fz_context *ctx, fz_page *page, int pageIndex,
-                                    const std::vector<Rect> &pictures);
+struct PageVisuals {
+  std::vector<VisualItem> items;
+  std::vector<quint64> digests; // per item: the picture's digest, 0 for other kinds
+  bool complete = true;         // false when some annotations or fields could not be read
+};
+
+// Never fails: what cannot be read is left out, and only that.
+PageVisuals pageVisuals(fz_context *ctx, fz_page *page, int pageIndex,
+                        const std::vector<PagePicture> &pictures);
 
 } // namespace tessaro

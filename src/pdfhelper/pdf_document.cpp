@@ -1,7 +1,9 @@
 #include "pdfhelper/pdf_document.h"
 
 #include "core/limits.h"
+#include "pdfhelper/budget_watch_p.h"
 #include "pdfhelper/mupdf_p.h"
+#include "pdfhelper/page_tree_p.h"
 
 #include <QLoggingCategory>
 
@@ -11,7 +13,7 @@
 namespace tessaro {
 namespace {
 
-Q_LOGGING_CATEGORY(lcDocument, "tessaro.pdf.document")
+Q_LOGGING_CATEGORY(lcDocument, "tessaro.pdf.document", QtWarningMsg)
 
 fz_context *checkedContext() {
   fz_context *ctx = mupdf::threadContext();
@@ -22,6 +24,17 @@ fz_context *checkedContext() {
 }
 
 using Pixmap = mupdf::Handle<fz_pixmap, fz_drop_pixmap>;
+
+// A run that the time budget may stop: stopping it is no failure.
+template <typename F> void runUnlessAborted(fz_context *ctx, F &&f) {
+  try {
+    mupdf::call(ctx, f);
+  } catch (const mupdf::Error &e) {
+    if (e.code() != FZ_ERROR_ABORT) {
+      throw;
+    }
+  }
+}
 
 } // namespace
 
@@ -38,6 +51,7 @@ PdfDocument::PdfDocument(QByteArray bytes) : m_bytes(std::move(bytes)) {
   fz_document *doc = nullptr;
   int needsPassword = 0;
   int pages = 0;
+  int repaired = 0;
   try {
     mupdf::call(ctx, [&] {
       fz_stream *stm =
@@ -58,15 +72,32 @@ PdfDocument::PdfDocument(QByteArray bytes) : m_bytes(std::move(bytes)) {
     throw PdfOpenError(PdfStatus::Damaged);
   }
   m_doc = doc;
-  m_pages = pages;
   if (needsPassword) {
     fz_drop_document(ctx, m_doc);
     throw PdfOpenError(PdfStatus::Password);
   }
-  if (pages < 0 || pages > limits::PDF_MAX_PAGES) {
+  try {
+    // A PDF has at least one page. One whose tree holds other pages than it declares was
+    // repaired into something else than it was, or is broken: reading it would lose text.
+    pdf_document *pdf = pdf_specifics(ctx, m_doc);
+    if (pages < 1 || pages > limits::PDF_MAX_PAGES || !pdf || countTreePages(ctx, pdf) != pages) {
+      throw PdfOpenError(PdfStatus::Damaged);
+    }
+    mupdf::call(ctx, [&] { repaired = pdf_was_repaired(ctx, pdf); });
+  } catch (...) {
     fz_drop_document(ctx, m_doc);
     throw PdfOpenError(PdfStatus::Damaged);
   }
+  m_pages = pages;
+  m_repaired = repaired != 0;
+}
+
+bool PdfDocument::wasRepaired() {
+  return use([&](fz_context *ctx, fz_document *doc) {
+    int repaired = 0;
+    mupdf::call(ctx, [&] { repaired = pdf_was_repaired(ctx, pdf_specifics(ctx, doc)); });
+    return m_repaired || repaired != 0;
+  });
 }
 
 PdfDocument::~PdfDocument() {
@@ -104,12 +135,21 @@ std::shared_ptr<const PageList> PdfDocument::displayList(int page) {
   const mupdf::Device ownedDev(ctx, dev);
   // Annotations' appearances are drawn too: the page shows what a viewer shows.
   fz_cookie cookie = {};
-  mupdf::call(ctx, [&] {
-    fz_run_page(ctx, p, dev, fz_identity, &cookie);
-    fz_close_device(ctx, dev);
-  });
+  {
+    BudgetWatch watch{std::chrono::milliseconds(limits::PDF_PAGE_DRAW_BUDGET_MS)};
+    const BudgetWatch::Guard guard(watch, cookie);
+    runUnlessAborted(ctx, [&] {
+      fz_run_page(ctx, p, dev, fz_identity, &cookie);
+      fz_close_device(ctx, dev);
+    });
+  }
   if (cookie.errors > 0) {
     qCInfo(lcDocument) << "page" << page + 1 << "drawn with" << cookie.errors << "errors";
+  }
+  if (cookie.abort) {
+    // What was recorded in time is drawn; the page is not kept, so the next request tries again.
+    qCInfo(lcDocument) << "page" << page + 1 << "took too long to record";
+    return made;
   }
   m_lists.emplace_front(page, made);
   if (m_lists.size() > static_cast<size_t>(limits::PDF_HELPER_DISPLAY_LISTS)) {
@@ -143,10 +183,15 @@ PdfPagePixels drawPageList(const PageList &page, double scale) {
   mupdf::call(ctx, [&] { dev = fz_new_draw_device(ctx, ctm, pix); });
   const mupdf::Device ownedDev(ctx, dev);
   fz_cookie cookie = {};
-  mupdf::call(ctx, [&] {
-    fz_run_display_list(ctx, page.list, dev, fz_identity, fz_infinite_rect, &cookie);
-    fz_close_device(ctx, dev);
-  });
+  {
+    // A page that takes too long is shown as far as it was drawn.
+    BudgetWatch watch{std::chrono::milliseconds(limits::PDF_PAGE_DRAW_BUDGET_MS)};
+    const BudgetWatch::Guard guard(watch, cookie);
+    runUnlessAborted(ctx, [&] {
+      fz_run_display_list(ctx, page.list, dev, fz_identity, fz_infinite_rect, &cookie);
+      fz_close_device(ctx, dev);
+    });
+  }
   out.width = fz_pixmap_width(ctx, pix);
   out.height = fz_pixmap_height(ctx, pix);
   out.stride = out.width * 3;

@@ -20,7 +20,7 @@ struct fz_display_list;
 
 namespace tessaro {
 
-// Opening failed in a way the user is told about.
+// Opening or reading failed in a way the user is told about.
 class PdfOpenError : public std::runtime_error {
 public:
   explicit PdfOpenError(PdfStatus status)
@@ -43,7 +43,8 @@ struct PageList {
 
 class PdfDocument {
 public:
-  // Throws PdfOpenError (Password or Damaged), also for a page count beyond the limit.
+  // Throws PdfOpenError (Password or Damaged), also for a page count beyond the limit, no page
+  // at all or a page tree that does not hold the pages it declares.
   explicit PdfDocument(QByteArray bytes);
   PdfDocument(const PdfDocument &) = delete;
   PdfDocument &operator=(const PdfDocument &) = delete;
@@ -51,6 +52,8 @@ public:
 
   const QByteArray &bytes() const { return m_bytes; }
   int pageCount() const { return m_pages; }
+  // Whether MuPDF had to rebuild the file's cross-reference table, at opening or since.
+  bool wasRepaired();
 
   // Runs f(ctx, doc) with this thread's context and the document to this thread alone.
   template <typename F> decltype(auto) use(F &&f) {
@@ -68,6 +71,7 @@ private:
   QByteArray m_bytes; // MuPDF reads from it for as long as the document is open
   fz_document *m_doc = nullptr;
   int m_pages = 0;
+  bool m_repaired = false;
   std::mutex m_mutex;
   std::list<std::pair<int, std::shared_ptr<const PageList>>> m_lists; // most recent first
 };

@@ -1,14 +1,30 @@
 #include "pdfhelper/pdf_reader.h"
 
+#include "core/limits.h"
 #include "pdf/pdf_date.h"
 #include "pdf/pdf_signatures.h"
+#include "pdfhelper/budget_watch_p.h"
 #include "pdfhelper/mupdf_p.h"
 #include "pdfhelper/page_visuals_p.h"
 #include "pdfhelper/text_device_p.h"
 #include "pdfhelper/text_model.h"
 
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <sched.h>
+#include <thread>
+
 namespace tessaro {
 namespace {
+
+Q_LOGGING_CATEGORY(lcReader, "tessaro.pdf.reader", QtWarningMsg)
+
+// Fewer pages than this per thread are not worth opening the document again for.
+constexpr int PAGES_PER_THREAD = 8;
 
 std::optional<QDateTime> modifiedDate(fz_context *ctx, fz_document *doc) {
   for (const char *key : {"info:ModDate", "info:CreationDate"}) {
@@ -26,32 +42,181 @@ std::optional<QDateTime> modifiedDate(fz_context *ctx, fz_document *doc) {
   return std::nullopt;
 }
 
+struct PageRead {
+  RawPage raw;
+  PageVisuals visuals;
+  bool cut = false, timedOut = false;
+  std::exception_ptr failure;
+};
+
+int64_t unitsOf(const std::vector<RawRun> &runs) {
+  int64_t n = 0;
+  for (const RawRun &r : runs) {
+    n += r.str.size();
+  }
+  return n;
+}
+
+PageRead readPage(fz_context *ctx, fz_document *doc, int index, BudgetWatch &watch, bool wantText) {
+  PageRead out;
+  fz_cookie cookie = {};
+  const BudgetWatch::Guard guard(watch, cookie);
+  fz_page *p = nullptr;
+  fz_rect bounds{};
+  try {
+    mupdf::call(ctx, [&] {
+      p = fz_load_page(ctx, doc, index);
+      bounds = fz_bound_page(ctx, p);
+    });
+  } catch (const mupdf::Error &e) {
+    if (p) {
+      fz_drop_page(ctx, p);
+    }
+    qCInfo(lcReader) << "page" << index + 1 << "cannot be loaded:" << e.what();
+    throw PdfOpenError(PdfStatus::Damaged);
+  }
+  const mupdf::Page page(ctx, p);
+  out.raw.size = {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
+  PageContent content = readPageContent(ctx, p, index, cookie, wantText);
+  out.cut = content.cut;
+  out.timedOut = content.timedOut;
+  if (out.timedOut) {
+    // Half a page would show its missing part as removed: the page is left out whole.
+    qCInfo(lcReader) << "page" << index + 1 << "took too long to read";
+    content.runs.clear();
+    content.pictures.clear();
+  }
+  out.raw.runs = std::move(content.runs);
+  out.visuals = pageVisuals(ctx, p, index, content.pictures);
+  return out;
+}
+
+// Pages are taken in page order by whichever thread is free. Once the pages finished so far hold
+// more than the document's worth of text, the next pages are read without it: every page up to
+// the one where the limit falls has then been read with its text, whatever the threads' timing.
+class PageQueue {
+public:
+  explicit PageQueue(int pages) : m_reads(static_cast<size_t>(pages)) {}
+
+  void work(fz_context *ctx, fz_document *doc, BudgetWatch &watch) {
+    for (int i = m_next++; i < static_cast<int>(m_reads.size()) && !m_failed; i = m_next++) {
+      // The same test as the cut in merge(), so that both agree on where the text ends.
+      const bool wantText =
+          m_units <= limits::PDF_MAX_TEXT_UNITS && m_runs <= limits::PDF_MAX_TEXT_RUNS;
+      PageRead &read = m_reads[static_cast<size_t>(i)];
+      try {
+        read = readPage(ctx, doc, i, watch, wantText);
+      } catch (...) {
+        read.failure = std::current_exception();
+        m_failed = true;
+        return;
+      }
+      m_units += unitsOf(read.raw.runs);
+      m_runs += static_cast<int64_t>(read.raw.runs.size());
+    }
+  }
+
+  // The pages in order; rethrows the failure of the first page that failed.
+  std::vector<PageRead> finish() {
+    for (const PageRead &r : m_reads) {
+      if (r.failure) {
+        std::rethrow_exception(r.failure);
+      }
+    }
+    if (m_failed) {
+      throw std::runtime_error("reading the pages stopped");
+    }
+    return std::move(m_reads);
+  }
+
+private:
+  std::vector<PageRead> m_reads;
+  std::atomic<int> m_next{0};
+  std::atomic<bool> m_failed{false};
+  std::atomic<int64_t> m_units{0}, m_runs{0};
+};
+
+// The pages in order with the document's text limit applied and what was left out noted.
+ReadPages merge(std::vector<PageRead> reads) {
+  ReadPages out;
+  out.pages.reserve(reads.size());
+  int64_t units = 0, runs = 0;
+  for (size_t i = 0; i < reads.size(); ++i) {
+    PageRead &r = reads[i];
+    const int page = static_cast<int>(i);
+    std::vector<RawRun> &pageRuns = r.raw.runs;
+    if (out.notes.textCutAt) {
+      pageRuns.clear();
+    }
+    for (size_t k = 0; k < pageRuns.size(); ++k) {
+      units += pageRuns[k].str.size();
+      if (++runs > limits::PDF_MAX_TEXT_RUNS || units > limits::PDF_MAX_TEXT_UNITS) {
+        pageRuns.resize(k);
+        out.notes.textCutAt = page;
+        break;
+      }
+    }
+    if (r.cut) {
+      out.notes.cutPages.push_back(page);
+    }
+    if (r.timedOut) {
+      out.notes.slowPages.push_back(page);
+    }
+    if (!r.visuals.complete) {
+      out.notes.partPages.push_back(page);
+    }
+    out.pages.push_back(std::move(r.raw));
+    out.vis.insert(out.vis.end(), std::make_move_iterator(r.visuals.items.begin()),
+                   std::make_move_iterator(r.visuals.items.end()));
+    out.digests.insert(out.digests.end(), r.visuals.digests.begin(), r.visuals.digests.end());
+  }
+  return out;
+}
+
 } // namespace
 
-DocumentModel readPdf(PdfDocument &doc) {
+int readThreads(int pages) {
+  // The processors this process may run on, which a pinned run has fewer of than the machine.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int cores = sched_getaffinity(0, sizeof set, &set) == 0
+                        ? CPU_COUNT(&set)
+                        : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::clamp(std::min(cores, pages / PAGES_PER_THREAD), 1, limits::PDF_HELPER_READ_THREADS);
+}
+
+DocumentModel readPdf(PdfDocument &doc, int threads) {
   std::vector<PdfSignature> sigs = readSignatures(doc.bytes());
-  return doc.use([&](fz_context *ctx, fz_document *d) {
-    const int n = doc.pageCount();
-    std::vector<RawPage> pages;
-    std::vector<VisualItem> vis;
-    pages.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      fz_page *p = nullptr;
-      mupdf::call(ctx, [&] { p = fz_load_page(ctx, d, i); });
-      const mupdf::Page page(ctx, p);
-      fz_rect bounds{};
-      mupdf::call(ctx, [&] { bounds = fz_bound_page(ctx, p); });
-      PageContent content = readPageContent(ctx, p, i);
-      RawPage raw;
-      raw.size = {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
-      raw.runs = std::move(content.runs);
-      pages.push_back(std::move(raw));
-      std::vector<VisualItem> items = pageVisuals(ctx, p, i, content.pictures);
-      vis.insert(vis.end(), std::make_move_iterator(items.begin()),
-                 std::make_move_iterator(items.end()));
+  const int n = doc.pageCount();
+  // A repaired file would be repaired again by every further opening.
+  if (doc.wasRepaired()) {
+    threads = 1;
+  }
+  threads = std::clamp(threads, 1, limits::PDF_HELPER_READ_THREADS);
+  PageQueue queue(n);
+  std::atomic<bool> repairedElsewhere{false};
+  {
+    BudgetWatch watch{std::chrono::milliseconds(limits::PDF_PAGE_READ_BUDGET_MS)};
+    std::vector<std::jthread> helpers;
+    for (int t = 1; t < threads; ++t) {
+      helpers.emplace_back([&] {
+        try {
+          PdfDocument own(doc.bytes());
+          own.use([&](fz_context *ctx, fz_document *d) { queue.work(ctx, d, watch); });
+          repairedElsewhere = repairedElsewhere || own.wasRepaired();
+        } catch (const std::exception &e) {
+          // The other threads take this one's pages.
+          qCInfo(lcReader) << "a reading thread could not open the document:" << e.what();
+        }
+      });
     }
-    return buildPdfModel(std::move(pages), std::move(vis), std::move(sigs), modifiedDate(ctx, d));
-  });
+    doc.use([&](fz_context *ctx, fz_document *d) { queue.work(ctx, d, watch); });
+  }
+  ReadPages read = merge(queue.finish());
+  read.notes.repaired = doc.wasRepaired() || repairedElsewhere;
+  const auto modified =
+      doc.use([](fz_context *ctx, fz_document *d) { return modifiedDate(ctx, d); });
+  return buildPdfModel(std::move(read), std::move(sigs), modified);
 }
 
 } // namespace tessaro

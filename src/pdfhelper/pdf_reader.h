@@ -6,8 +6,15 @@
 
 namespace tessaro {
 
-// The model of an open document (signatures read from its bytes). Any exception is a failure
-// while reading its pages.
-DocumentModel readPdf(PdfDocument &doc);
+// How many threads read the pages of a document of `pages` pages.
+int readThreads(int pages);
+
+// The model of an open document (signatures read from its bytes), its pages read by `threads`
+// threads, each with a document of its own; the result is the same for any number. Throws
+// PdfOpenError(Damaged) when a page cannot be loaded or MuPDF gives up on its content.
+DocumentModel readPdf(PdfDocument &doc, int threads);
+inline DocumentModel readPdf(PdfDocument &doc) {
+  return readPdf(doc, readThreads(doc.pageCount()));
+}
 
 } // namespace tessaro

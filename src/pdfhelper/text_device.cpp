@@ -1,15 +1,23 @@
 #include "pdfhelper/text_device_p.h"
 
+#include "core/limits.h"
+#include "pdfhelper/pdf_document.h"
+
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace tessaro {
 namespace {
 
-constexpr double GAP = 0.12;       // a gap wider than this many font heights cuts a run
-constexpr double SAME_BASE = 0.01; // points
-constexpr double NEW_LINE = 0.5;   // baseline moves beyond this many font heights
-constexpr double MIN_PICTURE = 14; // points, both ways
+constexpr double GAP = 0.12;           // a gap wider than this many ems cuts a run
+constexpr double EM_PER_ADVANCE = 1.5; // a typical glyph advances about two thirds of an em
+constexpr double SAME_BASE = 0.01;     // points
+constexpr double NEW_LINE = 0.5;       // baseline moves beyond this many font heights
+constexpr double MIN_PICTURE = 14;     // points, both ways
 
 struct Glyph {
   const fz_font *font;
@@ -18,21 +26,50 @@ struct Glyph {
   friend bool operator==(const Glyph &, const Glyph &) = default;
 };
 
-// Characters of one glyph: its code units share its advance.
+// Thrown inside the collector when the page's text reaches its limit.
+struct PageTextFull {};
+
+// Characters of one glyph: its code units, from `begin` in the open run's text to the next
+// cluster's, share its advance.
 struct Cluster {
   double left = 0, right = 0;
-  QString units;
+  qsizetype begin = 0;
+};
+
+// The advances of the glyphs of one font, by glyph id; NaN where not asked yet.
+struct FontAdvances {
+  fz_font *font = nullptr;
+  std::vector<float> adv;
 };
 
 class Collector {
 public:
-  explicit Collector(int page) : m_page(page) {}
+  Collector(fz_context *ctx, int page, bool wantText)
+      : m_ctx(ctx), m_page(page), m_wantText(wantText) {}
+  Collector(const Collector &) = delete;
+  Collector &operator=(const Collector &) = delete;
+  ~Collector() {
+    for (const FontAdvances &f : m_advances) {
+      fz_drop_font(m_ctx, f.font);
+    }
+  }
 
   void text(fz_context *ctx, const fz_text *text, fz_matrix ctm) {
+    if (!m_wantText) {
+      return;
+    }
+    if (m_units >= limits::PDF_MAX_PAGE_TEXT_UNITS ||
+        m_content.runs.size() >= static_cast<size_t>(limits::PDF_MAX_PAGE_RUNS)) {
+      m_content.cut = true;
+      throw PageTextFull{};
+    }
+    // One call holds at most the glyphs the page has room for, so a single huge text object
+    // cannot outgrow the limit before it is checked.
+    const size_t room = static_cast<size_t>(limits::PDF_MAX_PAGE_TEXT_UNITS - m_units) + 1;
     // Filled-and-stroked or filled-and-clipped text comes twice: take it once.
     std::vector<Glyph> call;
-    for (const fz_text_span *s = text->head; s; s = s->next) {
-      for (int i = 0; i < s->len; ++i) {
+    for (const fz_text_span *s = text->head; s && call.size() < room; s = s->next) {
+      for (int i = 0; i < s->len && call.size() < room; ++i) {
         const fz_point p = fz_transform_point_xy(s->items[i].x, s->items[i].y, ctm);
         call.push_back({s->font, s->items[i].gid, s->items[i].ucs, p.x, p.y});
       }
@@ -45,12 +82,16 @@ public:
     for (const fz_text_span *s = text->head; s; s = s->next) {
       span(ctx, s, ctm, g);
     }
+    if (m_units > limits::PDF_MAX_PAGE_TEXT_UNITS) {
+      m_content.cut = true;
+      throw PageTextFull{};
+    }
   }
 
-  void picture(fz_matrix ctm) {
+  void picture(fz_context *ctx, fz_image *image, fz_matrix ctm) {
     const fz_rect r = fz_transform_rect(fz_unit_rect, ctm);
     if (r.x1 - r.x0 > MIN_PICTURE && r.y1 - r.y0 > MIN_PICTURE) {
-      m_content.pictures.push_back({r.x0, r.y0, r.x1, r.y1});
+      m_content.pictures.push_back({{r.x0, r.y0, r.x1, r.y1}, digest(ctx, image)});
     }
   }
 
@@ -59,7 +100,28 @@ public:
     return std::move(m_content);
   }
 
+  bool cut() const { return m_content.cut; }
+
 private:
+  // The picture's data as the file stores it, with its size in pixels; 0 when MuPDF holds it
+  // decoded only. One image drawn on many pages is hashed once per page.
+  quint64 digest(fz_context *ctx, fz_image *image) {
+    if (const auto it = m_digests.constFind(image); it != m_digests.constEnd()) {
+      return *it;
+    }
+    quint64 d = 0;
+    fz_compressed_buffer *cb = nullptr;
+    mupdf::call(ctx, [&] { cb = fz_compressed_image_buffer(ctx, image); });
+    if (cb && cb->buffer) {
+      unsigned char *data = nullptr;
+      const size_t n = fz_buffer_storage(ctx, cb->buffer, &data);
+      const size_t seed = qHash(qint64(image->w) << 32 | image->h);
+      d = qHashBits(data, n, seed) | 1; // never 0, which means unknown
+    }
+    m_digests.insert(image, d);
+    return d;
+  }
+
   void span(fz_context *ctx, const fz_text_span *s, fz_matrix ctm, size_t &g) {
     fz_matrix trm = s->trm;
     trm.e = trm.f = 0;
@@ -70,22 +132,24 @@ private:
     }
     const double scaleX = std::hypot(m.a, m.b);
     for (int i = 0; i < s->len; ++i, ++g) {
+      if (g >= m_lastCall.size()) {
+        m_content.cut = true;
+        throw PageTextFull{};
+      }
       const fz_text_item &it = s->items[i];
       const Glyph &gl = m_lastCall[g];
       if (it.gid < 0) {
         // A further character of the glyph before (a ligature).
         if (m_open && !m_clusters.empty()) {
-          appendUcs(m_clusters.back().units, it.ucs);
+          appendUcs(it.ucs);
         } else if (it.ucs >= 0) {
           startOrContinue(ctx, s->font, fh, gl.x, gl.y);
-          m_clusters.push_back({gl.x, gl.x, {}});
-          appendUcs(m_clusters.back().units, it.ucs);
+          m_clusters.push_back({gl.x, gl.x, m_runText.size()});
+          appendUcs(it.ucs);
         }
         continue;
       }
-      float adv = 0;
-      mupdf::call(ctx, [&] { adv = fz_advance_glyph(ctx, s->font, it.gid, s->wmode); });
-      const double right = gl.x + adv * scaleX;
+      const double right = gl.x + advance(ctx, s->font, it.gid, s->wmode) * scaleX;
       if (it.ucs < 0 && m_open && !m_clusters.empty() && sameRun(s->font, fh, gl.x, gl.y)) {
         // A further glyph of the character before.
         m_clusters.back().right = std::max(m_clusters.back().right, right);
@@ -94,24 +158,69 @@ private:
         continue;
       }
       startOrContinue(ctx, s->font, fh, gl.x, gl.y);
-      m_clusters.push_back({gl.x, right, {}});
-      appendUcs(m_clusters.back().units, it.ucs);
+      m_clusters.push_back({gl.x, right, m_runText.size()});
+      appendUcs(it.ucs);
       m_end = right;
       m_lastX = gl.x;
     }
   }
 
-  static void appendUcs(QString &units, int ucs) {
+  // MuPDF asks FreeType under a lock that every thread shares, once per glyph: each font's
+  // advances are kept for the page instead, the font held so that no other takes its address.
+  float advance(fz_context *ctx, fz_font *font, int gid, int wmode) {
+    constexpr int MAX_GID = 65'535;
+    if (wmode != 0 || gid > MAX_GID) {
+      float adv = 0;
+      mupdf::call(ctx, [&] { adv = fz_advance_glyph(ctx, font, gid, wmode); });
+      return adv;
+    }
+    auto it = std::find_if(m_advances.begin(), m_advances.end(),
+                           [&](const FontAdvances &f) { return f.font == font; });
+    if (it == m_advances.end()) {
+      it = m_advances.insert(m_advances.end(), {fz_keep_font(ctx, font), {}});
+    }
+    std::vector<float> &adv = it->adv;
+    const auto at = static_cast<size_t>(gid);
+    if (adv.size() <= at) {
+      adv.resize(at + 1, std::numeric_limits<float>::quiet_NaN());
+    }
+    if (std::isnan(adv[at])) {
+      float a = 0;
+      mupdf::call(ctx, [&] { a = fz_advance_glyph(ctx, font, gid, 0); });
+      adv[at] = a;
+    }
+    return adv[at];
+  }
+
+  void appendUcs(int ucs) {
     if (ucs < 0) {
       return;
     }
-    const char32_t c = static_cast<char32_t>(ucs);
-    units += QString::fromUcs4(&c, 1);
+    const auto c = static_cast<char32_t>(ucs);
+    if (c < 0x10000) {
+      m_runText += QChar(static_cast<char16_t>(c));
+      m_units += 1;
+    } else if (c <= 0x10ffff) {
+      m_runText += QChar(QChar::highSurrogate(c));
+      m_runText += QChar(QChar::lowSurrogate(c));
+      m_units += 2;
+    } else {
+      m_runText += QChar(QChar::ReplacementCharacter);
+      m_units += 1;
+    }
   }
 
   bool sameRun(const fz_font *font, double fh, double x, double y) const {
     return font == m_font && std::abs(fh - m_fh) <= SAME_BASE * fh &&
-           std::abs(y - m_base) <= SAME_BASE && x >= m_lastX && x - m_end <= GAP * m_fh;
+           std::abs(y - m_base) <= SAME_BASE && x >= m_lastX && x - m_end <= GAP * em();
+  }
+
+  // The em the open run's gaps are measured in: its font height, or more when its glyphs are
+  // much wider than tall (stretched text, as the text layers of scanned pages place it).
+  double em() const {
+    const double advance =
+        m_clusters.empty() ? 0 : (m_end - m_x) / static_cast<double>(m_clusters.size());
+    return std::max(m_fh, EM_PER_ADVANCE * advance);
   }
 
   void startOrContinue(fz_context *ctx, fz_font *font, double fh, double x, double y) {
@@ -153,14 +262,19 @@ private:
     t.top = m_base - m_fh * m_ascent;
     t.h = m_fh * (m_ascent - m_descent);
     double right = m_x;
-    for (const Cluster &c : m_clusters) {
-      const qsizetype n = c.units.size();
+    t.xs.reserve(static_cast<size_t>(m_runText.size()) + 1);
+    for (size_t i = 0; i < m_clusters.size(); ++i) {
+      const Cluster &c = m_clusters[i];
+      const qsizetype end = i + 1 < m_clusters.size() ? m_clusters[i + 1].begin : m_runText.size();
+      const qsizetype n = end - c.begin;
       for (qsizetype k = 0; k < n; ++k) {
         t.xs.push_back(static_cast<float>(c.left + (c.right - c.left) * k / n));
       }
-      r.str += c.units;
       right = std::max(right, c.right);
     }
+    // A copy of its own, so that the buffer keeps its room for the next run.
+    r.str = QString(m_runText.constData(), m_runText.size());
+    m_runText.resize(0);
     m_clusters.clear();
     if (r.str.isEmpty()) {
       return;
@@ -170,8 +284,14 @@ private:
     m_content.runs.push_back(std::move(r));
   }
 
+  fz_context *m_ctx;
   int m_page;
+  bool m_wantText;
+  QString m_runText; // the open run's code units
+  std::vector<FontAdvances> m_advances;
   PageContent m_content;
+  int m_units = 0; // code units collected
+  QHash<const fz_image *, quint64> m_digests;
   std::vector<Glyph> m_lastCall;
   std::vector<Cluster> m_clusters;
   bool m_open = false;
@@ -189,12 +309,16 @@ Collector &collector(fz_device *dev) { return *reinterpret_cast<TextDevice *>(de
 
 // Device callbacks run inside MuPDF's fz_try frames: no C++ exception may leave them, so a
 // failure is caught here and rethrown as a MuPDF error once nothing is left to unwind.
-template <typename F> void guarded(fz_context *ctx, F &&f) {
+// The page's text limit stops the run the way a cookie's abort does.
+template <typename F> void guarded(fz_context *ctx, fz_device *dev, F &&f) {
   bool failed = false;
   try {
     f();
   } catch (...) {
     failed = true;
+  }
+  if (failed && collector(dev).cut()) {
+    fz_throw(ctx, FZ_ERROR_ABORT, "the page's text limit is reached");
   }
   if (failed) {
     fz_throw(ctx, FZ_ERROR_GENERIC, "collecting the page content failed");
@@ -202,7 +326,7 @@ template <typename F> void guarded(fz_context *ctx, F &&f) {
 }
 
 void onText(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm) {
-  guarded(ctx, [&] { collector(dev).text(ctx, text, ctm); });
+  guarded(ctx, dev, [&] { collector(dev).text(ctx, text, ctm); });
 }
 void fillText(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm, fz_colorspace *,
               const float *, float, fz_color_params) {
@@ -219,18 +343,20 @@ void clipStrokeText(fz_context *ctx, fz_device *dev, const fz_text *text, const 
                     fz_matrix ctm, fz_rect) {
   onText(ctx, dev, text, ctm);
 }
-void fillImage(fz_context *ctx, fz_device *dev, fz_image *, fz_matrix ctm, float, fz_color_params) {
-  guarded(ctx, [&] { collector(dev).picture(ctm); });
+void fillImage(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix ctm, float,
+               fz_color_params) {
+  guarded(ctx, dev, [&] { collector(dev).picture(ctx, image, ctm); });
 }
-void fillImageMask(fz_context *ctx, fz_device *dev, fz_image *, fz_matrix ctm, fz_colorspace *,
+void fillImageMask(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix ctm, fz_colorspace *,
                    const float *, float, fz_color_params) {
-  guarded(ctx, [&] { collector(dev).picture(ctm); });
+  guarded(ctx, dev, [&] { collector(dev).picture(ctx, image, ctm); });
 }
 
 } // namespace
 
-PageContent readPageContent(fz_context *ctx, fz_page *page, int pageIndex) {
-  Collector out(pageIndex);
+PageContent readPageContent(fz_context *ctx, fz_page *page, int pageIndex, fz_cookie &cookie,
+                            bool wantText) {
+  Collector out(ctx, pageIndex, wantText);
   TextDevice *dev = nullptr;
   mupdf::call(ctx, [&] { dev = fz_new_derived_device(ctx, TextDevice); });
   const mupdf::Device owned(ctx, &dev->super);
@@ -242,12 +368,25 @@ PageContent readPageContent(fz_context *ctx, fz_page *page, int pageIndex) {
   dev->super.ignore_text = onText;
   dev->super.fill_image = fillImage;
   dev->super.fill_image_mask = fillImageMask;
-  fz_cookie cookie = {};
-  mupdf::call(ctx, [&] {
-    fz_run_page_contents(ctx, page, &dev->super, fz_identity, &cookie);
-    fz_close_device(ctx, &dev->super);
-  });
-  return out.finish();
+  mupdf::watchGivingUp(ctx);
+  try {
+    mupdf::call(ctx, [&] {
+      fz_run_page_contents(ctx, page, &dev->super, fz_identity, &cookie);
+      fz_close_device(ctx, &dev->super);
+    });
+  } catch (const mupdf::Error &e) {
+    // Our own limits and the time budget stop a page by aborting; anything else MuPDF could
+    // not get past loses the rest of the page.
+    if (e.code() != FZ_ERROR_ABORT) {
+      throw PdfOpenError(PdfStatus::Damaged);
+    }
+  }
+  if (mupdf::gaveUp()) {
+    throw PdfOpenError(PdfStatus::Damaged);
+  }
+  PageContent content = out.finish();
+  content.timedOut = cookie.abort != 0;
+  return content;
 }
 
 } // namespace tessaro

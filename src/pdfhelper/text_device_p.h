@@ -9,12 +9,21 @@
 
 namespace tessaro {
 
-struct PageContent {
-  std::vector<RawRun> runs;   // content order
-  std::vector<Rect> pictures; // drawing order, page space
+struct PagePicture {
+  Rect r;             // page space
+  quint64 digest = 0; // of the image data as stored, with its pixel size; 0 when unknown
 };
 
-// Throws mupdf::Error when the page's content cannot be run.
-PageContent readPageContent(fz_context *ctx, fz_page *page, int pageIndex);
+struct PageContent {
+  std::vector<RawRun> runs;          // content order
+  std::vector<PagePicture> pictures; // drawing order
+  bool cut = false;      // the page's text limit was reached: the rest of its text is missing
+  bool timedOut = false; // the cookie was aborted: the page's reading took too long
+};
+
+// Runs the page's content under `cookie`, collecting its text only when `wantText`. Throws
+// PdfOpenError(Damaged) when MuPDF gives up on part of the content.
+PageContent readPageContent(fz_context *ctx, fz_page *page, int pageIndex, fz_cookie &cookie,
+                            bool wantText = true);
 
 } // namespace tessaro

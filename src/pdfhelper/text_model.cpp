@@ -1,5 +1,7 @@
 #include "pdfhelper/text_model.h"
 
+#include "core/limits.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -12,7 +14,8 @@ namespace {
 
 constexpr double HEADER_ZONE = 0.14; // fraction of the page height from the top
 constexpr double FOOTER_ZONE = 0.86;
-constexpr double NEW_LINE = 0.5; // baselines further apart than this many font heights
+constexpr double NEW_LINE = 0.5;   // baselines further apart than this many font heights
+constexpr double SPACE_GAP = 0.12; // a gap wider than this many ems between runs is a space
 
 // 0 header, 1 body, 2 footer.
 int zoneOf(const RawRun &r, double pageHeight) {
@@ -47,54 +50,168 @@ QString lineKey(QChar zone, const QString &joined) {
 
 bool endsInSpace(const QString &s) { return !s.isEmpty() && s.back().isSpace(); }
 
-// Whether `b`, next in content order, starts the next line of the column `a` is in (a first-line
-// indent allowed): body text that flows on this way into a header or footer zone is no page
-// furniture.
-bool continuesColumn(const RawRun &a, const RawRun &b) {
-  const double fh = std::max(a.g.fh, b.g.fh);
-  const double down = b.g.base - a.g.base;
-  return down > 0 && down <= 2 * fh && b.g.x <= a.g.x + 4 * fh;
+// A header or footer zone line closer than this many font heights to body text that it overlaps
+// across (above a footer line, below a header line) continues the body: the last lines of a
+// column, a footnote running on.
+constexpr double BODY_GAP = 1.0;
+// A typical glyph advances about two thirds of an em: glyphs much wider than their font height
+// (stretched text, as in the text layers of scanned pages) measure their gaps in wider ems.
+constexpr double EM_PER_ADVANCE = 1.5;
+
+bool overlapsAcross(const TextRun &a, const TextRun &b) {
+  return std::max(a.x, b.x) < std::min(a.x + a.w, b.x + b.w);
 }
 
-// Zones of a page's runs in content order. Body text of a multi-column page may reach into the
-// header or footer zone; taking it out there would move a column's first or last lines past the
-// other columns, so lines that continue a body column stay in the body.
+// The em that gaps next to a run are measured in: its font height, or more for wide glyphs.
+double emOf(const RawRun &r) {
+  const double advance = r.str.isEmpty() ? 0 : r.g.w / static_cast<double>(r.str.size());
+  return std::max(r.g.fh, EM_PER_ADVANCE * advance);
+}
+
+// Zones of a page's runs in content order. Only lines that repeat as running lines, or stand
+// apart from the body, are page furniture; body lines and blocks that merely reach into a zone
+// (a column's last lines, a footnote that starts above the footer zone) stay in the body.
 std::vector<int> zonesOf(const RawPage &page) {
   const size_t n = page.runs.size();
   std::vector<int> zone(n);
   for (size_t i = 0; i < n; ++i) {
     zone[i] = zoneOf(page.runs[i], page.size.h);
   }
-  for (size_t i = 1; i < n; ++i) {
-    if (zone[i] == 2 && zone[i - 1] == 1 && continuesColumn(page.runs[i - 1], page.runs[i])) {
-      zone[i] = 1;
-    }
+  if (n > static_cast<size_t>(limits::PDF_MAX_ZONE_CHECK_RUNS)) {
+    return zone; // each check looks at every body run
   }
-  for (size_t i = n; i-- > 0;) {
-    if (i + 1 < n && zone[i] == 0 && zone[i + 1] == 1 &&
-        continuesColumn(page.runs[i], page.runs[i + 1])) {
-      zone[i] = 1;
+  for (const int z : {2, 0}) {
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < n; ++i) {
+      if (zone[i] == z && !page.runs[i].running) {
+        candidates.push_back(i);
+      }
+    }
+    // Nearest to the body first, so that a line kept in the body carries the next one with it.
+    std::stable_sort(candidates.begin(), candidates.end(), [&](size_t a, size_t b) {
+      const TextRun &x = page.runs[a].g, &y = page.runs[b].g;
+      return z == 2 ? x.top < y.top : x.top + x.h > y.top + y.h;
+    });
+    for (const size_t i : candidates) {
+      const TextRun &r = page.runs[i].g;
+      for (size_t j = 0; j < n; ++j) {
+        const TextRun &b = page.runs[j].g;
+        if (zone[j] != 1 || !overlapsAcross(r, b)) {
+          continue;
+        }
+        const double gap = z == 2 ? r.top - (b.top + b.h) : b.top - (r.top + r.h);
+        const bool beyond = z == 2 ? b.top < r.top : b.top > r.top;
+        if (beyond && gap <= BODY_GAP * std::max(r.fh, b.fh)) {
+          zone[i] = 1;
+          break;
+        }
+      }
     }
   }
   return zone;
+}
+
+// A zone's runs in reading order: grouped into lines as runs of one line join (baselines less
+// than half the larger font height apart, so a raised letter stays in its line), the lines by
+// baseline and the runs of a line by x.
+void orderZone(std::vector<const RawRun *> &runs) {
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const RawRun *a, const RawRun *b) { return a->g.base < b->g.base; });
+  size_t start = 0;
+  double lastBase = 0, lineFh = 0;
+  auto closeLine = [&](size_t end) {
+    std::stable_sort(runs.begin() + static_cast<std::ptrdiff_t>(start),
+                     runs.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](const RawRun *a, const RawRun *b) { return a->g.x < b->g.x; });
+    start = end;
+  };
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TextRun &g = runs[i]->g;
+    if (i > start && g.base - lastBase >= NEW_LINE * std::max(g.fh, lineFh)) {
+      closeLine(i);
+    }
+    lineFh = i == start ? g.fh : std::max(lineFh, g.fh);
+    lastBase = g.base;
+  }
+  closeLine(runs.size());
+}
+
+constexpr int SHORT_LINE = 40; // code units: a one-page header or footer line that may be "1 of 1"
+
+struct DigitGroup {
+  qsizetype s = 0, e = 0; // in the line's joined text
+  qint64 value = -1;      // -1 when too long to be a page number
+};
+
+// The maximal runs of the digits 0-9 of a line's joined text, as the line key counts them.
+std::vector<DigitGroup> digitGroups(const QString &joined) {
+  std::vector<DigitGroup> out;
+  for (qsizetype i = 0; i < joined.size();) {
+    if (joined[i] < u'0' || joined[i] > u'9') {
+      ++i;
+      continue;
+    }
+    DigitGroup g{i, i, 0};
+    while (g.e < joined.size() && joined[g.e] >= u'0' && joined[g.e] <= u'9') {
+      ++g.e;
+    }
+    g.value = g.e - g.s <= 9 ? joined.mid(g.s, g.e - g.s).toLongLong() : -1;
+    out.push_back(g);
+    i = g.e;
+  }
+  return out;
+}
+
+struct ZoneLine {
+  int page = 0;
+  int zone = 0;
+  std::vector<RawRun *> runs;
+  QString joined() const {
+    QString j;
+    for (const RawRun *r : runs) {
+      j += r->str;
+    }
+    return j;
+  }
+};
+
+// Marks the stretch [s, e) of a line's joined text as page number in the runs that hold it.
+void markPageNumber(const ZoneLine &line, qsizetype s, qsizetype e) {
+  qsizetype at = 0;
+  for (RawRun *r : line.runs) {
+    const qsizetype from = std::max(s, at), to = std::min(e, at + r->str.size());
+    if (from < to) {
+      r->pageNumbers.emplace_back(from - at, to - at);
+    }
+    at += r->str.size();
+  }
+}
+
+// Which digit groups of a running line's copies are page numbers: the same offset from the page
+// index on every copy, or the page count on every copy.
+std::vector<bool> pageNumberGroups(const std::vector<const ZoneLine *> &lines, int pageCount) {
+  const std::vector<DigitGroup> first = digitGroups(lines.front()->joined());
+  std::vector<bool> is(first.size(), true);
+  std::vector<bool> isCount(first.size(), true);
+  for (const ZoneLine *l : lines) {
+    const std::vector<DigitGroup> g = digitGroups(l->joined());
+    for (size_t k = 0; k < first.size(); ++k) {
+      const bool known = k < g.size() && g[k].value >= 0 && first[k].value >= 0;
+      is[k] = is[k] && known && g[k].value - l->page == first[k].value - lines.front()->page;
+      isCount[k] = isCount[k] && known && g[k].value == pageCount;
+    }
+  }
+  for (size_t k = 0; k < is.size(); ++k) {
+    is[k] = is[k] || isCount[k];
+  }
+  return is;
 }
 
 } // namespace
 
 void markRunningLines(std::vector<RawPage> &pages) {
   const int pageCount = static_cast<int>(pages.size());
-  if (pageCount < 2) {
-    return;
-  }
-  struct Line {
-    int page = 0;
-    int zone = 0;
-    std::vector<RawRun *> runs;
-  };
-  struct Group {
-    std::vector<Line *> lines;
-  };
-  std::vector<Line> lines;
+  std::vector<ZoneLine> lines;
   // Lines per page and zone by rounded baseline, in first-seen order.
   for (int p = 0; p < pageCount; ++p) {
     QHash<qint64, size_t> byBase;
@@ -113,29 +230,53 @@ void markRunningLines(std::vector<RawPage> &pages) {
       lines[*it].runs.push_back(&r);
     }
   }
-  QHash<QString, Group> groups;
-  for (Line &l : lines) {
-    QString joined;
-    for (const RawRun *r : l.runs) {
-      joined += r->str;
+  if (pageCount == 1) {
+    for (const ZoneLine &l : lines) {
+      const QString joined = l.joined();
+      const std::vector<DigitGroup> groups = digitGroups(joined);
+      const bool pageOneOfOne = !groups.empty() && joined.size() <= SHORT_LINE &&
+                                std::all_of(groups.begin(), groups.end(),
+                                            [](const DigitGroup &g) { return g.value == 1; });
+      for (const DigitGroup &g : pageOneOfOne ? groups : std::vector<DigitGroup>{}) {
+        markPageNumber(l, g.s, g.e);
+      }
     }
-    groups[lineKey(l.zone == 0 ? u'h' : u'f', joined)].lines.push_back(&l);
+    return;
   }
-  for (const Group &g : groups) {
+  QHash<QString, std::vector<const ZoneLine *>> groups;
+  std::vector<QString> order; // keys in first-seen order, so that marking is deterministic
+  for (const ZoneLine &l : lines) {
+    const QString key = lineKey(l.zone == 0 ? u'h' : u'f', l.joined());
+    auto &g = groups[key];
+    if (g.empty()) {
+      order.push_back(key);
+    }
+    g.push_back(&l);
+  }
+  for (const QString &key : order) {
+    const std::vector<const ZoneLine *> &g = groups[key];
     QSet<int> distinct;
-    for (const Line *l : g.lines) {
+    for (const ZoneLine *l : g) {
       distinct.insert(l->page);
     }
     if (distinct.size() < 2 || distinct.size() < 0.5 * pageCount) {
       continue;
     }
-    const int keep = g.lines.front()->zone == 0
-                         ? *std::min_element(distinct.begin(), distinct.end())
-                         : *std::max_element(distinct.begin(), distinct.end());
-    for (const Line *l : g.lines) {
+    const int keep = g.front()->zone == 0 ? *std::min_element(distinct.begin(), distinct.end())
+                                          : *std::max_element(distinct.begin(), distinct.end());
+    const std::vector<bool> numbers = pageNumberGroups(g, pageCount);
+    for (const ZoneLine *l : g) {
+      for (RawRun *r : l->runs) {
+        r->running = true;
+        r->skip = l->page != keep;
+      }
       if (l->page != keep) {
-        for (RawRun *r : l->runs) {
-          r->skip = true;
+        continue;
+      }
+      const std::vector<DigitGroup> digits = digitGroups(l->joined());
+      for (size_t k = 0; k < digits.size() && k < numbers.size(); ++k) {
+        if (numbers[k]) {
+          markPageNumber(*l, digits[k].s, digits[k].e);
         }
       }
     }
@@ -157,11 +298,8 @@ LinearText linearText(const std::vector<RawPage> &pages) {
     for (size_t i = 0; i < page.runs.size(); ++i) {
       zones[static_cast<size_t>(zoneOfRun[i])].push_back(&page.runs[i]);
     }
-    auto byPosition = [](const RawRun *a, const RawRun *b) {
-      return a->g.base != b->g.base ? a->g.base < b->g.base : a->g.x < b->g.x;
-    };
-    std::stable_sort(zones[0].begin(), zones[0].end(), byPosition);
-    std::stable_sort(zones[2].begin(), zones[2].end(), byPosition);
+    orderZone(zones[0]);
+    orderZone(zones[2]);
     for (const auto &zone : zones) {
       for (const RawRun *r : zone) {
         if (r->skip) {
@@ -175,7 +313,8 @@ LinearText linearText(const std::vector<RawPage> &pages) {
           if (!endsInSpace(out.text) && !startsWithSpace) {
             if (!sameLine || pendingEol) {
               separator(u'\n');
-            } else if (r->g.x - (prev->g.x + prev->g.w) > 0.12 * r->g.fh) {
+            } else if (r->g.x - (prev->g.x + prev->g.w) >
+                       SPACE_GAP * std::max(emOf(*r), emOf(*prev))) {
               separator(u' ');
             }
           }
@@ -186,6 +325,11 @@ LinearText linearText(const std::vector<RawPage> &pages) {
         pendingEol = r->hasEOL;
         const auto index = static_cast<int32_t>(out.items.size());
         out.items.push_back(r->g);
+        for (const auto &[ns, ne] : r->pageNumbers) {
+          const int at = static_cast<int>(out.text.size());
+          out.roles.push_back(
+              {at + static_cast<int>(ns), at + static_cast<int>(ne), TextRole::PageNumber});
+        }
         out.text += r->str;
         for (qsizetype k = 0; k < r->str.size(); ++k) {
           out.cItem.push_back(index);
@@ -201,21 +345,27 @@ LinearText linearText(const std::vector<RawPage> &pages) {
   return out;
 }
 
-void dropRepeatedPictures(std::vector<VisualItem> &vis) {
+void dropRepeatedPictures(std::vector<VisualItem> &vis, std::vector<quint64> &digests) {
+  digests.resize(vis.size());
   QSet<QString> seen;
-  std::erase_if(vis, [&](const VisualItem &v) {
-    if (v.kind != u"img") {
-      return false;
+  size_t kept = 0;
+  for (size_t i = 0; i < vis.size(); ++i) {
+    const VisualItem &v = vis[i];
+    if (v.kind == u"img") {
+      auto round = [](double x) { return QString::number(std::floor(x + 0.5), 'f', 0); };
+      const QString key =
+          round(v.r.x0) + u',' + round(v.r.y0) + u',' + round(v.r.x1) + u',' + round(v.r.y1);
+      if (seen.contains(key)) {
+        continue;
+      }
+      seen.insert(key);
     }
-    auto round = [](double x) { return QString::number(std::floor(x + 0.5), 'f', 0); };
-    const QString key =
-        round(v.r.x0) + u',' + round(v.r.y0) + u',' + round(v.r.x1) + u',' + round(v.r.y1);
-    if (seen.contains(key)) {
-      return true;
-    }
-    seen.insert(key);
-    return false;
-  });
+    vis[kept] = std::move(vis[i]);
+    digests[kept] = digests[i];
+    ++kept;
+  }
+  vis.resize(kept);
+  digests.resize(kept);
 }
 
 void attachSignatures(std::vector<VisualItem> &vis, const std::vector<PdfSignature> &sigs) {
@@ -240,14 +390,17 @@ void attachSignatures(std::vector<VisualItem> &vis, const std::vector<PdfSignatu
   }
 }
 
-DocumentModel buildPdfModel(std::vector<RawPage> pages, std::vector<VisualItem> vis,
-                            std::vector<PdfSignature> sigs, std::optional<QDateTime> modified) {
+DocumentModel buildPdfModel(ReadPages read, std::vector<PdfSignature> sigs,
+                            std::optional<QDateTime> modified) {
+  std::vector<RawPage> &pages = read.pages;
+  std::vector<VisualItem> &vis = read.vis;
   markRunningLines(pages);
   LinearText lt = linearText(pages);
+  read.digests.resize(vis.size());
   // Like running lines, repeated pictures are page furniture only when there are pages to repeat
   // them on.
   if (pages.size() > 1) {
-    dropRepeatedPictures(vis);
+    dropRepeatedPictures(vis, read.digests);
   }
   attachSignatures(vis, sigs);
   auto content = std::make_shared<PdfContent>();
@@ -259,9 +412,12 @@ DocumentModel buildPdfModel(std::vector<RawPage> pages, std::vector<VisualItem> 
   content->cItem = std::move(lt.cItem);
   content->cIdx = std::move(lt.cIdx);
   content->sigs = std::move(sigs);
+  content->digests = std::move(read.digests);
+  content->notes = std::move(read.notes);
   DocumentModel m;
   m.kind = QStringLiteral("pdf");
   m.text = std::move(lt.text);
+  m.roles = std::move(lt.roles);
   m.hints = 1;
   m.vis = std::move(vis);
   m.modified = modified;

@@ -41,8 +41,11 @@ QByteArray PdfWriter::finish() {
   for (const int p : m_pageList) {
     kids += QByteArray::number(p) + " 0 R ";
   }
+  if (m_count >= 0) {
+    kids = m_kids;
+  }
   set(m_pages, "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                   QByteArray::number(m_pageList.size()) + " >>");
+                   QByteArray::number(m_count >= 0 ? m_count : m_pageList.size()) + " >>");
   QByteArray form;
   if (!m_fields.isEmpty()) {
     QByteArray f;
@@ -83,6 +86,11 @@ QByteArray textAt(double x, double baseFromTop, double size, const QByteArray &t
 QByteArray imageAt(double x, double yFromTop, double w, double h, double pageH) {
   return "q " + num(w) + " 0 0 " + num(h) + " " + num(x) + " " + num(pageH - yFromTop - h) +
          " cm /Im1 Do Q\n";
+}
+
+QByteArray flateStream(const QByteArray &dict, const QByteArray &data) {
+  // qCompress gives a zlib stream behind a 4-byte length: FlateDecode's format.
+  return stream(dict + " /Filter /FlateDecode", qCompress(data, 9).mid(4));
 }
 
 QByteArray pdfOfPages(const QList<QByteArray> &contents) {

@@ -24,6 +24,11 @@ public:
               double w = 300, double h = 400);
   void addField(int num) { m_fields << num; }
   void setInfo(const QByteArray &dict) { m_info = dict; }
+  // The page tree root's kids and count as given, instead of the pages added.
+  void setKids(const QByteArray &kids, int count) {
+    m_kids = kids;
+    m_count = count;
+  }
   QByteArray finish();
 
   int pagesObject() const { return m_pages; }
@@ -33,6 +38,8 @@ private:
   std::map<int, QByteArray> m_objects;
   QList<int> m_pageList, m_fields;
   QByteArray m_info;
+  QByteArray m_kids;
+  int m_count = -1;
   int m_pages = reserve();
   int m_font1 = 0, m_font2 = 0, m_image = 0;
 };
@@ -42,6 +49,8 @@ QByteArray textAt(double x, double baseFromTop, double size, const QByteArray &t
                   double pageH = 400, const QByteArray &font = "F1");
 // The image Im1 drawn over x, y (from the top), w × h.
 QByteArray imageAt(double x, double yFromTop, double w, double h, double pageH = 400);
+// A stream object's body with its data deflated.
+QByteArray flateStream(const QByteArray &dict, const QByteArray &data);
 // One page per content, nothing else.
 QByteArray pdfOfPages(const QList<QByteArray> &contents);
 QByteArray hexOf(const QByteArray &bytes);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 
 namespace tessaro {
 namespace {
@@ -113,6 +114,46 @@ TEST(LoadPdf, TextRunsCarryExactGlyphPositions) {
   EXPECT_EQ(c.cItem[5], -1);
 }
 
+// Zone lines as lines: a raised letter in a footer line near the bottom stays where it stands;
+// a column or footnote that runs on into the bottom zone stays in the body, before the footer.
+TEST(LoadPdf, LinesNearThePageEdgesReadInOrder) {
+  QList<QByteArray> pages;
+  for (int p = 1; p <= 2; ++p) {
+    QByteArray content = textAt(20, 20, 10, "Running head");
+    const QByteArray word = p == 1 ? "first" : "second";
+    for (int line = 0; line < 8; ++line) {
+      content += textAt(20, 300 + line * 10, 9, word + " note, line " + QByteArray::number(line));
+    }
+    content += textAt(20, 385, 8, "Typeset with L") + textAt(71, 383, 6, "A") +
+               textAt(75, 385, 8, "TeX on page " + QByteArray::number(p));
+    pages << content;
+  }
+  const DocumentModel m = loadPdf(pdfOfPages(pages));
+  EXPECT_TRUE(m.text.contains(u"first note, line 7\nsecond note, line 0\n"_qs))
+      << m.text.toStdString();
+  EXPECT_TRUE(m.text.endsWith(u"second note, line 7\nTypeset with LATeX on page 2\n"_qs))
+      << m.text.toStdString();
+}
+
+// The text layer of a scanned page: letters placed one by one in a tiny font stretched wide.
+TEST(LoadPdf, StretchedLettersPlacedOneByOneReadAsWords) {
+  // Helvetica's advances, in thousandths of an em, of the letters used.
+  const std::map<char, double> advance = {{'A', 667}, {'P', 667}, {'L', 556},
+                                          {'C', 722}, {'o', 556}, {'.', 278},
+                                          {'t', 278}, {'e', 556}, {'d', 556}};
+  QByteArray content;
+  double x = 20;
+  for (const char *word : {"APL", "Co.", "Pte", "Ltd"}) {
+    for (const char *c = word; *c; ++c) {
+      content += "BT /F1 1 Tf 1000 Tz " + QByteArray::number(x) + " 300 Td (" + QByteArray(1, *c) +
+                 ") Tj ET\n";
+      x += advance.at(*c) / 100 + 0.5; // stretched ten times, then a scanned letter's gap
+    }
+    x += 6;
+  }
+  EXPECT_EQ(loadPdf(pdfOfPages({content})).text, u"APL Co. Pte Ltd\n"_qs);
+}
+
 TEST(LoadPdf, InvisibleTextCountsAndDoubleDrawnTextOnce) {
   const QByteArray content = "BT /F1 12 Tf 3 Tr 20 300 Td (hidden) Tj ET\n"
                              "BT /F1 12 Tf 2 Tr 20 270 Td (outlined) Tj ET\n"
@@ -129,6 +170,44 @@ TEST(LoadPdf, HeadersAndFootersOnceAcrossPages) {
   }
   EXPECT_EQ(loadPdf(pdfOfPages(pages)).text,
             u"Annual report\nBody 1\nBody 2\nBody 3\nPage 3 of 3\n"_qs);
+}
+
+// The text of each page-number range of a model.
+QStringList pageNumbers(const DocumentModel &m) {
+  QStringList out;
+  for (const RoleRange &r : m.roles) {
+    EXPECT_EQ(r.role, TextRole::PageNumber);
+    out << m.text.mid(r.s, r.e - r.s);
+  }
+  return out;
+}
+
+TEST(LoadPdf, PageNumbersOfRunningLinesAreMarked) {
+  struct Case {
+    const char *what;
+    QList<QByteArray> headers, footers;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"page and count, a year that is neither",
+       {"Report 2024", "Report 2024", "Report 2024"},
+       {"Pagina 1 di 3", "Pagina 2 di 3", "Pagina 3 di 3"},
+       {u"3"_qs, u"3"_qs}},
+      {"numbers that start further on", {}, {"- 5 -", "- 6 -", "- 7 -"}, {u"7"_qs}},
+      {"a chapter number is no page number", {}, {"Chapter 1", "Chapter 1", "Chapter 2"}, {}},
+      {"one page of one", {}, {"1 / 1"}, {u"1"_qs, u"1"_qs}},
+      {"one page with an address", {}, {"Via Roma 12"}, {}},
+  };
+  for (const Case &c : cases) {
+    QList<QByteArray> pages;
+    for (qsizetype p = 0; p < c.footers.size(); ++p) {
+      pages << (c.headers.isEmpty() ? QByteArray() : textAt(20, 20, 10, c.headers[p])) +
+                   textAt(20, 200, 12, "Item 3 of 12, page " + QByteArray::number(p + 1)) +
+                   textAt(20, 390, 10, c.footers[p]);
+    }
+    const DocumentModel m = loadPdf(pdfOfPages(pages));
+    EXPECT_EQ(pageNumbers(m), c.expected) << c.what << ": " << m.text.toStdString();
+  }
 }
 
 TEST(LoadPdf, VisualItemsOfAnnotationsAndPictures) {
@@ -195,6 +274,27 @@ TEST(LoadPdf, PicturesInFormsUseTheFormMatrix) {
   ASSERT_EQ(m.vis.size(), 2u);
   EXPECT_EQ(m.vis[0].r, (Rect{10, 400 - 50, 50, 400 - 10}));
   EXPECT_EQ(m.vis[1].r, (Rect{200, 0, 215, 15}));
+}
+
+TEST(LoadPdf, PicturesCarryADigestOfTheirData) {
+  PdfWriter w;
+  auto image = [&](const char *data) {
+    return QByteArray::number(
+        w.add("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+              "/BitsPerComponent 8 /Length 1 >>\nstream\n" +
+              QByteArray(data) + "\nendstream"));
+  };
+  const QByteArray resources =
+      "/XObject << /A " + image("\x10") + " 0 R /B " + image("\x20") + " 0 R >>";
+  w.addPage("q 30 0 0 30 20 20 cm /A Do Q q 30 0 0 30 100 100 cm /B Do Q\n", {}, resources);
+  w.addPage("q 30 0 0 30 20 200 cm /A Do Q\n", {}, resources);
+  const DocumentModel m = loadPdf(w.finish());
+  ASSERT_EQ(m.vis.size(), 3u);
+  const std::vector<quint64> &d = m.pdf->digests;
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_NE(d[0], 0u);
+  EXPECT_EQ(d[0], d[2]); // A on both pages
+  EXPECT_NE(d[0], d[1]);
 }
 
 TEST(LoadPdf, RefusesPasswordAndDamagedFiles) {
@@ -269,6 +369,26 @@ TEST(LoadPdf, OfficeExportReadsColumnsInOrderWithFurnitureOnce) {
   const PdfPagePixels page = drawPdfPage(*b.pdf, 2, 1);
   EXPECT_NEAR(page.width, b.pdf->pages[2].w, 1);
   EXPECT_NEAR(page.height, b.pdf->pages[2].h, 1);
+}
+
+TEST(LoadPdf, OfficeExportWithFootnotesKeepsNotesWholeAndFurnitureOnce) {
+  const DocumentModel m = loadPdf(fixture("footnotes.pdf"));
+  EXPECT_TRUE(m.text.startsWith(u"Study of the notes\n"_qs));
+  EXPECT_TRUE(m.text.endsWith(u"\nPage 2 of 2\n"_qs));
+  EXPECT_EQ(m.text.count(u"Page "_qs), 1);
+  EXPECT_EQ(pageNumbers(m), (QStringList{u"2"_qs, u"2"_qs}));
+  EXPECT_TRUE(m.text.contains(u"Set in LATeX style by the closing paragraph"_qs));
+  const QStringList words = {u"alpha"_qs, u"beta"_qs,  u"gamma"_qs, u"delta"_qs,
+                             u"epsilon"_qs, u"zeta"_qs, u"eta"_qs,  u"theta"_qs,
+                             u"iota"_qs,  u"kappa"_qs, u"lambda"_qs, u"omicron"_qs};
+  for (int n = 1; n <= 14; ++n) {
+    QStringList note;
+    for (int k = 0; k < 22; ++k) {
+      note << words[(n * 3 + k) % words.size()];
+    }
+    EXPECT_TRUE(m.text.contains(QStringLiteral("Footnote %1 ").arg(n) + note.join(u' ')))
+        << "footnote " << n;
+  }
 }
 
 } // namespace

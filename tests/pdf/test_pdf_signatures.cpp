@@ -58,11 +58,12 @@ QByteArray signedData(const QList<QByteArray> &certs) {
   return seq(tlv(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02") + tlv(0xa0, sd));
 }
 
-QByteArray rossiHex() {
-  QFile f(QStringLiteral(TESSARO_PDF_TEST_DATA "/rossi.cms.hex"));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+QByteArray cmsHex(const char *name) {
+  QFile f(QStringLiteral(TESSARO_PDF_TEST_DATA "/") + QString::fromLatin1(name));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
   return f.readAll().trimmed();
 }
+QByteArray rossiHex() { return cmsHex("rossi.cms.hex"); }
 
 TEST(PdfStrings, LiteralAndHexStringsDecode) {
   struct Case {
@@ -123,6 +124,17 @@ TEST(CertInfo, ReadsBmpStringsAndRealCmsBlobs) {
   EXPECT_EQ(real.issuer, u"Tessaro Test CA"_qs);
 }
 
+// Blobs made by OpenSSL whose certificate set begins with an OCSP responder's certificate from an
+// authority outside the blob: the responder issued none of the others either, and only the
+// SignerInfo tells which certificate signed (openssl cms -cmsout -print shows it).
+TEST(CertInfo, TheSignerInfoNamesTheSigningCertificate) {
+  for (const char *name : {"ocsp_first.cms.hex", "keyid.cms.hex"}) {
+    const CertNames n = certInfo(cmsHex(name));
+    EXPECT_EQ(n.signer, u"Mario Rossi"_qs) << name;
+    EXPECT_EQ(n.issuer, u"Tessaro Test CA"_qs) << name;
+  }
+}
+
 TEST(CertInfo, HostileEncodingsGiveNoNames) {
   const QByteArray good = hexOf(signedData({cert(cnName("CA"), cnName("Me"))}));
   QByteArray deep;
@@ -165,7 +177,6 @@ TEST(ReadSignatures, SigningOrderFieldsAndKeys) {
   ASSERT_EQ(sigs.size(), 3u);
   EXPECT_EQ(sigs[0].name, u"Luca"_qs); // from /Name, the blob names nobody
   EXPECT_EQ(sigs[0].end, 110);
-  EXPECT_EQ(sigs[0].key, u"0000:5"_qs);
   EXPECT_EQ(sigs[1].name, u"Anna"_qs);
   EXPECT_EQ(sigs[1].field, u"Firma B"_qs);
   EXPECT_EQ(sigs[2].name, u"Mario Rossi"_qs);
@@ -174,9 +185,55 @@ TEST(ReadSignatures, SigningOrderFieldsAndKeys) {
   EXPECT_EQ(sigs[2].end, 5100);
   ASSERT_TRUE(sigs[2].date);
   EXPECT_EQ(sigs[2].date->toUTC(), QDateTime(QDate(2025, 3, 1), QTime(11, 0), QTimeZone::utc()));
-  EXPECT_EQ(sigs[2].key, QString::fromLatin1(rossiHex().left(160)) + u':' +
-                             QString::number(rossiHex().size() + 4));
   EXPECT_TRUE(sigs[0].field.isEmpty());
+}
+
+// The same signature in two versions of a file matches, however its digits are spaced or
+// cased; two signatures whose blobs agree in their first part (the authority's certificate)
+// and in length, but not further on, do not.
+TEST(ReadSignatures, KeysTellSignaturesApart) {
+  auto keyOf = [](const QByteArray &hex) {
+    const auto sigs = readSignatures(sigObject(3, 100, 10, hex));
+    EXPECT_EQ(sigs.size(), 1u);
+    return sigs.empty() ? QString() : sigs[0].key;
+  };
+  const QByteArray blob = rossiHex();
+  QByteArray spaced;
+  for (qsizetype i = 0; i < blob.size(); i += 64) {
+    spaced += blob.mid(i, 64).toLower() + "\n";
+  }
+  EXPECT_EQ(keyOf(blob), keyOf(spaced));
+  QByteArray later = blob;
+  const qsizetype at = blob.size() - 100;
+  later[at] = later[at] == '0' ? '1' : '0';
+  EXPECT_NE(keyOf(blob), keyOf(later));
+  EXPECT_NE(keyOf(blob), keyOf(blob + "00"));
+}
+
+// A file whose catalog names usage-rights signatures in its /Perms, directly or through
+// objects, beside a certification signature and a person's signature in a field.
+TEST(ReadSignatures, UsageRightsAreNoOnesSignature) {
+  auto sig = [](int num, qint64 end, const char *name) {
+    return sigObject(num, end, 10, "00", QByteArray("/Name (") + name + ")");
+  };
+  QByteArray file = "%PDF-1.7\n";
+  file += "1 0 obj << /Type /Catalog /Perms << /UR3 4 0 R /DocMDP 5 0 R >> >> endobj\n";
+  file += sig(4, 100, "rights");
+  file += sig(5, 200, "certifier");
+  file += sig(6, 300, "person");
+  file += "7 0 obj << /FT /Sig /T (Firma) /V 6 0 R >> endobj\n";
+  file += "8 0 obj << /Type /Catalog /Perms 9 0 R >> endobj\n";
+  file += "9 0 obj << /UR 10 0 R /UR3 << /Type /Sig /ByteRange [0 1 2 3] /Contents <00> "
+          "/Name (direct rights) >> >> endobj\n";
+  file += sig(10, 400, "old rights");
+  QStringList names;
+  for (const PdfSignature &s : readSignatures(file)) {
+    names << s.name;
+  }
+  EXPECT_EQ(names, (QStringList{u"certifier"_qs, u"person"_qs}));
+  // Held by a signature field as well, a signature counts whatever /Perms says.
+  file += "11 0 obj << /FT /Sig /T (Rights) /V 4 0 R >> endobj\n";
+  EXPECT_EQ(readSignatures(file).size(), 3u);
 }
 
 TEST(ReadSignatures, SameObjectReplacesAndNoRangeMeansNone) {

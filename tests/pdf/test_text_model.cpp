@@ -118,9 +118,11 @@ TEST(PdfVisuals, RepeatedPicturesDropAndSignaturesFindTheirBoxes) {
   std::vector<VisualItem> vis = {
       visual(u"img", {10.2, 10, 50, 50}), visual(u"img", {9.8, 10, 50, 50}),
       visual(u"Stamp", {10, 10, 50, 50}), visual(u"img", {11, 10, 50, 50})};
-  dropRepeatedPictures(vis);
+  std::vector<quint64> digests = {1, 2, 3, 4};
+  dropRepeatedPictures(vis, digests);
   ASSERT_EQ(vis.size(), 3u);
   EXPECT_EQ(vis[1].kind, u"Stamp"_qs);
+  EXPECT_EQ(digests, (std::vector<quint64>{1, 3, 4}));
 
   auto sig = [](const char16_t *name, const char16_t *field) {
     PdfSignature s;
@@ -142,7 +144,7 @@ TEST(PdfVisuals, OnePageKeepsItsRepeatedPictures) {
     std::vector<VisualItem> vis = {visual(u"img", {10, 10, 50, 50}),
                                    visual(u"img", {10, 10, 50, 50})};
     vis[1].page = pageCount - 1;
-    const DocumentModel m = buildPdfModel(pages(pageCount), vis, {}, std::nullopt);
+    const DocumentModel m = buildPdfModel({pages(pageCount), vis, {}, {}}, {}, std::nullopt);
     EXPECT_EQ(m.vis.size(), pageCount == 1 ? 2u : 1u) << pageCount << " pages";
   }
 }

@@ -117,6 +117,77 @@ TEST(VisualHunks, UnpairedItemsBecomeHunksInReadingOrder) {
   EXPECT_TRUE(r.notes.empty()); // the added signature shows as its box
 }
 
+// Pictures with their digests, page, top and size; the model's other items have none.
+DocumentModel withDigests(std::vector<VisualItem> vis, std::vector<quint64> digests) {
+  DocumentModel m = pdfModel(20, std::move(vis));
+  auto c = std::make_shared<PdfContent>(*m.pdf);
+  c->digests = std::move(digests);
+  m.pdf = std::move(c);
+  return m;
+}
+
+TEST(VisualHunks, PicturesPairByContentAndSizeBeforePosition) {
+  // Text above grew: both pictures moved down their page, out of their old places.
+  const VisualItem logo = pdfItem(u"img", 0, {10, 10, 60, 40});
+  const VisualItem chart = pdfItem(u"img", 0, {10, 50, 60, 80});
+  const VisualItem logoLower = pdfItem(u"img", 0, {10, 100, 60, 130});
+  const VisualItem chartLower = pdfItem(u"img", 0, {10, 140, 60, 170});
+  ComparisonResult r = sameText(20);
+  addVisualHunks(r, withDigests({logo, chart}, {11, 22}),
+                 withDigests({chartLower, logoLower}, {22, 11}));
+  EXPECT_TRUE(r.hunks.empty());
+  // A new picture of the same size comes first: the logo still finds its own copy.
+  const VisualItem added = pdfItem(u"img", 0, {200, 10, 250, 40});
+  r = sameText(20);
+  addVisualHunks(r, withDigests({logo}, {11}), withDigests({added, logoLower}, {33, 11}));
+  ASSERT_EQ(r.hunks.size(), 1u);
+  EXPECT_EQ(r.hunks[0].vis->r, added.r);
+
+  // Without digests a same-size picture that moved on its page still pairs, as one that moved
+  // to another page does; a picture of another size there does not.
+  r = sameText(20);
+  addVisualHunks(r, pdfModel(20, {logo}), pdfModel(20, {logoLower}));
+  EXPECT_TRUE(r.hunks.empty());
+  r = sameText(20);
+  addVisualHunks(r, pdfModel(20, {logo}), pdfModel(20, {pdfItem(u"img", 0, {10, 100, 90, 160})}));
+  EXPECT_EQ(r.hunks.size(), 2u);
+}
+
+TEST(VisualHunks, WhatReadingLeftOutIsNotedInItsSidesColour) {
+  DocumentModel a = pdfModel(20), b = pdfModel(20);
+  auto noted = [](const DocumentModel &m, PdfReadNotes n) {
+    auto c = std::make_shared<PdfContent>(*m.pdf);
+    c->notes = std::move(n);
+    DocumentModel out = m;
+    out.pdf = std::move(c);
+    return out;
+  };
+  PdfReadNotes left;
+  left.repaired = true;
+  PdfReadNotes right;
+  right.slowPages = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  right.cutPages = {4};
+  right.textCutAt = 6;
+  right.partPages = {1};
+  ComparisonResult r = sameText(20);
+  addVisualHunks(r, noted(a, left), noted(b, right));
+  std::vector<std::pair<QString, QString>> notes;
+  for (const ChangeNote &n : r.notes) {
+    notes.emplace_back(n.cls, n.text);
+  }
+  EXPECT_EQ(notes,
+            (std::vector<std::pair<QString, QString>>{
+                {u"old"_qs, u"Il PDF era danneggiato ed è stato riparato: verifica che il testo "
+                            u"sia completo."_qs},
+                {u"new"_qs, u"Pagine tralasciate perché richiedevano troppo tempo: 1, 2, 3, 4, 5, "
+                            u"6, 7, 8, 9, 10…."_qs},
+                {u"new"_qs, u"Pagine il cui testo è stato troncato perché troppo lungo: 5."_qs},
+                {u"new"_qs, u"Il PDF contiene più testo di quanto si possa confrontare: il testo "
+                            u"dalla pagina 7 in poi è stato tralasciato."_qs},
+                {u"new"_qs, u"Pagine di cui non è stato possibile leggere tutte le annotazioni: "
+                            u"2."_qs}}));
+}
+
 TEST(VisualHunks, SignaturesWithDifferentKeysNeverPair) {
   VisualItem a = pdfItem(u"sig", 0, {10, 10, 100, 50});
   VisualItem b = a;
