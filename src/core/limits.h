@@ -31,5 +31,7 @@ inline constexpr int64_t PDF_MAX_MESSAGE = 1ll << 30; // one message on the help
 inline constexpr int64_t PDF_MAX_DRAW_PIXELS = 1ll << 26; // one drawn page: 64 Mpx, 192 MB of RGB
 inline constexpr int PDF_HELPER_OPEN_DOCUMENTS = 2; // documents a helper keeps open for drawing
 inline constexpr int PDF_HELPER_DISPLAY_LISTS = 32; // page display lists kept per open document
+// Drawn PDF page images the window keeps; pages far from view are released past it.
+inline constexpr int64_t PAGE_IMAGES_BUDGET = 256ll << 20;
 
 } // namespace tessaro::limits
