@@ -21,6 +21,12 @@ inline constexpr long long ROMAN_MAX = 100'000; // larger list numbers are writt
 inline constexpr int TABLE_MAX_SPAN = 63;          // grid columns one table cell may cover
 inline constexpr int NUM_LABEL_MAX_CHARS = 1'000;  // a list label, as a level text expands
 
+// Word page views
+inline constexpr int PAGINATE_MAX_PAGES = 2'000;   // pages examined when splitting long pages
+inline constexpr int LAYOUT_MAX_TABLE_DEPTH = 32;  // tables in cells in tables; deeper ones empty
+inline constexpr int PICTURE_MAX_DRAW_PX = 4'096;  // a decoded picture's side, in device pixels
+inline constexpr int64_t PICTURE_CACHE_BYTES = 96ll << 20; // decoded pictures kept for drawing
+
 // PDF documents
 inline constexpr int PDF_MAX_PAGES = 100'000;
 inline constexpr int DER_MAX_DEPTH = 64;
