@@ -1,8 +1,21 @@
 #include "views/render_pass.h"
 
+#include "views/pdf_view.h"
+
 #include <algorithm>
 
 namespace tessaro {
+
+RenderedSide renderSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result) {
+  const Side &side = sides[static_cast<size_t>(i)];
+  if (side.kind == QLatin1String("pdf")) {
+    return renderPdf(result, sides[0].model, sides[1].model, i);
+  }
+  RenderedSide word; // laid out by the Word page view
+  word.kind = side.kind;
+  word.model = &side.model;
+  return word;
+}
 
 PageColumn layoutColumn(const RenderedSide &side, double zoom, double paneWidth,
                         double windowHeight) {

@@ -1,7 +1,8 @@
-// The render pass without its widgets: the page column each pane shows its side in at the common
-// zoom.
+// The render pass without its widgets: both sides drawn at zoom 1, and the page column each pane
+// shows them in at the common zoom.
 #pragma once
 
+#include "core/records.h"
 #include "views/page_plan.h"
 
 #include <QRectF>
@@ -16,6 +17,10 @@ namespace tessaro {
 inline constexpr double COLUMN_TOP = 24;           // px above the first page
 inline constexpr double PAGE_GAP = 22;             // px between pages
 inline constexpr double COLUMN_FOOT_SHARE = 0.4;   // of the window's height, below the last page
+
+// Side `i` of a comparison drawn at zoom 1: a PDF side from its text model, a Word side laid out
+// and paginated. Safe to call on a worker thread; the result points into `sides[i].model`.
+RenderedSide renderSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result);
 
 // A pane's column of pages at `zoom`: every page's rectangle in content pixels, and the size of
 // the whole column (at least the pane's width; wider columns scroll sideways).

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace tessaro {
 namespace {
 
@@ -120,6 +122,22 @@ TEST(PageImages, SynchronousDrawingForTheCommandLine) {
   EXPECT_EQ(image.format(), QImage::Format_RGB32);
   EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
   EXPECT_THROW(drawPageImage(*pdf, 3, 1), std::out_of_range);
+}
+
+// Drawings run on worker threads that come and go: a helper outlives the thread that started it.
+TEST(PageImages, AHelperStartedByAFinishedThreadStillDraws) {
+  const auto pdf = threePages();
+  // Three at once: more than the helpers kept ready, so the threads start helpers of their own.
+  std::vector<std::thread> workers;
+  for (int page = 0; page < 3; ++page) {
+    workers.emplace_back([&, page] { drawPageImage(*pdf, page, 1); });
+  }
+  for (std::thread &t : workers) {
+    t.join();
+  }
+  for (int page = 0; page < 3; ++page) {
+    EXPECT_FALSE(drawPageImage(*pdf, page, 0.5).isNull()) << page;
+  }
 }
 
 } // namespace

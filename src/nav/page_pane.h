@@ -1,0 +1,87 @@
+// One pane's scroller: the column of a side's pages at the common zoom, painted through the page
+// painter, only where it is visible. PDF pages get their images 60 ms after the last scroll, from
+// the window's page-image cache; until an image arrives a page shows the one it had, or paper.
+#pragma once
+
+#include "views/page_painter.h"
+#include "views/render_pass.h"
+
+#include <QAbstractScrollArea>
+#include <QTimer>
+
+#include <memory>
+#include <set>
+
+namespace tessaro {
+
+class PageImages;
+struct PdfContent;
+
+inline constexpr int PDF_REPAINT_DELAY_MS = 60;
+
+class PagePane : public QAbstractScrollArea {
+  Q_OBJECT
+public:
+  PagePane(PageImages &images, QWidget *parent = nullptr);
+  ~PagePane() override;
+
+  // Shows `side` (nothing when null); pages are laid out at the present zoom.
+  void setSide(std::shared_ptr<const RenderedSide> side);
+  const RenderedSide *side() const { return m_side.get(); }
+
+  // Lays the column out at `zoom` for a window `windowHeight` tall; scroll offsets are clamped.
+  void setZoom(double zoom, double windowHeight);
+  const PageColumn &column() const { return m_column; }
+  // The width the pages fit into.
+  int innerWidth() const;
+
+  void setPageStyle(const PageStyle &style);
+  void setMarkState(const MarkState &state);
+  const MarkState &markState() const { return m_marks; }
+
+  // The drawings of the PDF pages within one visible height of the view, at the present zoom and
+  // pixel density (what a settled scroll does after its delay).
+  void paintPdfPages();
+
+  // Whether the pages in view have been painted, with their images for a PDF side.
+  bool firstPagesShown() const { return m_firstShown; }
+
+  int scrollY() const;
+  void setScrollY(int y);
+  int maxScrollY() const;
+  // A settled scroll is still to ask for its page images.
+  bool repaintPending() const { return m_repaint.isActive(); }
+  // The content height of the whole column.
+  double extent() const { return m_column.size.height(); }
+
+signals:
+  void scrolled();
+  // The pages in view were painted complete for the first time since `setSide`.
+  void firstPagesPainted();
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+private:
+  void updateRanges();
+  QRectF viewRect() const; // the visible part of the column, in content pixels
+  quint64 doc() const;
+  void pageArrived(int page);
+  bool pagesInViewComplete(bool wholeViewPainted) const;
+
+  PageImages &m_images;
+  int m_listener = 0;
+  std::shared_ptr<const RenderedSide> m_side;
+  std::shared_ptr<const PdfContent> m_pdf;
+  PageColumn m_column;
+  double m_windowHeight = 0;
+  PageStyle m_style;
+  MarkState m_marks;
+  QTimer m_repaint;
+  bool m_firstShown = false;
+  std::set<int> m_failed; // pages the helper could not draw
+};
+
+} // namespace tessaro
