@@ -28,7 +28,10 @@ PagePane::PagePane(PageImages &images, QWidget *parent)
   viewport()->setAutoFillBackground(false);
   m_repaint.setSingleShot(true);
   m_repaint.setInterval(PDF_REPAINT_DELAY_MS);
-  connect(&m_repaint, &QTimer::timeout, this, &PagePane::paintPdfPages);
+  connect(&m_repaint, &QTimer::timeout, this, &PagePane::settle);
+  // One page at a time, so that input is handled between them.
+  m_prefetch.setInterval(0);
+  connect(&m_prefetch, &QTimer::timeout, this, &PagePane::composeNextTile);
   m_listener = m_images.listen([this](quint64 arrivedDoc, int page, bool drawn) {
     if (arrivedDoc != doc()) {
       return;
@@ -45,6 +48,7 @@ void PagePane::setSide(std::shared_ptr<const RenderedSide> side) {
   m_pdf = m_side && m_side->model ? m_side->model->pdf : nullptr;
   m_firstShown = false;
   m_failed.clear();
+  m_tiles.clear();
   m_column = m_side ? layoutColumn(*m_side, m_column.zoom, innerWidth(), m_windowHeight)
                     : PageColumn{};
   updateRanges();
@@ -55,6 +59,7 @@ void PagePane::setZoom(double zoom, double windowHeight) {
   m_windowHeight = windowHeight;
   m_column = m_side ? layoutColumn(*m_side, zoom, innerWidth(), windowHeight) : PageColumn{};
   m_column.zoom = zoom;
+  m_tiles.clear();
   updateRanges();
   viewport()->update();
 }
@@ -63,11 +68,13 @@ int PagePane::innerWidth() const { return viewport()->width(); }
 
 void PagePane::setPageStyle(const PageStyle &style) {
   m_style = style;
+  m_tiles.clear();
   viewport()->update();
 }
 
 void PagePane::setMarkState(const MarkState &state) {
   m_marks = state;
+  m_tiles.clear();
   viewport()->update();
 }
 
@@ -95,14 +102,23 @@ void PagePane::updateRanges() {
   horizontalScrollBar()->setPageStep(view.width());
 }
 
+std::pair<int, int> PagePane::band() const {
+  const QRectF view = viewRect();
+  return pagesMeeting(m_column, view.top() - view.height(), view.bottom() + view.height());
+}
+
+const QImage *PagePane::pdfImage(int index) const {
+  return m_pdf ? m_images.image(doc(), m_side->pages[static_cast<size_t>(index)].pdfPage)
+               : nullptr;
+}
+
 void PagePane::paintPdfPages() {
   if (!m_pdf || !m_side) {
     return;
   }
   const QRectF view = viewRect();
   const double res = m_column.zoom * devicePixelRatioF();
-  const auto [first, last] =
-      pagesMeeting(m_column, view.top() - view.height(), view.bottom() + view.height());
+  const auto [first, last] = band();
   const auto [seenFirst, seenLast] = pagesMeeting(m_column, view.top(), view.bottom());
   // PDF page views hold one page box per document page, in order.
   m_images.setBand(doc(), first, last);
@@ -113,6 +129,35 @@ void PagePane::paintPdfPages() {
   }
 }
 
+void PagePane::settle() {
+  paintPdfPages();
+  m_prefetch.start();
+}
+
+const PageTiles::Tile &PagePane::tileOf(int index) {
+  return m_tiles.tile(index, m_side->pages[static_cast<size_t>(index)],
+                      m_column.pages[static_cast<size_t>(index)], m_column.zoom,
+                      devicePixelRatioF(), pdfImage(index), m_style, m_marks);
+}
+
+void PagePane::composeNextTile() {
+  if (!m_side) {
+    m_prefetch.stop();
+    return;
+  }
+  const auto [first, last] = band();
+  m_tiles.keep(first, last);
+  for (int i = first; i < last; ++i) {
+    // A PDF page waits for its image: a tile of plain paper would be made again at once.
+    const QImage *image = pdfImage(i);
+    if ((!m_pdf || image) && !m_tiles.holds(i, m_column.zoom, devicePixelRatioF(), image)) {
+      tileOf(i);
+      return;
+    }
+  }
+  m_prefetch.stop();
+}
+
 PagePane::~PagePane() { m_images.unlisten(m_listener); }
 
 void PagePane::pageArrived(int page) {
@@ -120,8 +165,10 @@ void PagePane::pageArrived(int page) {
       static_cast<size_t>(page) >= m_column.pages.size()) {
     return;
   }
+  const double margin = TILE_MARGIN * m_column.zoom;
   const QRectF r = m_column.pages[static_cast<size_t>(page)].translated(-viewRect().topLeft());
-  viewport()->update(r.toAlignedRect());
+  viewport()->update(r.adjusted(-margin, -margin, margin, margin).toAlignedRect());
+  m_prefetch.start();
 }
 
 void PagePane::paintEvent(QPaintEvent *event) {
@@ -132,20 +179,12 @@ void PagePane::paintEvent(QPaintEvent *event) {
   }
   const QRectF view = viewRect();
   const QRectF exposed = QRectF(event->rect()).translated(view.topLeft());
-  const double z = m_column.zoom;
-  // The page number stands in the gap below each page.
-  const auto [first, last] = pagesMeeting(m_column, exposed.top() - PAGE_GAP * z, exposed.bottom());
+  const double margin = TILE_MARGIN * m_column.zoom;
+  const auto [first, last] =
+      pagesMeeting(m_column, exposed.top() - margin, exposed.bottom() + margin);
   for (int i = first; i < last; ++i) {
-    const QRectF &r = m_column.pages[static_cast<size_t>(i)];
-    const PagePlan &plan = m_side->pages[static_cast<size_t>(i)];
-    const QImage *image = m_pdf ? m_images.image(doc(), plan.pdfPage) : nullptr;
-    const QRectF pageExposed((exposed.left() - r.left()) / z, (exposed.top() - r.top()) / z,
-                             exposed.width() / z, exposed.height() / z);
-    p.save();
-    p.translate(r.topLeft() - view.topLeft());
-    p.scale(z, z);
-    paintPage(p, plan, m_style, m_marks, pageExposed, image);
-    p.restore();
+    const PageTiles::Tile &tile = tileOf(i);
+    p.drawImage(QPointF(tile.at) - view.topLeft(), tile.image);
   }
   if (!m_firstShown && pagesInViewComplete(exposed.contains(view))) {
     m_firstShown = true;
@@ -177,15 +216,15 @@ void PagePane::resizeEvent(QResizeEvent *event) {
   QAbstractScrollArea::resizeEvent(event);
   if (m_side) {
     m_column = layoutColumn(*m_side, m_column.zoom, innerWidth(), m_windowHeight);
+    m_tiles.clear(); // the pages may have moved sideways
   }
   updateRanges();
 }
 
 void PagePane::scrollContentsBy(int, int) {
   viewport()->update();
-  if (m_pdf) {
-    m_repaint.start();
-  }
+  m_prefetch.stop();
+  m_repaint.start();
   emit scrolled();
 }
 

@@ -3,6 +3,7 @@
 // the window's page-image cache; until an image arrives a page shows the one it had, or paper.
 #pragma once
 
+#include "nav/page_tiles.h"
 #include "views/page_painter.h"
 #include "views/render_pass.h"
 
@@ -42,6 +43,9 @@ public:
   // The drawings of the PDF pages within one visible height of the view, at the present zoom and
   // pixel density (what a settled scroll does after its delay).
   void paintPdfPages();
+  // What a settled scroll does: the PDF pages drawn, and the pages near the view composed ahead
+  // while the interface is idle.
+  void settle();
 
   // Whether the pages in view have been painted, with their images for a PDF side.
   bool firstPagesShown() const { return m_firstShown; }
@@ -49,8 +53,9 @@ public:
   int scrollY() const;
   void setScrollY(int y);
   int maxScrollY() const;
-  // A settled scroll is still to ask for its page images.
-  bool repaintPending() const { return m_repaint.isActive(); }
+  // A settled scroll is still to ask for its page images, or pages near the view are still to be
+  // composed.
+  bool repaintPending() const { return m_repaint.isActive() || m_prefetch.isActive(); }
   // The content height of the whole column.
   double extent() const { return m_column.size.height(); }
 
@@ -69,6 +74,10 @@ private:
   QRectF viewRect() const; // the visible part of the column, in content pixels
   quint64 doc() const;
   void pageArrived(int page);
+  std::pair<int, int> band() const; // pages within one visible height of the view
+  void composeNextTile();
+  const PageTiles::Tile &tileOf(int index);
+  const QImage *pdfImage(int index) const;
   bool pagesInViewComplete(bool wholeViewPainted) const;
 
   PageImages &m_images;
@@ -80,6 +89,8 @@ private:
   PageStyle m_style;
   MarkState m_marks;
   QTimer m_repaint;
+  PageTiles m_tiles;
+  QTimer m_prefetch;
   bool m_firstShown = false;
   std::set<int> m_failed; // pages the helper could not draw
 };

@@ -104,7 +104,7 @@ void RenderController::install(std::shared_ptr<RenderLayout> layout, bool keepSc
   applyZoom();
   for (size_t i = 0; i < 2; ++i) {
     m_panes[i]->setScrollY(scrollOffsetAt(shares[i], m_panes[i]->extent()));
-    m_panes[i]->paintPdfPages();
+    m_panes[i]->settle();
   }
   emit geometryChanged();
   if (m_waitingPanes == 0) {
@@ -136,7 +136,7 @@ void RenderController::applyZoom() {
   m_state.setZoom(zoom);
   emit geometryChanged();
   for (PagePane *pane : m_panes) {
-    pane->paintPdfPages();
+    pane->settle();
   }
 }
 
@@ -148,7 +148,7 @@ void RenderController::keepPosition(const std::function<void()> &f) {
   f();
   for (size_t i = 0; i < 2; ++i) {
     m_panes[i]->setScrollY(scrollOffsetAt(shares[i], m_panes[i]->extent()));
-    m_panes[i]->paintPdfPages();
+    m_panes[i]->settle();
   }
   emit geometryChanged();
 }
