@@ -2,6 +2,11 @@
 
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QRawFont>
+
+#include <map>
 
 #include <mutex>
 
@@ -74,6 +79,52 @@ QStringList fontStack(const QString &typeface) {
   }
   stack.removeDuplicates();
   return stack;
+}
+
+namespace {
+
+int be16(const QByteArray &t, int at) {
+  return static_cast<int16_t>((static_cast<uint8_t>(t[at]) << 8) | static_cast<uint8_t>(t[at + 1]));
+}
+int ube16(const QByteArray &t, int at) {
+  return (static_cast<uint8_t>(t[at]) << 8) | static_cast<uint8_t>(t[at + 1]);
+}
+
+double measureSingleLine(const QFont &font) {
+  QFont probe(font);
+  probe.setPointSizeF(48);
+  const QRawFont raw = QRawFont::fromFont(probe);
+  const QByteArray head = raw.fontTable("head"), hhea = raw.fontTable("hhea");
+  const QByteArray os2 = raw.fontTable("OS/2");
+  const double upem = head.size() >= 20 ? ube16(head, 18) : 0;
+  if (upem <= 0 || hhea.size() < 10) {
+    const QFontMetricsF fm(probe);
+    return fm.lineSpacing() / (48 * 4.0 / 3);
+  }
+  const double header = (be16(hhea, 4) - be16(hhea, 6) + be16(hhea, 8)) / upem;
+  const double windows = os2.size() >= 78 ? (ube16(os2, 74) + ube16(os2, 76)) / upem : 0;
+  return std::max(header, windows);
+}
+
+} // namespace
+
+double singleLineEms(const QFont &font) {
+  static std::mutex mutex;
+  static std::map<QString, double> cache;
+  const QString key = QStringLiteral("%1/%2/%3")
+                          .arg(QFontInfo(font).family())
+                          .arg(font.weight())
+                          .arg(font.italic());
+  {
+    const std::lock_guard lock(mutex);
+    if (const auto it = cache.find(key); it != cache.end()) {
+      return it->second;
+    }
+  }
+  const double ems = measureSingleLine(font);
+  const std::lock_guard lock(mutex);
+  cache.emplace(key, ems);
+  return ems;
 }
 
 QFont pageFont(const QStringList &families, double px) {

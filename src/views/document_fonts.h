@@ -22,4 +22,9 @@ QStringList fontStack(const QString &typeface);
 // kerning, as Word lays out).
 QFont pageFont(const QStringList &families, double px);
 
+// The height of Word's single line for `font`, in ems: the larger of the Windows ascent plus
+// descent and the horizontal header's ascent, descent and line gap (1.22 for Calibri, 1.15 for
+// Times New Roman and Arial).
+double singleLineEms(const QFont &font);
+
 } // namespace tessaro

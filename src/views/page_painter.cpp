@@ -65,6 +65,9 @@ void softShadow(QPainter &p, const QRectF &r, double dy, double blur, double spr
 }
 
 void paperShadow(QPainter &p, const QRectF &paper, const PageStyle &style) {
+  if (style.paperShadow.alpha() == 0) {
+    return; // a transparent shadow colour: pages drawn alone
+  }
   const bool dark = style.dark;
   softShadow(p, paper, 1, 2, 0, style.paperShadow, dark ? 0.40 : 0.08);
   softShadow(p, paper, dark ? 10 : 8, dark ? 30 : 28, dark ? -8 : -10, style.paperShadow,

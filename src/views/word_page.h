@@ -14,6 +14,7 @@
 #include <QTextLayout>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tessaro {
@@ -43,22 +44,25 @@ struct WordFill {
   QColor color;
 };
 
+// A floating picture; its place on the page is worked out once the page is known.
+struct FloatingPicture {
+  WordPicture pic; // `rect` holds the size only
+  PictureAnchor anchor;
+  std::optional<MarkBox> mark; // a changed picture's outline, at the picture's origin
+};
+
 // One laid-out block (a paragraph part or a table), or a header or footer, at its own origin.
 struct WordBox {
   double w = 0, h = 0;
+  bool hasText = false; // text or a table: the page has content
   std::vector<WordFill> fills; // highlight colours behind the text
   std::vector<WordText> texts;
   std::vector<QLineF> rules; // table borders
   std::vector<WordPicture> pictures;
   std::vector<WordField> fields;
   std::vector<MarkBox> marks;
-};
-
-// A floating picture; its place on the page is worked out once the page is known.
-struct FloatingPicture {
-  WordPicture pic; // `rect` holds the size only
-  PictureAnchor anchor;
-  std::vector<MarkBox> marks; // the changed picture's outline, at the picture's origin
+  std::vector<FloatingPicture> floating;
+  std::vector<int> fragments; // indices of the side's drawn fragments that stand in this box
 };
 
 struct PlacedBox {

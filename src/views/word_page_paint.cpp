@@ -2,6 +2,7 @@
 #include "views/word_page.h"
 
 #include "views/change_colors.h"
+#include "views/word_layout_p.h"
 #include "views/word_pictures.h"
 
 #include <QPainter>
@@ -80,9 +81,15 @@ void box(QPainter &p, const WordBox &b, QPointF at, int pageNumber, int pageCoun
     picture(p, pic);
   }
   for (const WordField &f : b.fields) {
-    p.setFont(f.font);
+    // Laid out for the same device as the page text, so the number matches its neighbours.
+    QTextLayout number(QString::number(f.numPages ? pageCount : pageNumber), f.font,
+                       layoutDevice());
+    number.beginLayout();
+    QTextLine line = number.createLine();
+    line.setLineWidth(1e4);
+    number.endLayout();
     p.setPen(f.color);
-    p.drawText(f.left, QString::number(f.numPages ? pageCount : pageNumber));
+    number.draw(&p, QPointF(f.left.x(), f.left.y() - line.ascent()));
   }
   p.restore();
 }
