@@ -1,6 +1,7 @@
 #include "views/render_pass.h"
 
 #include "views/pdf_view.h"
+#include "views/render_docx.h"
 
 #include <algorithm>
 
@@ -11,10 +12,7 @@ RenderedSide renderSide(const std::array<Side, 2> &sides, int i, const Compariso
   if (side.kind == QLatin1String("pdf")) {
     return renderPdf(result, sides[0].model, sides[1].model, i);
   }
-  RenderedSide word; // laid out by the Word page view
-  word.kind = side.kind;
-  word.model = &side.model;
-  return word;
+  return renderWordSide(sides[0].model, sides[1].model, i, result, false);
 }
 
 PageColumn layoutColumn(const RenderedSide &side, double zoom, double paneWidth,
