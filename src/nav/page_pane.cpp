@@ -3,6 +3,7 @@
 #include "pdf/pdf_model.h"
 #include "ui/theme.h"
 #include "views/page_images.h"
+#include "views/zoom.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -83,6 +84,16 @@ int PagePane::scrollY() const { return verticalScrollBar()->value(); }
 void PagePane::setScrollY(int y) { verticalScrollBar()->setValue(y); }
 
 int PagePane::maxScrollY() const { return verticalScrollBar()->maximum(); }
+
+double PagePane::middleShare() const {
+  return scrollFraction(horizontalScrollBar()->value() + viewport()->width() / 2.0,
+                        m_column.size.width());
+}
+
+void PagePane::setMiddleShare(double share) {
+  horizontalScrollBar()->setValue(
+      scrollOffsetAt(share, m_column.size.width()) - viewport()->width() / 2);
+}
 
 quint64 PagePane::doc() const { return m_pdf ? m_pdf->doc : 0; }
 

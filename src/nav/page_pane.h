@@ -53,6 +53,10 @@ public:
   int scrollY() const;
   void setScrollY(int y);
   int maxScrollY() const;
+  // Where the middle of the view stands across the column, as a share of its width; a column
+  // wider than the pane scrolls sideways.
+  double middleShare() const;
+  void setMiddleShare(double share);
   // A settled scroll is still to ask for its page images, or pages near the view are still to be
   // composed.
   bool repaintPending() const { return m_repaint.isActive() || m_prefetch.isActive(); }

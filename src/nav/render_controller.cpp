@@ -104,6 +104,7 @@ void RenderController::install(std::shared_ptr<RenderLayout> layout, bool keepSc
   applyZoom();
   for (size_t i = 0; i < 2; ++i) {
     m_panes[i]->setScrollY(scrollOffsetAt(shares[i], m_panes[i]->extent()));
+    m_panes[i]->setMiddleShare(0.5);
     m_panes[i]->settle();
   }
   emit geometryChanged();
@@ -141,13 +142,15 @@ void RenderController::applyZoom() {
 }
 
 void RenderController::keepPosition(const std::function<void()> &f) {
-  std::array<double, 2> shares{};
+  std::array<double, 2> shares{}, middles{};
   for (size_t i = 0; i < 2; ++i) {
     shares[i] = scrollFraction(m_panes[i]->scrollY(), m_panes[i]->extent());
+    middles[i] = m_panes[i]->middleShare();
   }
   f();
   for (size_t i = 0; i < 2; ++i) {
     m_panes[i]->setScrollY(scrollOffsetAt(shares[i], m_panes[i]->extent()));
+    m_panes[i]->setMiddleShare(middles[i]);
     m_panes[i]->settle();
   }
   emit geometryChanged();

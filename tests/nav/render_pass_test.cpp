@@ -113,6 +113,9 @@ TEST_F(RenderPassTest, ZoomStepsKeepThePositionAndRedrawAtTheNewResolution) {
   EXPECT_EQ(state.zoomMul(), 1.3);
   EXPECT_NEAR(state.zoom(), fitZoom * 1.3, 1e-9);
   EXPECT_NEAR(scrollFraction(pane.scrollY(), pane.extent()), share, 0.001);
+  // Wider than the pane now: the middle of the pages stays in the middle of the view.
+  EXPECT_GT(pane.column().size.width(), pane.innerWidth());
+  EXPECT_NEAR(pane.middleShare(), 0.5, 0.01);
   ASSERT_TRUE(imagesSettled());
   const QImage *image = images.image(pane.side()->model->pdf->doc, 1);
   ASSERT_NE(image, nullptr);
