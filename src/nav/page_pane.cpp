@@ -27,6 +27,9 @@ PagePane::PagePane(PageImages &images, QWidget *parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setAutoFillBackground(false);
+  // Every paint covers what it is asked to, so a scroll moves the pixels on screen and only the
+  // strip that comes into view is painted.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   m_repaint.setSingleShot(true);
   m_repaint.setInterval(PDF_REPAINT_DELAY_MS);
   connect(&m_repaint, &QTimer::timeout, this, &PagePane::settle);
@@ -232,8 +235,8 @@ void PagePane::resizeEvent(QResizeEvent *event) {
   updateRanges();
 }
 
-void PagePane::scrollContentsBy(int, int) {
-  viewport()->update();
+void PagePane::scrollContentsBy(int dx, int dy) {
+  viewport()->scroll(dx, dy);
   m_prefetch.stop();
   m_repaint.start();
   emit scrolled();

@@ -4,6 +4,8 @@
 #include "core/strings.h"
 #include "nav/page_pane.h"
 #include "nav/view_state.h"
+#include "pdf/pdf_model.h"
+#include "views/page_images.h"
 #include "views/render_pass.h"
 #include "views/zoom.h"
 
@@ -12,6 +14,7 @@
 #include <QThreadPool>
 
 #include <future>
+#include <set>
 
 namespace tessaro {
 namespace {
@@ -29,9 +32,9 @@ bool sameFiles(const std::array<Side, 2> &a, const std::array<Side, 2> &b) {
 
 } // namespace
 
-RenderController::RenderController(std::array<PagePane *, 2> panes, ViewState &state,
-                                   QObject *parent)
-    : QObject(parent), m_panes(panes), m_state(state) {
+RenderController::RenderController(std::array<PagePane *, 2> panes, PageImages &images,
+                                   ViewState &state, QObject *parent)
+    : QObject(parent), m_panes(panes), m_images(images), m_state(state) {
   m_resize.setSingleShot(true);
   m_resize.setInterval(RESIZE_DELAY_MS);
   connect(&m_resize, &QTimer::timeout, this, [this] {
@@ -95,6 +98,14 @@ void RenderController::install(std::shared_ptr<RenderLayout> layout, bool keepSc
     }
   }
   m_layout = layout;
+  // Images of documents no longer shown go; those of the same documents stay valid.
+  std::set<quint64> docs;
+  for (const Side &side : layout->sides) {
+    if (side.model.pdf) {
+      docs.insert(side.model.pdf->doc);
+    }
+  }
+  m_images.keepOnly(docs);
   m_waitingPanes = 0;
   for (size_t i = 0; i < 2; ++i) {
     m_panes[i]->setSide(std::shared_ptr<const RenderedSide>(layout, &layout->R[i]));

@@ -15,6 +15,7 @@
 
 namespace tessaro {
 
+class PageImages;
 class PagePane;
 class ViewState;
 
@@ -31,7 +32,8 @@ struct RenderLayout {
 class RenderController : public QObject {
   Q_OBJECT
 public:
-  RenderController(std::array<PagePane *, 2> panes, ViewState &state, QObject *parent = nullptr);
+  RenderController(std::array<PagePane *, 2> panes, PageImages &images, ViewState &state,
+                   QObject *parent = nullptr);
 
   // Draws the comparison anew. The zoom factor returns to fit-to-width when the files differ from
   // the last pass; `keepScroll` keeps each pane at the same share of its length.
@@ -68,6 +70,7 @@ private:
   void paneShown();
 
   std::array<PagePane *, 2> m_panes;
+  PageImages &m_images;
   ViewState &m_state;
   std::shared_ptr<const RenderLayout> m_layout;
   QTimer m_resize;

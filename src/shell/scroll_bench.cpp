@@ -91,8 +91,7 @@ private:
   // One scroll a third of the pane down, its frame timed, then a wait until the pages near the
   // new place have been asked for after the usual delay and have arrived.
   void step() {
-    Workspace &ws = *m_window.workspace();
-    if (m_scrolled && (pane().repaintPending() || !ws.pageImages().idle())) {
+    if (m_scrolled && (pane().repaintPending() || !m_window.workspace()->pageImages().idle())) {
       return;
     }
     const int max = pane().maxScrollY();
@@ -100,11 +99,15 @@ private:
       finish();
       return;
     }
-    pane().setScrollY(std::min(max, pane().scrollY() + pane().viewport()->height() / 3));
+    // The frame: the scroll and the painting it causes, up to the copy to the screen.
+    m_step.stop(); // no step within the frame's own event processing
     QElapsedTimer frame;
     frame.start();
-    ws.repaint();
+    pane().setScrollY(std::min(max, pane().scrollY() + pane().viewport()->height() / 3));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_frames.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
+    m_step.start();
     m_scrolled = true;
   }
 

@@ -10,7 +10,7 @@ Workspace::Workspace(QWidget *parent)
     : QWidget(parent), m_heads{new Surface(Token::Chrome, Qt::BottomEdge, this),
                                new Surface(Token::Chrome, Qt::BottomEdge, this)},
       m_bodies{new PagePane(m_images, this), new PagePane(m_images, this)},
-      m_renderer({m_bodies[0], m_bodies[1]}, m_state),
+      m_renderer({m_bodies[0], m_bodies[1]}, m_images, m_state),
       m_gutter(new Surface(Token::Chrome, Qt::LeftEdge | Qt::RightEdge, this)),
       m_gutterHead(new Surface(Token::Chrome, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge, this)),
       m_panel(new Surface(Token::Chrome, Qt::LeftEdge, this)),

@@ -66,7 +66,7 @@ protected:
   PageImages images;
   ViewState state;
   std::array<PagePane *, 2> panes{new PagePane(images, &window), new PagePane(images, &window)};
-  RenderController controller{panes, state};
+  RenderController controller{panes, images, state};
 };
 
 TEST_F(RenderPassTest, BothSidesShownAtTheCommonFitWithTheirFirstPagesDrawn) {
@@ -141,11 +141,15 @@ TEST_F(RenderPassTest, AnotherComparisonReturnsToFitARerunKeepsTheFactor) {
   controller.zoomBy(-1);
   renderFixture(); // the same files again, as after a change of revision mode
   EXPECT_EQ(state.zoomMul(), 0.85);
-  std::array<Side, 2> swapped{fixturePair()[1], fixturePair()[0]};
-  swapped[0].file.path = QStringLiteral("elsewhere.pdf");
-  controller.render(swapped, compare(swapped[0].model, swapped[1].model), false);
+  // Another file on the left: fit-to-width again, and the images of the file it replaced go.
+  std::array<Side, 2> other{fixturePair()[1], fixturePair()[1]};
+  other[0].file.path = QStringLiteral("elsewhere.pdf");
+  const quint64 gone = fixturePair()[0].model.pdf->doc;
+  ASSERT_NE(images.image(gone, 0), nullptr);
+  controller.render(other, compare(other[0].model, other[1].model), false);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, WAIT_MS));
   EXPECT_EQ(state.zoomMul(), 1);
+  EXPECT_EQ(images.image(gone, 0), nullptr);
 }
 
 } // namespace
