@@ -148,6 +148,11 @@ void PagePane::settle() {
   m_prefetch.start();
 }
 
+bool PagePane::tiled(int index) const {
+  return PageTiles::fits(m_column.pages[static_cast<size_t>(index)], m_column.zoom,
+                         devicePixelRatioF());
+}
+
 const PageTiles::Tile &PagePane::tileOf(int index) {
   return m_tiles.tile(index, m_side->pages[static_cast<size_t>(index)],
                       m_column.pages[static_cast<size_t>(index)], m_column.zoom,
@@ -164,7 +169,8 @@ void PagePane::composeNextTile() {
   for (int i = first; i < last; ++i) {
     // A PDF page waits for its image: a tile of plain paper would be made again at once.
     const QImage *image = pdfImage(i);
-    if ((!m_pdf || image) && !m_tiles.holds(i, m_column.zoom, devicePixelRatioF(), image)) {
+    if ((!m_pdf || image) && tiled(i) &&
+        !m_tiles.holds(i, m_column.zoom, devicePixelRatioF(), image)) {
       tileOf(i);
       return;
     }
@@ -197,8 +203,19 @@ void PagePane::paintEvent(QPaintEvent *event) {
   const auto [first, last] =
       pagesMeeting(m_column, exposed.top() - margin, exposed.bottom() + margin);
   for (int i = first; i < last; ++i) {
-    const PageTiles::Tile &tile = tileOf(i);
-    p.drawImage(QPointF(tile.at) - view.topLeft(), tile.image);
+    if (tiled(i)) {
+      const PageTiles::Tile &tile = tileOf(i);
+      p.drawImage(QPointF(tile.at) - view.topLeft(), tile.image);
+      continue;
+    }
+    const QRectF &r = m_column.pages[static_cast<size_t>(i)];
+    const double z = m_column.zoom;
+    p.save();
+    p.translate(r.topLeft() - view.topLeft());
+    p.scale(z, z);
+    paintPage(p, m_side->pages[static_cast<size_t>(i)], m_style, m_marks,
+              QRectF((exposed.topLeft() - r.topLeft()) / z, exposed.size() / z), pdfImage(i));
+    p.restore();
   }
   if (!m_firstShown && pagesInViewComplete(exposed.contains(view))) {
     m_firstShown = true;

@@ -80,6 +80,7 @@ private:
   void pageArrived(int page);
   std::pair<int, int> band() const; // pages within one visible height of the view
   void composeNextTile();
+  bool tiled(int index) const;
   const PageTiles::Tile &tileOf(int index);
   const QImage *pdfImage(int index) const;
   bool pagesInViewComplete(bool wholeViewPainted) const;

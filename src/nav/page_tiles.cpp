@@ -9,6 +9,12 @@ namespace {
 
 qint64 sourceKey(const QImage *pdfImage) { return pdfImage ? pdfImage->cacheKey() : 0; }
 
+QRect tileArea(const QRectF &pageRect, double zoom) {
+  const double margin = TILE_MARGIN * zoom;
+  // Whole content pixels, so that copying the tile is a plain copy of device pixels.
+  return pageRect.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+}
+
 } // namespace
 
 bool PageTiles::holds(int index, double zoom, qreal dpr, const QImage *pdfImage) const {
@@ -24,9 +30,7 @@ const PageTiles::Tile &PageTiles::tile(int index, const PagePlan &page, const QR
   if (holds(index, zoom, dpr, pdfImage)) {
     return t;
   }
-  const double margin = TILE_MARGIN * zoom;
-  // Whole content pixels, so that copying the tile is a plain copy of device pixels.
-  const QRect area = pageRect.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+  const QRect area = tileArea(pageRect, zoom);
   t.image = QImage(QSize(static_cast<int>(std::ceil(area.width() * dpr)),
                          static_cast<int>(std::ceil(area.height() * dpr))),
                    QImage::Format_ARGB32_Premultiplied);
@@ -43,6 +47,12 @@ const PageTiles::Tile &PageTiles::tile(int index, const PagePlan &page, const QR
                        page.size.height() + 2 * TILE_MARGIN);
   paintPage(p, page, style, marks, exposed, pdfImage);
   return t;
+}
+
+bool PageTiles::fits(const QRectF &pageRect, double zoom, qreal dpr) {
+  const QRect area = tileArea(pageRect, zoom);
+  return static_cast<double>(area.width()) * area.height() * dpr * dpr <=
+         static_cast<double>(TILE_MAX_PIXELS);
 }
 
 void PageTiles::keep(int first, int last) {

@@ -13,6 +13,8 @@ namespace tessaro {
 
 // Room around a page for its shadow and its number below it, in page pixels at zoom 1.
 inline constexpr double TILE_MARGIN = 40;
+// Larger pages (a poster zoomed in) are painted directly: a tile would cost more than it saves.
+inline constexpr qint64 TILE_MAX_PIXELS = 16ll << 20;
 
 class PageTiles {
 public:
@@ -29,6 +31,8 @@ public:
   const Tile &tile(int index, const PagePlan &page, const QRectF &pageRect, double zoom, qreal dpr,
                    const QImage *pdfImage, const PageStyle &style, const MarkState &marks);
   bool holds(int index, double zoom, qreal dpr, const QImage *pdfImage) const;
+  // Whether a page at `pageRect` gets a tile at all.
+  static bool fits(const QRectF &pageRect, double zoom, qreal dpr);
 
   // Keeps only the pages [first, last).
   void keep(int first, int last);
