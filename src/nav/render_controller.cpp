@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include <future>
 #include <set>
 
 namespace tessaro {
@@ -21,6 +20,8 @@ namespace {
 
 
 const QString RENDER_FAILED = QStringLiteral("Something went wrong while reading the files.");
+
+bool isPdf(const Side &side) { return side.kind == QLatin1String("pdf"); }
 
 bool sameFiles(const std::array<Side, 2> &a, const std::array<Side, 2> &b) {
   const auto path = [](const std::array<Side, 2> &s, int i) {
@@ -58,36 +59,52 @@ void RenderController::render(const std::array<Side, 2> &sides, const Comparison
     m_state.setZoomMul(1);
   }
   QPointer<RenderController> self(this);
+  // Text laid out with Qt keeps the font engines of the thread that laid it out, and they go
+  // when that thread ends: Word sides are laid out here, where they are painted. PDF sides are
+  // drawn from their models on a worker.
   QThreadPool::globalInstance()->start([self, generation, layout, keepScroll] {
     std::exception_ptr error;
     try {
-      // The two sides at the same time: a long Word layout does not hold up the other side.
-      auto right = std::async(std::launch::async,
-                              [&] { return renderSide(layout->sides, 1, layout->result); });
-      layout->R[0] = renderSide(layout->sides, 0, layout->result);
-      layout->R[1] = right.get();
+      for (int i = 0; i < 2; ++i) {
+        if (isPdf(layout->sides[static_cast<size_t>(i)])) {
+          layout->R[static_cast<size_t>(i)] = renderSide(layout->sides, i, layout->result);
+        }
+      }
     } catch (...) {
       error = std::current_exception();
     }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, generation, layout, keepScroll, error] {
+        [self, generation, layout, keepScroll, error]() mutable {
           if (!self || generation != self->m_generation) {
             return; // a newer pass has taken over
           }
-          if (error) {
-            self->m_busy = false;
-            self->m_layout.reset();
-            for (PagePane *pane : self->m_panes) {
-              pane->setSide(nullptr);
+          try {
+            if (error) {
+              std::rethrow_exception(error);
             }
-            emit self->failed(failureText(error, tx(RENDER_FAILED)).text);
+            for (int i = 0; i < 2; ++i) {
+              if (!isPdf(layout->sides[static_cast<size_t>(i)])) {
+                layout->R[static_cast<size_t>(i)] = renderSide(layout->sides, i, layout->result);
+              }
+            }
+          } catch (...) {
+            self->fail(std::current_exception());
             return;
           }
           self->install(layout, keepScroll);
         },
         Qt::QueuedConnection);
   });
+}
+
+void RenderController::fail(std::exception_ptr error) {
+  m_busy = false;
+  m_layout.reset();
+  for (PagePane *pane : m_panes) {
+    pane->setSide(nullptr);
+  }
+  emit failed(failureText(error, tx(RENDER_FAILED)).text);
 }
 
 void RenderController::install(std::shared_ptr<RenderLayout> layout, bool keepScroll) {

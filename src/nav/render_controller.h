@@ -1,5 +1,5 @@
-// The render pass of the workspace: after every comparison both sides are drawn at zoom 1 on a
-// worker thread, then shown in their panes at the common zoom. Zooming, resizing and showing the
+// The render pass of the workspace: after every comparison both sides are drawn at zoom 1 (PDF
+// sides on a worker thread), then shown in their panes at the common zoom. Zooming, resizing and showing the
 // change list only rescale what was drawn, keeping each pane at the same share of its length.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -67,6 +68,7 @@ signals:
 
 private:
   void install(std::shared_ptr<RenderLayout> layout, bool keepScroll);
+  void fail(std::exception_ptr error);
   void paneShown();
 
   std::array<PagePane *, 2> m_panes;

@@ -4,12 +4,17 @@
 #include "nav/view_state.h"
 
 #include "core/compare.h"
+#include "core/run.h"
 #include "core/tokenizer.h"
 #include "pdf/pdf_client.h"
+#include "readers/readers.h"
+#include "support/docx_builder.h"
 #include "views/page_images.h"
 #include "views/zoom.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -150,6 +155,32 @@ TEST_F(RenderPassTest, AnotherComparisonReturnsToFitARerunKeepsTheFactor) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, WAIT_MS));
   EXPECT_EQ(state.zoomMul(), 1);
   EXPECT_EQ(images.image(gone, 0), nullptr);
+}
+
+// A Word side of one paragraph.
+Side wordSide(const QString &text) {
+  const QString body = QStringLiteral("<w:p><w:r><w:t>%1</w:t></w:r></w:p>").arg(text);
+  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/XXXXXX.docx"));
+  EXPECT_TRUE(file.open());
+  file.write(test::minimalDocx(body));
+  file.close();
+  FileRef ref{QStringLiteral("a.docx"), file.size(), {}, 0, file.fileName()};
+  Side side = readSide(ref, standardReaders());
+  buildModel(side, standardReaders());
+  return side;
+}
+
+TEST_F(RenderPassTest, WordSidesStayPaintableAfterThePass) {
+  const std::array<Side, 2> sides{wordSide(QStringLiteral("one two three")),
+                                  wordSide(QStringLiteral("one six three"))};
+  controller.render(sides, compare(sides[0].model, sides[1].model), false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, WAIT_MS));
+  QTest::qWait(100); // the pass's threads have ended by now
+  for (PagePane *pane : panes) {
+    ASSERT_EQ(pane->side()->kind, "docx");
+    pane->setZoom(2, 400); // composed again, text and all
+    EXPECT_FALSE(pane->viewport()->grab().isNull());
+  }
 }
 
 } // namespace
