@@ -53,8 +53,8 @@ void PagePane::setSide(std::shared_ptr<const RenderedSide> side) {
   m_firstShown = false;
   m_failed.clear();
   m_tiles.clear();
-  m_column = m_side ? layoutColumn(*m_side, m_column.zoom, innerWidth(), m_windowHeight)
-                    : PageColumn{};
+  m_column =
+      m_side ? layoutColumn(*m_side, m_column.zoom, innerWidth(), m_windowHeight) : PageColumn{};
   updateRanges();
   viewport()->update();
 }
@@ -94,8 +94,8 @@ double PagePane::middleShare() const {
 }
 
 void PagePane::setMiddleShare(double share) {
-  horizontalScrollBar()->setValue(
-      scrollOffsetAt(share, m_column.size.width()) - viewport()->width() / 2);
+  horizontalScrollBar()->setValue(scrollOffsetAt(share, m_column.size.width()) -
+                                  viewport()->width() / 2);
 }
 
 quint64 PagePane::doc() const { return m_pdf ? m_pdf->doc : 0; }
@@ -122,8 +122,7 @@ std::pair<int, int> PagePane::band() const {
 }
 
 const QImage *PagePane::pdfImage(int index) const {
-  return m_pdf ? m_images.image(doc(), m_side->pages[static_cast<size_t>(index)].pdfPage)
-               : nullptr;
+  return m_pdf ? m_images.image(doc(), m_side->pages[static_cast<size_t>(index)].pdfPage) : nullptr;
 }
 
 void PagePane::paintPdfPages() {
@@ -181,8 +180,7 @@ void PagePane::composeNextTile() {
 PagePane::~PagePane() { m_images.unlisten(m_listener); }
 
 void PagePane::pageArrived(int page) {
-  if (!m_side || page < 0 ||
-      static_cast<size_t>(page) >= m_column.pages.size()) {
+  if (!m_side || page < 0 || static_cast<size_t>(page) >= m_column.pages.size()) {
     return;
   }
   const double margin = TILE_MARGIN * m_column.zoom;

@@ -19,8 +19,8 @@ inline constexpr qint64 TILE_MAX_PIXELS = 16ll << 20;
 class PageTiles {
 public:
   struct Tile {
-    QImage image;  // device pixels, with the pixel ratio set
-    QPoint at;     // top left in content pixels
+    QImage image; // device pixels, with the pixel ratio set
+    QPoint at;    // top left in content pixels
     double zoom = 0;
     qreal dpr = 0;
     qint64 source = 0; // the PDF image it was made from, 0 for none

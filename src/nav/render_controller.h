@@ -1,6 +1,7 @@
 // The render pass of the workspace: after every comparison both sides are drawn at zoom 1 (PDF
-// sides on a worker thread), then shown in their panes at the common zoom. Zooming, resizing and showing the
-// change list only rescale what was drawn, keeping each pane at the same share of its length.
+// sides on a worker thread), then shown in their panes at the common zoom. Zooming, resizing and
+// showing the change list only rescale what was drawn, keeping each pane at the same share of its
+// length.
 #pragma once
 
 #include "core/records.h"

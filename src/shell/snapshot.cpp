@@ -30,8 +30,7 @@ void takeSnapshot(MainWindow &window, const SnapshotRequest &request) {
     Workspace &ws = *window.workspace();
     QObject::connect(
         &ws.renderer(), &RenderController::rendered, &ws,
-        [&ws, zoom = *request.zoom] { ws.viewState().setZoomMul(zoom); },
-        Qt::SingleShotConnection);
+        [&ws, zoom = *request.zoom] { ws.viewState().setZoomMul(zoom); }, Qt::SingleShotConnection);
   }
   if (request.files) {
     window.openFiles(fileRefFor(request.files->first), fileRefFor(request.files->second));

@@ -38,8 +38,8 @@ public:
   const QImage *image(quint64 doc, int page) const;
 
   // Asks for a page at `resolution` unless it is drawn or being drawn at it already; the image
-  // arrives later (listeners are told). Higher `priority` is drawn first. A drawing asked for at another
-  // resolution meanwhile wins: the earlier one is dropped when it comes.
+  // arrives later (listeners are told). Higher `priority` is drawn first. A drawing asked for at
+  // another resolution meanwhile wins: the earlier one is dropped when it comes.
   void want(const std::shared_ptr<const PdfContent> &pdf, int page, double resolution,
             int priority = 0);
 

@@ -61,8 +61,8 @@ public:
 
   void text(int s, int e, int h, MarkClass cls) {
     for (const PdfRect &q : pdfRects(m_model, s, e)) {
-      MarkBox box = markBox(h, cls, MarkKind::Mark,
-                            pixels(q.x0, q.top, q.x1, q.top + q.h, MARK_MARGIN));
+      MarkBox box =
+          markBox(h, cls, MarkKind::Mark, pixels(q.x0, q.top, q.x1, q.top + q.h, MARK_MARGIN));
       box.s = q.s;
       box.e = q.e;
       add(q.page, std::move(box), false);
@@ -87,8 +87,8 @@ public:
                           own ? MarkKind::Box : MarkKind::Ghost,
                           pixels(r.x0, r.y0, r.x1, r.y1, VISUAL_MARGIN));
     if (own) {
-      box.label = tx(h.type == QLatin1String("add") ? QStringLiteral("Added")
-                                                    : QStringLiteral("Deleted"));
+      box.label =
+          tx(h.type == QLatin1String("add") ? QStringLiteral("Added") : QStringLiteral("Deleted"));
     }
     add(page, std::move(box), true);
   }

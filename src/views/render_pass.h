@@ -14,9 +14,9 @@
 
 namespace tessaro {
 
-inline constexpr double COLUMN_TOP = 24;           // px above the first page
-inline constexpr double PAGE_GAP = 22;             // px between pages
-inline constexpr double COLUMN_FOOT_SHARE = 0.4;   // of the window's height, below the last page
+inline constexpr double COLUMN_TOP = 24;         // px above the first page
+inline constexpr double PAGE_GAP = 22;           // px between pages
+inline constexpr double COLUMN_FOOT_SHARE = 0.4; // of the window's height, below the last page
 
 // Side `i` of a comparison drawn at zoom 1: a PDF side from its text model, a Word side laid out
 // and paginated. Safe to call on a worker thread; the result points into `sides[i].model`.

@@ -9,8 +9,8 @@
 namespace tessaro {
 
 // The user's factors over fit-to-width; 1 is the fifth.
-inline constexpr std::array<double, 10> ZOOM_STEPS{0.5, 0.67, 0.75, 0.85, 1,
-                                                   1.15, 1.3, 1.5, 1.75, 2};
+inline constexpr std::array<double, 10> ZOOM_STEPS{0.5,  0.67, 0.75, 0.85, 1,
+                                                   1.15, 1.3,  1.5,  1.75, 2};
 inline constexpr double ZOOM_FIT_CAP = 1.5; // fit-to-width never above 150 %
 inline constexpr double ZOOM_FLOOR = 0.25;  // and the zoom never below 25 %
 inline constexpr double FIT_SPARE = 40;     // 20 px on each side of the widest page

@@ -40,8 +40,8 @@ TEST(PagePane, PaperWhereThePagesAreCanvasAroundThemAtAnyPageSize) {
     pane.setMiddleShare(0.5);
     const QImage shot = pane.viewport()->grab().toImage();
     // The middle of the first page, in the view.
-    const int x = static_cast<int>(pane.column().pages[0].center().x()) -
-                  pane.horizontalScrollBar()->value();
+    const int x =
+        static_cast<int>(pane.column().pages[0].center().x()) - pane.horizontalScrollBar()->value();
     ASSERT_TRUE(x >= 0 && x < shot.width()) << x;
     EXPECT_EQ(shot.pixelColor(x, 100), QColor(Qt::white)) << c.page.width();
     EXPECT_EQ(shot.pixelColor(x, 2), canvas) << c.page.width(); // the space above

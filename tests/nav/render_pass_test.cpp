@@ -14,8 +14,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -124,7 +124,8 @@ TEST_F(RenderPassTest, ZoomStepsKeepThePositionAndRedrawAtTheNewResolution) {
   ASSERT_TRUE(imagesSettled());
   const QImage *image = images.image(pane.side()->model->pdf->doc, 1);
   ASSERT_NE(image, nullptr);
-  EXPECT_NEAR(image->width(), std::ceil(pane.side()->pageW * state.zoom() * pane.devicePixelRatioF()), 1);
+  EXPECT_NEAR(image->width(),
+              std::ceil(pane.side()->pageW * state.zoom() * pane.devicePixelRatioF()), 1);
   controller.fitToWidth();
   EXPECT_NEAR(state.zoom(), fitZoom, 1e-9);
 }

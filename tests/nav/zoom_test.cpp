@@ -51,7 +51,7 @@ TEST(Zoom, StepsUpAndDownStopAtTheEnds) {
     mul = zoomStep(mul, -1);
   }
   EXPECT_EQ(mul, 0.5);
-  EXPECT_EQ(zoomStep(1.1, +1), 1.3);  // from between steps: the step above counts as current
+  EXPECT_EQ(zoomStep(1.1, +1), 1.3);   // from between steps: the step above counts as current
   EXPECT_EQ(zoomStep(0.669, -1), 0.5); // within 0.001 of a step is that step
   EXPECT_EQ(zoomStep(9, -1), 0.85);    // past the last step: from the step 1
 }

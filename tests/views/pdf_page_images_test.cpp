@@ -57,8 +57,8 @@ TEST(PageImages, DrawnOnceAtTheWantedResolutionWhileInTheBand) {
   ASSERT_TRUE(settle(images));
   EXPECT_EQ(images.drawings(), 2);
   EXPECT_EQ(arrived.size(), 2u);
-  EXPECT_EQ(images.bytes(), images.image(pdf->doc, 0)->sizeInBytes() +
-                                images.image(pdf->doc, 1)->sizeInBytes());
+  EXPECT_EQ(images.bytes(),
+            images.image(pdf->doc, 0)->sizeInBytes() + images.image(pdf->doc, 1)->sizeInBytes());
 }
 
 TEST(PageImages, TheLastResolutionAskedForWins) {

@@ -87,12 +87,12 @@ TEST(PdfRects, OneRectangleALineSplitAtWideGapsAndStepsBack) {
     std::vector<std::pair<double, double>> spans; // x0, x1 of each rectangle
   };
   const Case cases[] = {
-      {0, 5, {{10, 40}}},                              // one word
-      {6, line2 + 5, {{46, 70}, {10, 40}}},            // across two lines
-      {line2, line2 + 11, {{10, 40}, {70, 100}}},      // a tab wider than 1.6 font heights
-      {line3, line4 + 4, {{100, 142}, {10, 34}}},      // back to the left on the same line
-      {5, 6, {{40, 46}}},                              // a space has its own box
-      {10, 11, {}},                                    // a separator has none
+      {0, 5, {{10, 40}}},                         // one word
+      {6, line2 + 5, {{46, 70}, {10, 40}}},       // across two lines
+      {line2, line2 + 11, {{10, 40}, {70, 100}}}, // a tab wider than 1.6 font heights
+      {line3, line4 + 4, {{100, 142}, {10, 34}}}, // back to the left on the same line
+      {5, 6, {{40, 46}}},                         // a space has its own box
+      {10, 11, {}},                               // a separator has none
   };
   for (const Case &c : cases) {
     const std::vector<PdfRect> rects = pdfRects(m, c.s, c.e);
@@ -120,10 +120,10 @@ TEST(PdfCaret, AfterTheNearestPlacedCharacterElseAtTheFirstRun) {
     double x, top;
   };
   const Case cases[] = {
-      {0, 0, 10, 20},   // before any character: the left edge of the first run
-      {3, 0, 28, 20},   // after "alp"
-      {6, 0, 40, 20},   // after the separator: still after "alpha"
-      {99, 1, 74, 60},  // past the end: after the last character
+      {0, 0, 10, 20},  // before any character: the left edge of the first run
+      {3, 0, 28, 20},  // after "alp"
+      {6, 0, 40, 20},  // after the separator: still after "alpha"
+      {99, 1, 74, 60}, // past the end: after the last character
   };
   for (const Case &c : cases) {
     const auto caret = pdfCaret(m, c.pos);
