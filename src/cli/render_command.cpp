@@ -89,8 +89,8 @@ DrawnSide drawSide(const std::array<Side, 2> &sides, int i, const ComparisonResu
     painter.scale(zoom, zoom);
     paintPage(painter, page, style, MarkState{}, QRectF(QPointF(0, 0), page.size));
     painter.end();
-    const QString file = QStringLiteral("%1/page-%2.png").arg(dir).arg(page.number, 4, 10,
-                                                                         QLatin1Char('0'));
+    const QString file =
+        QStringLiteral("%1/page-%2.png").arg(dir).arg(page.number, 4, 10, QLatin1Char('0'));
     if (!img.save(file, "PNG")) {
       throw UserError(QStringLiteral("Non riesco a scrivere %1.").arg(file));
     }
@@ -128,7 +128,8 @@ void writeSide(JsonWriter &json, const DrawnSide &d, double zoom) {
 int renderCommand(const QStringList &args) {
   const RenderOptions o = parseOptions(args);
   const SideReaders readers = cliReaders();
-  std::array<Side, 2> sides{readSide(fileRef(o.left), readers), readSide(fileRef(o.right), readers)};
+  std::array<Side, 2> sides{readSide(fileRef(o.left), readers),
+                            readSide(fileRef(o.right), readers)};
   for (size_t i = 0; i < 2; ++i) {
     if (sides[i].kind != u"docx") {
       throw UserError(QStringLiteral("%1: per ora tessaro-cli render disegna solo documenti Word "

@@ -69,8 +69,8 @@ QStringList fontStack(const QString &typeface) {
   }
   if (containsAny(name, {u"mono", u"courier"})) {
     stack << QStringLiteral("Liberation Mono") << QStringLiteral("DejaVu Sans Mono");
-  } else if (containsAny(name, {u"arial", u"helvetica", u"calibri", u"aptos", u"verdana",
-                                u"segoe", u"sans"})) {
+  } else if (containsAny(name, {u"arial", u"helvetica", u"calibri", u"aptos", u"verdana", u"segoe",
+                                u"sans"})) {
     stack << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
           << QStringLiteral("DejaVu Sans");
   } else {
@@ -132,7 +132,7 @@ QFont pageFont(const QStringList &families, double px) {
   f.setFamilies(families);
   f.setPointSizeF(px * 0.75); // resolved at 96 dpi by the layout device: px = pt × 4/3
   f.setHintingPreference(QFont::PreferNoHinting);
-  f.setKerning(false);
+  f.setKerning(true);
   return f;
 }
 

@@ -18,8 +18,8 @@ void loadDocumentFonts();
 // then a family of its kind (monospaced, sans-serif or serif), DejaVu last.
 QStringList fontStack(const QString &typeface);
 
-// A font of `families` at `px` pixels, with the settings every page text uses (no hinting, no
-// kerning, as Word lays out).
+// A font of `families` at `px` pixels, with the settings every page text uses: no hinting, and
+// pair kerning as current Word documents ask for it (their defaults kern from 1 point).
 QFont pageFont(const QStringList &families, double px);
 
 // The height of Word's single line for `font`, in ems: the larger of the Windows ascent plus

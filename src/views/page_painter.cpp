@@ -13,7 +13,7 @@
 namespace tessaro {
 namespace {
 
-constexpr double PAGE_NO_GAP = 19; // from the page's lower edge to the number's lower edge
+constexpr double PAGE_NO_GAP = 19;     // from the page's lower edge to the number's lower edge
 constexpr double DARK_PAGE_DIM = 0.06; // pages at 0.94 brightness in the dark theme
 
 QColor withAlpha(QColor c, double a) {

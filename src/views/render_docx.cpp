@@ -4,8 +4,6 @@
 #include "core/strings.h"
 #include "views/document_fonts.h"
 
-#include <QTextLine>
-
 #include <algorithm>
 
 namespace tessaro {
@@ -19,7 +17,7 @@ constexpr int MIN_PAGE_TW = 1440, MAX_PAGE_TW = 31680 * 2;
 constexpr double MIN_TEXT_PX = 48;
 
 struct Geometry {
-  QSizeF page;          // px
+  QSizeF page;                                     // px
   double top, bottom, left, right, header, footer; // px
   double width() const { return page.width() - left - right; }
 };
@@ -54,7 +52,6 @@ std::map<int, PictureChange> pictureChanges(const ComparisonResult &result, int 
 
 LayoutContext context(const DocumentModel &model, const WordLayout &layout, int digits) {
   LayoutContext ctx;
-  ctx.model = &model;
   ctx.word = model.word.get();
   ctx.marks = &layout.marks;
   ctx.pictures = layout.pictures;
@@ -133,8 +130,8 @@ bool hasFields(const std::shared_ptr<WordBox> &box) { return box && !box->fields
 
 } // namespace
 
-RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised,
-                        int sideIdx, const ComparisonResult &result, bool redline) {
+RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised, int sideIdx,
+                        const ComparisonResult &result, bool redline, int firstPages) {
   loadDocumentFonts();
   const DocumentModel &model = sideIdx == 0 ? original : revised;
   auto layout = std::make_shared<WordLayout>();
@@ -153,12 +150,12 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
 
   layout->headCursor = ctx.cursor;
   layout->head = furniture(ctx, word.head);
-  layout->headNodes = ctx.fragments.size();
-  const std::vector<BodyPage> pages = flowBody(ctx, word.blocks, g.width());
+  const double contentH = g.page.height() - g.top - g.bottom;
+  const std::vector<BodyPage> pages =
+      flowBody(ctx, word.blocks, g.width(), firstPages > 0 ? (firstPages + 1) * contentH : 0);
   layout->footCursor = ctx.cursor;
   layout->footBegin = ctx.fragments.size();
   layout->foot = furniture(ctx, word.foot);
-  layout->footNodes = ctx.fragments.size() - layout->footBegin;
   layout->nodes = std::move(ctx.fragments);
 
   for (const BodyPage &boxes : pages) {
@@ -170,7 +167,7 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
     side.nodeStarts.push_back(f.s);
   }
   side.pageW = g.page.width();
-  side.contentH = g.page.height() - g.top - g.bottom;
+  side.contentH = contentH;
   side.paginate = model.hints == 0 || redline;
   side.word = layout;
   return side;
@@ -182,29 +179,41 @@ void paginateByHeight(RenderedSide &side) {
   }
   const Geometry g = geometry(side);
   const double limit = side.contentH * (side.paginate ? PAGINATE_LIMIT : SAVED_BREAKS_LIMIT);
-  for (size_t i = 0; i < side.pages.size() && i < size_t{limits::PAGINATE_MAX_PAGES}; ++i) {
-    BodyPage boxes = bodyBoxes(side.pages[i]);
-    double bottom = 0;
-    std::vector<double> bottoms;
+  std::vector<PagePlan> pages;
+  size_t examined = 0;
+  for (const PagePlan &page : side.pages) {
+    const BodyPage boxes = bodyBoxes(page);
+    // A long page is cut again and again: each cut leaves a page and goes on with the rest.
+    std::vector<double> top{0};
     for (const auto &b : boxes) {
-      bottom += b->h;
-      bottoms.push_back(bottom);
+      top.push_back(top.back() + b->h);
     }
-    if (bottom <= limit || boxes.size() < 2) {
-      continue;
+    size_t start = 0;
+    while (examined < size_t{limits::PAGINATE_MAX_PAGES} && boxes.size() - start >= 2 &&
+           top.back() - top[start] > limit) {
+      ++examined;
+      size_t cut = start + 1;
+      while (cut < boxes.size() && top[cut + 1] - top[start] <= side.contentH + 1) {
+        ++cut;
+      }
+      if (cut >= boxes.size()) {
+        cut = start + 1; // none crosses: the first block stays, the others move on
+      }
+      pages.push_back(bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start),
+                                        boxes.begin() + static_cast<std::ptrdiff_t>(cut)),
+                               g));
+      start = cut;
     }
-    size_t cut = 1;
-    while (cut < boxes.size() && bottoms[cut] <= side.contentH + 1) {
-      ++cut;
+    if (start == 0) {
+      pages.push_back(page);
+      ++examined;
+    } else {
+      examined += examined < size_t{limits::PAGINATE_MAX_PAGES} ? 1 : 0;
+      pages.push_back(
+          bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start), boxes.end()), g));
     }
-    if (cut >= boxes.size()) {
-      cut = 1; // none crosses: the first block stays, the others move on
-    }
-    const BodyPage rest(boxes.begin() + static_cast<std::ptrdiff_t>(cut), boxes.end());
-    boxes.resize(cut);
-    side.pages[i] = bodyPage(boxes, g);
-    side.pages.insert(side.pages.begin() + static_cast<std::ptrdiff_t>(i) + 1, bodyPage(rest, g));
   }
+  side.pages = std::move(pages);
   for (size_t i = 0; i < side.pages.size(); ++i) {
     side.pages[i].number = static_cast<int>(i) + 1;
   }
@@ -288,9 +297,13 @@ void finishDocxPages(RenderedSide &side) {
 }
 
 RenderedSide renderWordSide(const DocumentModel &original, const DocumentModel &revised,
-                            int sideIdx, const ComparisonResult &result, bool redline) {
-  RenderedSide side = renderDocx(original, revised, sideIdx, result, redline);
+                            int sideIdx, const ComparisonResult &result, bool redline,
+                            int firstPages) {
+  RenderedSide side = renderDocx(original, revised, sideIdx, result, redline, firstPages);
   paginateByHeight(side);
+  if (firstPages > 0 && side.pages.size() > static_cast<size_t>(firstPages)) {
+    side.pages.resize(static_cast<size_t>(firstPages));
+  }
   finishDocxPages(side);
   return side;
 }
@@ -305,16 +318,17 @@ std::optional<CharBox> wordCharBox(const RenderedSide &side, int offset) {
   }
   const WordFragment &f = side.word->nodes[static_cast<size_t>(it - side.nodeStarts.begin() - 1)];
   const auto place = side.word->places.find(f.box);
-  if (place == side.word->places.end() || !f.layout || f.len <= 0) {
+  if (place == side.word->places.end() || !f.text || f.len <= 0) {
     return std::nullopt;
   }
   const int pos = f.pos + std::min(offset - f.s, f.len - 1);
-  const QTextLine line = f.layout->lineForTextPosition(pos);
-  if (!line.isValid()) {
+  const ShapedLine *line = f.text->lineFor(pos);
+  if (line == nullptr) {
     return std::nullopt;
   }
-  const double x0 = line.cursorToX(pos), x1 = line.cursorToX(pos + 1);
-  const QRectF r(std::min(x0, x1), line.y(), std::abs(x1 - x0), line.height());
+  const int at = std::clamp(pos, line->start, line->start + line->len);
+  const double x0 = line->x(at), x1 = line->x(std::min(at + 1, line->start + line->len));
+  const QRectF r(std::min(x0, x1), line->y, std::abs(x1 - x0), line->h);
   return CharBox{place->second.page, r.translated(f.at + place->second.at)};
 }
 

@@ -27,15 +27,14 @@ struct WordLayout {
   SideMarks marks;
   std::map<int, PictureChange> pictures;
   MarkCursor headCursor, footCursor;
-  size_t headNodes = 0, footNodes = 0; // the first fragment of the footer; the count of the head
-  size_t footBegin = 0;
+  size_t footBegin = 0; // the footer's first fragment (the header's are the first ones)
 };
 
 // Draws side `sideIdx` of the comparison of `original` with `revised` (Word models, tokenized)
 // with its marks; `redline` brings the original's removed text back, struck through, into the
 // new version (side 1 only). Pages are cut only at saved page breaks.
-RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised,
-                        int sideIdx, const ComparisonResult &result, bool redline);
+RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised, int sideIdx,
+                        const ComparisonResult &result, bool redline);
 
 // Splits pages whose content runs past the text area by more than 12 % (no saved page breaks)
 // or 50 % (saved breaks), moving whole blocks; at most the first 2,000 pages are examined.
@@ -46,9 +45,13 @@ void paginateByHeight(RenderedSide &side);
 void finishDocxPages(RenderedSide &side);
 
 // renderDocx, paginateByHeight and finishDocxPages: the pages of a Word side as the window and
-// the exports show them. Uses QImage-safe classes only, so it may run on a worker thread.
+// the exports show them. Uses QImage-safe classes only, so it may run on a worker thread, and
+// what it returns may be painted and measured on any thread.
+// With `firstPages` above 0, a quick preview: only the first pages, as they will look (the page
+// count that NUMPAGES shows and the pages of later changes come with the full layout).
 RenderedSide renderWordSide(const DocumentModel &original, const DocumentModel &revised,
-                            int sideIdx, const ComparisonResult &result, bool redline);
+                            int sideIdx, const ComparisonResult &result, bool redline,
+                            int firstPages = 0);
 
 // The box of the character at `offset` of a laid-out Word side's text: the last drawn fragment
 // that begins at or before it, measured at that character; none before the first fragment.

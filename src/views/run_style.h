@@ -35,8 +35,8 @@ struct Highlight {
 
 // The highlight colours; the other names (black, white, the dark colours) draw none.
 inline constexpr Highlight HL[] = {
-    {u"yellow", 0xFFFFF59D}, {u"green", 0xFFB9F6CA}, {u"cyan", 0xFFB2EBF2},
-    {u"magenta", 0xFFF8BBD0}, {u"blue", 0xFFBBDEFB}, {u"red", 0xFFFFCDD2},
+    {u"yellow", 0xFFFFF59D},    {u"green", 0xFFB9F6CA},    {u"cyan", 0xFFB2EBF2},
+    {u"magenta", 0xFFF8BBD0},   {u"blue", 0xFFBBDEFB},     {u"red", 0xFFFFCDD2},
     {u"lightGray", 0xFFE0E0E0}, {u"darkGray", 0xFF9E9E9E},
 };
 

@@ -58,7 +58,7 @@ SideMarks sideMarks(const ComparisonResult &result, const DocumentModel &origina
       const int pos = t1 > t0 ? tokenStart(tk, t0) : tokenEnd(tk, t0 - 1);
       out.carets.push_back({pos, h.id, MarkClass::Old, removedText(h, original)});
     } else if (t1 <= t0) {
-      const MarkClass caret = move ? MarkClass::Move
+      const MarkClass caret = move           ? MarkClass::Move
                               : sideIdx == 1 ? MarkClass::Old
                                              : MarkClass::New;
       out.carets.push_back({tokenEnd(tk, t0 - 1), h.id, caret, std::nullopt});

@@ -59,8 +59,7 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
   return shape;
 }
 
-double blockMin(BlockShape &b);
-double blockMax(BlockShape &b);
+double blockWidth(BlockShape &b, bool widest);
 
 // The narrowest and widest widths of each grid column, from the cells' content.
 const std::pair<std::vector<double>, std::vector<double>> &columnWidths(TableShape &t) {
@@ -72,8 +71,8 @@ const std::pair<std::vector<double>, std::vector<double>> &columnWidths(TableSha
   const auto cellWidths = [](CellShape &c) {
     double mn = 0, mx = 0;
     for (const auto &b : c.blocks) {
-      mn = std::max(mn, blockMin(*b));
-      mx = std::max(mx, blockMax(*b));
+      mn = std::max(mn, blockWidth(*b, false));
+      mx = std::max(mx, blockWidth(*b, true));
     }
     return std::pair(mn + CELL_EXTRA, mx + CELL_EXTRA);
   };
@@ -103,28 +102,19 @@ const std::pair<std::vector<double>, std::vector<double>> &columnWidths(TableSha
   return *t.widths;
 }
 
-double blockMin(BlockShape &b) {
-  if (!b.minW) {
+// The narrowest (`widest` false) or widest width of a block, measured once.
+double blockWidth(BlockShape &b, bool widest) {
+  std::optional<double> &known = widest ? b.maxW : b.minW;
+  if (!known) {
     if (b.para) {
-      b.minW = minWidth(*b.para);
+      known = widest ? maxWidth(*b.para) : minWidth(*b.para);
     } else {
-      const auto &w = columnWidths(*b.table).first;
-      b.minW = std::accumulate(w.begin(), w.end(), 0.0);
+      const auto &columns = columnWidths(*b.table);
+      const auto &w = widest ? columns.second : columns.first;
+      known = std::accumulate(w.begin(), w.end(), 0.0);
     }
   }
-  return *b.minW;
-}
-
-double blockMax(BlockShape &b) {
-  if (!b.maxW) {
-    if (b.para) {
-      b.maxW = maxWidth(*b.para);
-    } else {
-      const auto &w = columnWidths(*b.table).second;
-      b.maxW = std::accumulate(w.begin(), w.end(), 0.0);
-    }
-  }
-  return *b.maxW;
+  return *known;
 }
 
 // Column widths filling `width`: the widest widths when they fit, else between the narrowest
@@ -148,6 +138,14 @@ std::vector<double> fitColumns(TableShape &t, double width) {
 
 double crisp(double v) { return std::floor(v) + 0.5; }
 
+size_t rowCols(const std::vector<CellShape> &row) {
+  size_t n = 0;
+  for (const CellShape &c : row) {
+    n += static_cast<size_t>(c.span);
+  }
+  return n;
+}
+
 std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double width) {
   const std::vector<double> w = fitColumns(t, width);
   std::vector<double> x(w.size() + 1, 0);
@@ -160,7 +158,7 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
     struct Placed {
       std::shared_ptr<WordBox> content;
       double x0, x1;
-      size_t col;
+      size_t col, end;
       bool cont;
     };
     std::vector<Placed> placed;
@@ -171,7 +169,7 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       const double x0 = x[col], x1 = x[end];
       auto content = flowStack(ctx, c.blocks, std::max(1.0, x1 - x0 - CELL_EXTRA));
       rowH = std::max(rowH, content->h + 2 * CELL_PAD_Y + CELL_BORDER);
-      placed.push_back({std::move(content), x0, x1, col, c.cont});
+      placed.push_back({std::move(content), x0, x1, col, end, c.cont});
       col = end;
     }
     // A cell whose lower neighbour continues its vertical merge has no border under it.
@@ -190,7 +188,8 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       const double l = crisp(p.x0), rr = crisp(p.x1), top = crisp(y), bottom = crisp(y + rowH);
       box->rules.emplace_back(l, top, l, bottom);
       box->rules.emplace_back(rr, top, rr, bottom);
-      if (!p.cont) {
+      // The row above draws the line between them; only a row's first or wider cells draw it.
+      if (!p.cont && (r == 0 || p.end > rowCols(t.rows[r - 1]))) {
         box->rules.emplace_back(l, top, rr, top);
       }
       if (!openBelow[p.col]) {
@@ -210,7 +209,7 @@ void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at
     parent.fills.push_back({f.rect.translated(at), f.color});
   }
   for (const WordText &t : child.texts) {
-    parent.texts.push_back({t.layout, t.line0, t.line1, t.at + at});
+    parent.texts.push_back({t.text, t.line0, t.line1, t.at + at});
   }
   for (const QLineF &l : child.rules) {
     parent.rules.push_back(l.translated(at));
@@ -219,7 +218,9 @@ void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at
     parent.pictures.push_back({p.rect.translated(at), p.img});
   }
   for (const WordField &f : child.fields) {
-    parent.fields.push_back({f.left + at, f.font, f.color, f.numPages});
+    WordField moved = f;
+    moved.left += at;
+    parent.fields.push_back(moved);
   }
   for (MarkBox m : child.marks) {
     m.rect.translate(at);
@@ -236,8 +237,7 @@ void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at
 }
 
 std::vector<std::shared_ptr<BlockShape>> shapeBlocks(LayoutContext &ctx,
-                                                     const std::vector<Block> &blocks,
-                                                     int depth) {
+                                                     const std::vector<Block> &blocks, int depth) {
   std::vector<std::shared_ptr<BlockShape>> out;
   for (const Block &b : blocks) {
     auto shape = std::make_shared<BlockShape>();
@@ -273,19 +273,22 @@ std::shared_ptr<WordBox> flowStack(LayoutContext &ctx,
   return box;
 }
 
-std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks,
-                               double width) {
+std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks, double width,
+                               double stopAt) {
   std::vector<BodyPage> pages(1);
+  double laid = 0;
   bool content = false; // the current page holds text or a table
   const auto newPage = [&] {
     pages.emplace_back();
     content = false;
   };
   for (const Block &b : blocks) {
+    if (stopAt > 0 && laid > stopAt) {
+      break;
+    }
     if (const auto *para = std::get_if<ParagraphBlock>(&b)) {
       const std::shared_ptr<ParaShape> shape = shapeParagraph(ctx, *para, true);
-      if ((pageBreakBefore(*shape) && content) ||
-          (breaksBefore(*shape) && !pages.back().empty())) {
+      if ((pageBreakBefore(*shape) && content) || (breaksBefore(*shape) && !pages.back().empty())) {
         newPage();
       }
       const std::vector<std::shared_ptr<WordBox>> parts = flowParagraph(ctx, *shape, width);
@@ -295,10 +298,12 @@ std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blo
         }
         pages.back().push_back(parts[i]);
         content = content || parts[i]->hasText;
+        laid += parts[i]->h;
       }
     } else {
       const std::shared_ptr<TableShape> shape = shapeTable(ctx, std::get<TableBlock>(b), 1);
       pages.back().push_back(flowTable(ctx, *shape, width));
+      laid += pages.back().back()->h;
       content = true;
     }
   }

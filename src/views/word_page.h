@@ -11,17 +11,59 @@
 #include <QLineF>
 #include <QPointF>
 #include <QRectF>
-#include <QTextLayout>
+#include <QStringList>
+#include <QTextCharFormat>
 
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace tessaro {
 
+// A font as a plain description, so that text shaped on one thread can be drawn on another
+// (font objects belong to the thread that made them).
+struct FontKey {
+  QString family, style;
+  double px = 0;
+  int weight = 400;
+  bool italic = false;
+  friend bool operator<(const FontKey &a, const FontKey &b) {
+    return std::tie(a.family, a.style, a.px, a.weight, a.italic) <
+           std::tie(b.family, b.style, b.px, b.weight, b.italic);
+  }
+};
+
+// Glyphs of one font and colour; positions relative to the text's origin.
+struct GlyphSpan {
+  FontKey font;
+  QColor color; // invalid: the page's text colour
+  bool underline = false, strike = false;
+  std::vector<quint32> glyphs;
+  std::vector<QPointF> positions;
+};
+
+struct ShapedLine {
+  double y = 0, h = 0; // the line's glyph box
+  double ascent = 0;
+  int start = 0, len = 0; // in the paragraph's laid-out text
+  // x at the line's ends and at the edges of each word, by position; the positions inside a
+  // word are spread evenly between them
+  std::vector<std::pair<int, float>> edges;
+  std::vector<GlyphSpan> spans;
+  double x(int pos) const;
+};
+
+// A paragraph's laid-out lines, kept as glyphs and character edges.
+struct ShapedText {
+  std::vector<ShapedLine> lines;
+  // The line holding position `pos` (the last line for positions past the end).
+  const ShapedLine *lineFor(int pos) const;
+};
+
 // Lines [line0, line1) of a shaped paragraph; the lines' positions are relative to `at`.
 struct WordText {
-  std::shared_ptr<const QTextLayout> layout;
+  std::shared_ptr<const ShapedText> text;
   int line0 = 0, line1 = 0;
   QPointF at;
 };
@@ -31,10 +73,13 @@ struct WordPicture {
   std::shared_ptr<const PicturePiece> img; // without `src` the striped placeholder is drawn
 };
 
-// A PAGE or NUMPAGES field: the number is written at paint time, from `left` on the baseline.
+// A PAGE or NUMPAGES field: the number is written at paint time, from `left` on the baseline, in
+// the run's format over the paragraph's font.
 struct WordField {
   QPointF left;
-  QFont font;
+  QTextCharFormat format;
+  QStringList families;
+  double px = 16;
   QColor color;
   bool numPages = false;
 };
@@ -54,7 +99,7 @@ struct FloatingPicture {
 // One laid-out block (a paragraph part or a table), or a header or footer, at its own origin.
 struct WordBox {
   double w = 0, h = 0;
-  bool hasText = false; // text or a table: the page has content
+  bool hasText = false;        // text or a table: the page has content
   std::vector<WordFill> fills; // highlight colours behind the text
   std::vector<WordText> texts;
   std::vector<QLineF> rules; // table borders

@@ -2,14 +2,19 @@
 #include "views/word_page.h"
 
 #include "views/change_colors.h"
+#include "views/document_fonts.h"
 #include "views/word_layout_p.h"
 #include "views/word_pictures.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTextLine>
 
 #include <cmath>
+#include <map>
 
 namespace tessaro {
 namespace {
@@ -64,14 +69,49 @@ void pictures(QPainter &p, const std::vector<WordPicture> &list, const QRectF &e
   }
 }
 
-void box(QPainter &p, const WordBox &b, QPointF at, int pageNumber, int pageCount) {
+// Fonts of this thread for the descriptions of shaped text, for one painting.
+class RawFonts {
+public:
+  const QRawFont &of(const FontKey &k) {
+    auto [it, made] = m_fonts.try_emplace(k);
+    if (made) {
+      QFont f(k.family);
+      f.setStyleName(k.style);
+      f.setWeight(static_cast<QFont::Weight>(k.weight));
+      f.setItalic(k.italic);
+      f.setHintingPreference(QFont::PreferNoHinting);
+      it->second = QRawFont::fromFont(f);
+      it->second.setPixelSize(k.px);
+    }
+    return it->second;
+  }
+
+private:
+  std::map<FontKey, QRawFont> m_fonts;
+};
+
+void text(QPainter &p, const WordText &t, RawFonts &fonts) {
+  const QColor ink = QColor::fromRgba(PAGE_TEXT);
+  for (int i = t.line0; i < t.line1; ++i) {
+    for (const GlyphSpan &span : t.text->lines[static_cast<size_t>(i)].spans) {
+      QGlyphRun run;
+      run.setRawFont(fonts.of(span.font));
+      run.setGlyphIndexes(QList<quint32>(span.glyphs.begin(), span.glyphs.end()));
+      run.setPositions(QList<QPointF>(span.positions.begin(), span.positions.end()));
+      run.setUnderline(span.underline);
+      run.setStrikeOut(span.strike);
+      p.setPen(span.color.isValid() ? span.color : ink);
+      p.drawGlyphRun(t.at, run);
+    }
+  }
+}
+
+void box(QPainter &p, const WordBox &b, QPointF at, int pageNumber, int pageCount,
+         RawFonts &fonts) {
   p.save();
   p.translate(at);
-  p.setPen(QColor::fromRgba(PAGE_TEXT));
   for (const WordText &t : b.texts) {
-    for (int i = t.line0; i < t.line1; ++i) {
-      t.layout->lineAt(i).draw(&p, t.at);
-    }
+    text(p, t, fonts);
   }
   if (!b.rules.empty()) {
     p.setPen(QPen(QColor::fromRgba(TABLE_BORDER), 1, Qt::SolidLine, Qt::FlatCap));
@@ -82,8 +122,8 @@ void box(QPainter &p, const WordBox &b, QPointF at, int pageNumber, int pageCoun
   }
   for (const WordField &f : b.fields) {
     // Laid out for the same device as the page text, so the number matches its neighbours.
-    QTextLayout number(QString::number(f.numPages ? pageCount : pageNumber), f.font,
-                       layoutDevice());
+    const QFont font = f.format.font().resolve(pageFont(f.families, f.px));
+    QTextLayout number(QString::number(f.numPages ? pageCount : pageNumber), font, layoutDevice());
     number.beginLayout();
     QTextLine line = number.createLine();
     line.setLineWidth(1e4);
@@ -111,9 +151,10 @@ void paintWordUnder(QPainter &painter, const WordPageContent &content, const QRe
 
 void paintWordContent(QPainter &painter, const WordPageContent &content, int pageNumber,
                       const QRectF &exposed) {
+  RawFonts fonts;
   for (const PlacedBox &b : content.boxes) {
     if (boxRect(b).intersects(exposed)) {
-      box(painter, *b.box, b.at, pageNumber, content.pageCount);
+      box(painter, *b.box, b.at, pageNumber, content.pageCount, fonts);
     }
   }
   pictures(painter, content.floating, exposed);

@@ -7,7 +7,9 @@
 #include "views/document_fonts.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintDevice>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTextLine>
 
@@ -74,11 +76,10 @@ const QPaintDevice *layoutDevice() {
 }
 
 struct ParaShape {
-  const ParagraphBlock *block = nullptr;
-  bool topLevel = false;
   bool pbb = false;
   std::shared_ptr<QTextLayout> layout, label;
   QFont font;
+  QStringList families;
   double px = 16, pt = 12, lineH = 18, indL = 0, indR = 0, first = 0, before = 0, after = 0;
   double labelMinW = 0;
   Qt::Alignment align = Qt::AlignLeft;
@@ -107,7 +108,7 @@ struct ParaShape {
   };
   struct Field {
     int pos;
-    QFont font;
+    QTextCharFormat format;
     QColor color;
     bool numPages;
   };
@@ -143,7 +144,7 @@ public:
   bool partChars = false; // the current part holds characters (not only breaks and pictures)
 
   void emitText(bool inLabel, int s, const QString &text, const QTextCharFormat &fmt,
-            const std::optional<QColor> &background) {
+                const std::optional<QColor> &background) {
     const std::vector<MarkRange> &ranges = m_ctx.marks->ranges;
     const std::vector<MarkCaret> &carets = m_ctx.marks->carets;
     MarkCursor &cur = m_ctx.cursor;
@@ -201,13 +202,13 @@ public:
   }
 
   // A fixed gap `w` px wide; returns the position of its letter.
-  int gap(double w) {
+  int gap(double w, double gapAdvance) {
     body.text += ZWSP;
     const int pos = static_cast<int>(body.text.size());
     QTextCharFormat f;
     f.setForeground(Qt::transparent);
     f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-    f.setFontLetterSpacing(w - QFontMetricsF(m_p.font, layoutDevice()).horizontalAdvance(GAP));
+    f.setFontLetterSpacing(w - gapAdvance);
     append(body, QString(GAP), f);
     body.text += ZWSP;
     return pos;
@@ -242,10 +243,10 @@ private:
     f.setFontStrikeOut(true);
     const int pos = static_cast<int>(t.text.size());
     append(t, text, f);
-    m_p.marks.push_back({pos, pos + static_cast<int>(text.size()), -1, c.h, MarkClass::Old,
-                         inLabel});
-    m_p.fills.push_back({pos, pos + static_cast<int>(text.size()), QColor(0xFD, 0xE8, 0xEA),
-                         inLabel});
+    m_p.marks.push_back(
+        {pos, pos + static_cast<int>(text.size()), -1, c.h, MarkClass::Old, inLabel});
+    m_p.fills.push_back(
+        {pos, pos + static_cast<int>(text.size()), QColor(0xFD, 0xE8, 0xEA), inLabel});
     if (block) {
       t.text += LINE_SEP;
     }
@@ -322,8 +323,8 @@ MarkBox pictureMark(const PictureChange &c, QRectF rect) {
 
 // Word's single line follows the font (1.22 em for Calibri, 1.15 for Times New Roman); "auto"
 // multiplies it, "exact" fixes the height, "atLeast" is a floor.
-double lineHeight(const ParaProps &pp, const QFont &font, double px) {
-  const double single = singleLineEms(font) * px;
+double lineHeight(const ParaProps &pp, double lineEms, double px) {
+  const double single = lineEms * px;
   if (pp.line && *pp.line != 0) {
     const double fixed = std::abs(*pp.line) / 20.0 * PX;
     if (pp.lineRule == u"exact") {
@@ -368,16 +369,23 @@ std::shared_ptr<QTextLayout> makeLayout(Target &t, const QFont &font, Qt::Alignm
 std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlock &b,
                                           bool topLevel) {
   auto p = std::make_shared<ParaShape>();
-  p->block = &b;
-  p->topLevel = topLevel;
   const ParaProps &pp = b.p;
   const RunProps &defR = ctx.word->defR;
   p->pt = b.base.sz && b.base.sz != defR.sz ? *b.base.sz / 2.0 : ctx.pagePx / PX;
   p->px = p->pt * PX;
   const QStringList families =
       b.base.font && b.base.font != defR.font ? fontStack(*b.base.font) : ctx.pageFamilies;
-  p->font = pageFont(families, p->px);
-  p->lineH = lineHeight(pp, p->font, p->px);
+  auto [font, made] = ctx.fonts.try_emplace({families, p->px});
+  if (made) {
+    font->second.font = pageFont(families, p->px);
+    font->second.lineEms = singleLineEms(font->second.font);
+    font->second.gapAdvance =
+        QFontMetricsF(font->second.font, layoutDevice()).horizontalAdvance(GAP);
+  }
+  const ParaFont &pf = font->second;
+  p->font = pf.font;
+  p->families = families;
+  p->lineH = lineHeight(pp, pf.lineEms, p->px);
   p->indL = pp.indL.value_or(0) / TW;
   p->indR = pp.indR.value_or(0) / TW;
   const double hang = pp.hang.value_or(0) / TW;
@@ -415,7 +423,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
     }
     case PieceType::Tab:
       sh.placeCarets(false, piece.s);
-      sh.gap(TAB_EMS * p->px);
+      sh.gap(TAB_EMS * p->px, pf.gapAdvance);
       sh.partChars = true;
       p->hasText = true;
       break;
@@ -440,19 +448,20 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
         }
         p->floating.push_back(std::move(f));
       } else {
-        p->pics.push_back({sh.gap(size.width()), piece.img, size, change});
+        p->pics.push_back({sh.gap(size.width(), pf.gapAdvance), piece.img, size, change});
       }
       p->hasText = true;
       break;
     }
     case PieceType::Field: {
       const RunStyle st = runCss(piece.r, b.base);
-      QTextCharFormat fmt = charFormat(st, p->pt);
-      const QColor color = st.color.value_or(QColor::fromRgba(PAGE_TEXT));
-      fmt.setForeground(Qt::transparent);
+      const QTextCharFormat fmt = charFormat(st, p->pt);
+      QTextCharFormat hidden = fmt;
+      hidden.setForeground(Qt::transparent);
       const int pos = static_cast<int>(sh.body.text.size());
-      Shaper::append(sh.body, QString(ctx.fieldDigits, QLatin1Char('0')), fmt);
-      p->fields.push_back({pos, fmt.font().resolve(p->font), color, piece.field == u"NUMPAGES"});
+      Shaper::append(sh.body, QString(ctx.fieldDigits, QLatin1Char('0')), hidden);
+      p->fields.push_back(
+          {pos, fmt, st.color.value_or(QColor::fromRgba(PAGE_TEXT)), piece.field == u"NUMPAGES"});
       sh.partChars = true;
       p->hasText = true;
       break;
@@ -465,12 +474,12 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       if (!p->hasText && p->splits.empty()) {
         p->breakBefore = true;
       } else if (p->hasText) {
-        const int pos = static_cast<int>(sh.body.text.size());
-        if (p->splits.empty() || p->splits.back() != pos) {
-          p->splits.push_back(pos);
-          sh.partChars = false;
-          p->hasText = false;
-        }
+        // A forced break ends the part: Qt 6.4 misplaces the glyphs of a justified line cut
+        // short with setNumColumns, so the line before a saved break is not justified.
+        sh.body.text += LINE_SEP;
+        p->splits.push_back(static_cast<int>(sh.body.text.size()));
+        sh.partChars = false;
+        p->hasText = false;
       }
       break;
     }
@@ -485,9 +494,6 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   p->layout = makeLayout(sh.body, p->font, p->align, QTextOption::WrapAtWordBoundaryOrAnywhere);
   if (b.label) {
     p->label = makeLayout(sh.label, p->font, Qt::AlignLeft, QTextOption::NoWrap);
-  }
-  for (const ParaShape::Frag &f : p->frags) {
-    ctx.fragments[static_cast<size_t>(f.index)].layout = f.inLabel ? p->label : p->layout;
   }
   return p;
 }
@@ -527,7 +533,101 @@ QRectF span(const QTextLine &line, int a, int b) {
   return {std::min(x0, x1), line.y(), std::abs(x1 - x0), line.height()};
 }
 
+// The laid-out lines as glyphs and character edges, free of the font objects of this thread.
+std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count) {
+  auto out = std::make_shared<ShapedText>();
+  const QList<QTextLayout::FormatRange> formats = tl.formats();
+  const auto formatAt = [&](int pos) {
+    QTextCharFormat f;
+    for (const QTextLayout::FormatRange &r : formats) {
+      if (r.start <= pos && pos < r.start + r.length) {
+        f = r.format;
+      }
+    }
+    return f;
+  };
+  for (int i = 0; i < count; ++i) {
+    const QTextLine line = tl.lineAt(i);
+    ShapedLine sl;
+    sl.y = line.y();
+    sl.h = line.height();
+    sl.ascent = line.ascent();
+    sl.start = line.textStart();
+    sl.len = line.textLength();
+    // Measuring a position costs a pass over its line: word edges are enough to place every
+    // token exactly; the characters inside a word are spread evenly between them.
+    const QString &text = tl.text();
+    const auto opens = [&](int k) { // a word, a gap or a label's text begins at k
+      const QChar before = text.at(k - 1);
+      return before == u' ' || before == NBSP || before == ZWSP || before == LINE_SEP ||
+             before == EM_SPACE;
+    };
+    for (int k = sl.start; k <= sl.start + sl.len; ++k) {
+      const bool closes = k < text.size() && opens(k + 1); // a word ends at k
+      if (k == sl.start || k == sl.start + sl.len || opens(k) || closes) {
+        sl.edges.emplace_back(k, static_cast<float>(line.cursorToX(k)));
+      }
+    }
+    std::vector<int> cuts{sl.start, sl.start + sl.len};
+    for (const QTextLayout::FormatRange &r : formats) {
+      for (const int at : {r.start, r.start + r.length}) {
+        if (at > sl.start && at < sl.start + sl.len) {
+          cuts.push_back(at);
+        }
+      }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+      const QTextCharFormat f = formatAt(cuts[c]);
+      const bool coloured = f.hasProperty(QTextFormat::ForegroundBrush);
+      if (coloured && f.foreground().color().alpha() == 0) {
+        continue; // gaps and the room kept for page numbers
+      }
+      for (const QGlyphRun &run : line.glyphRuns(cuts[c], cuts[c + 1] - cuts[c])) {
+        const QRawFont raw = run.rawFont();
+        GlyphSpan span;
+        span.font = {raw.familyName(), raw.styleName(), raw.pixelSize(), raw.weight(),
+                     raw.style() != QFont::StyleNormal};
+        span.color = coloured ? f.foreground().color() : QColor();
+        span.underline = run.underline();
+        span.strike = run.strikeOut();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        span.glyphs.assign(glyphs.begin(), glyphs.end());
+        span.positions.assign(positions.begin(), positions.end());
+        sl.spans.push_back(std::move(span));
+      }
+    }
+    out->lines.push_back(std::move(sl));
+  }
+  return out;
+}
+
 } // namespace
+
+double ShapedLine::x(int pos) const {
+  const auto after = std::lower_bound(edges.begin(), edges.end(), pos,
+                                      [](const auto &e, int p) { return e.first < p; });
+  if (after == edges.end()) {
+    return edges.empty() ? 0 : edges.back().second;
+  }
+  if (after->first == pos || after == edges.begin()) {
+    return after->second;
+  }
+  const auto before = after - 1;
+  return before->second + (after->second - before->second) * (pos - before->first) /
+                              static_cast<double>(after->first - before->first);
+}
+
+const ShapedLine *ShapedText::lineFor(int pos) const {
+  if (lines.empty()) {
+    return nullptr;
+  }
+  const auto it = std::upper_bound(lines.begin(), lines.end(), pos,
+                                   [](int p, const ShapedLine &l) { return p < l.start; });
+  return it == lines.begin() ? &lines.front() : &*(it - 1);
+}
 
 double minWidth(ParaShape &p) { return widest(p, 0, QTextOption::WordWrap); }
 double maxWidth(ParaShape &p) { return widest(p, 1e7, QTextOption::NoWrap); }
@@ -568,9 +668,6 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
       }
       ++split;
     }
-    if (split < p.splits.size() && p.splits[split] < start + line.textLength()) {
-      line.setNumColumns(p.splits[split] - start);
-    }
     const int end = start + line.textLength();
     double tallest = 0;
     while (pic < picAt.size() && picAt[pic].first < end) {
@@ -592,24 +689,25 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     --drawn;
   }
 
+  const std::shared_ptr<const ShapedText> body = freeze(tl, drawn);
   std::vector<std::shared_ptr<WordBox>> parts;
   for (size_t i = 0; i < partFirst.size(); ++i) {
     auto box = std::make_shared<WordBox>();
     const int l0 = partFirst[i];
     const int l1 = i + 1 < partFirst.size() ? partFirst[i + 1] : drawn;
     box->w = width;
-    const double bottom = l1 > l0 ? lines[static_cast<size_t>(l1 - 1)].top +
-                                        lines[static_cast<size_t>(l1 - 1)].h
-                                  : (i == 0 ? p.before : 0);
+    const double bottom =
+        l1 > l0 ? lines[static_cast<size_t>(l1 - 1)].top + lines[static_cast<size_t>(l1 - 1)].h
+                : (i == 0 ? p.before : 0);
     box->h = bottom + (i + 1 == partFirst.size() ? p.after : 0);
-    box->texts.push_back({p.layout, l0, l1, {}});
+    box->texts.push_back({body, l0, l1, {}});
     box->hasText = p.hasText;
     parts.push_back(std::move(box));
   }
   const auto lineOf = [&](int pos) {
-    return std::clamp(tl.lineForTextPosition(std::clamp(pos, 0, static_cast<int>(text.size())))
-                          .lineNumber(),
-                      0, drawn - 1);
+    return std::clamp(
+        tl.lineForTextPosition(std::clamp(pos, 0, static_cast<int>(text.size()))).lineNumber(), 0,
+        drawn - 1);
   };
   const auto partOf = [&](int line) { return lines[static_cast<size_t>(line)].part; };
   WordBox &head = *parts.front();
@@ -618,9 +716,8 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
   if (p.label) {
     labelLine = p.label->lineAt(0);
     const QTextLine firstLine = tl.lineAt(0);
-    labelLine.setPosition(QPointF(p.indL + p.first, firstLine.y() + firstLine.ascent() -
-                                                        labelLine.ascent()));
-    head.texts.push_back({p.label, 0, 1, {}});
+    labelLine.setPosition(
+        QPointF(p.indL + p.first, firstLine.y() + firstLine.ascent() - labelLine.ascent()));
   }
   // The boxes of a range of the text, one per line it touches.
   const auto rects = [&](int a, int b, bool inLabel, auto &&each) {
@@ -682,14 +779,20 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     const int l = lineOf(f.pos);
     const QTextLine line = tl.lineAt(l);
     parts[static_cast<size_t>(partOf(l))]->fields.push_back(
-        {QPointF(line.cursorToX(f.pos), line.y() + line.ascent()), f.font, f.color,
-         f.numPages});
+        {QPointF(line.cursorToX(f.pos), line.y() + line.ascent()), f.format, p.families, p.px,
+         f.color, f.numPages});
+  }
+  std::shared_ptr<const ShapedText> label;
+  if (p.label) {
+    label = freeze(*p.label, 1);
+    head.texts.push_back({label, 0, 1, {}});
   }
   head.floating = p.floating;
   for (const ParaShape::Frag &f : p.frags) {
     WordFragment &frag = ctx.fragments[static_cast<size_t>(f.index)];
     WordBox &box = *parts[static_cast<size_t>(f.inLabel ? 0 : partOf(lineOf(frag.pos)))];
     frag.box = &box;
+    frag.text = f.inLabel ? label : body;
     frag.at = {};
     box.fragments.push_back(f.index);
   }

@@ -99,8 +99,8 @@ QImage pictureImage(const std::shared_ptr<const PicturePiece> &pic, QSize px) {
   if (auto hit = cache().find(pic.get(), px)) {
     return *hit;
   }
-  QImage img = looksLikeSvg(*pic->src) ? decodeSvg(pic->src->bytes, px)
-                                        : decodeRaster(pic->src->bytes, px);
+  QImage img =
+      looksLikeSvg(*pic->src) ? decodeSvg(pic->src->bytes, px) : decodeRaster(pic->src->bytes, px);
   cache().put({pic, px, img});
   return img;
 }

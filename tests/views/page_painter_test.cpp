@@ -66,11 +66,11 @@ TEST(PagePainter, MarksTakeTheirChangeColourAtTheirStrength) {
     m.cls = c.cls;
     m.rect = QRectF(20, 40, 100, 20);
     const PageStyle style = PageStyle::screen(c.dark);
-    const QImage img = paint(pageWith(m, c.pdfPage), style, {}, QRectF(-50, -50, 1000, 1000),
-                             c.zoom);
-    const QColor colour = c.cls == MarkClass::Old    ? style.oldColor
-                          : c.cls == MarkClass::New  ? style.newColor
-                                                     : style.moveColor;
+    const QImage img =
+        paint(pageWith(m, c.pdfPage), style, {}, QRectF(-50, -50, 1000, 1000), c.zoom);
+    const QColor colour = c.cls == MarkClass::Old   ? style.oldColor
+                          : c.cls == MarkClass::New ? style.newColor
+                                                    : style.moveColor;
     const double a = c.pdfPage >= 0 ? 0.2 * 1.35 : 0.2;
     QColor expected = over(colour, a);
     if (c.dark) {
