@@ -18,6 +18,8 @@
 namespace tessaro {
 namespace {
 
+// Enough Word pages to fill a pane at the smallest zoom, shown before the rest is laid out.
+constexpr int PREVIEW_PAGES = 4;
 
 const QString RENDER_FAILED = QStringLiteral("Something went wrong while reading the files.");
 
@@ -51,55 +53,55 @@ RenderController::RenderController(std::array<PagePane *, 2> panes, PageImages &
 void RenderController::render(const std::array<Side, 2> &sides, const ComparisonResult &result,
                               bool keepScroll) {
   const int generation = ++m_generation;
-  m_busy = true;
+  m_complete = false;
+  m_waitingPanes = 0;
   auto layout = std::make_shared<RenderLayout>();
   layout->sides = sides;
   layout->result = result;
   if (!m_layout || !sameFiles(m_layout->sides, sides)) {
     m_state.setZoomMul(1);
   }
+  // A long Word side is shown first as its first pages, while the rest is laid out; a rerun
+  // that keeps the reading position waits for the whole.
+  std::shared_ptr<RenderLayout> quick;
+  if (!keepScroll && (!isPdf(sides[0]) || !isPdf(sides[1]))) {
+    quick = std::make_shared<RenderLayout>(*layout);
+  }
   QPointer<RenderController> self(this);
-  // Text laid out with Qt keeps the font engines of the thread that laid it out, and they go
-  // when that thread ends: Word sides are laid out here, where they are painted. PDF sides are
-  // drawn from their models on a worker.
-  QThreadPool::globalInstance()->start([self, generation, layout, keepScroll] {
-    std::exception_ptr error;
-    try {
-      for (int i = 0; i < 2; ++i) {
-        if (isPdf(layout->sides[static_cast<size_t>(i)])) {
-          layout->R[static_cast<size_t>(i)] = renderSide(layout->sides, i, layout->result);
-        }
-      }
-    } catch (...) {
-      error = std::current_exception();
-    }
+  // Delivers a stage of the pass on the interface thread, unless a newer pass has taken over.
+  const auto deliver = [self, generation](std::function<void(RenderController &)> apply) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, generation, layout, keepScroll, error]() mutable {
-          if (!self || generation != self->m_generation) {
-            return; // a newer pass has taken over
+        [self, generation, apply] {
+          if (self && generation == self->m_generation) {
+            apply(*self);
           }
-          try {
-            if (error) {
-              std::rethrow_exception(error);
-            }
-            for (int i = 0; i < 2; ++i) {
-              if (!isPdf(layout->sides[static_cast<size_t>(i)])) {
-                layout->R[static_cast<size_t>(i)] = renderSide(layout->sides, i, layout->result);
-              }
-            }
-          } catch (...) {
-            self->fail(std::current_exception());
-            return;
-          }
-          self->install(layout, keepScroll);
         },
         Qt::QueuedConnection);
+  };
+  QThreadPool::globalInstance()->start([layout, quick, keepScroll, deliver] {
+    try {
+      if (quick) {
+        for (int i = 0; i < 2; ++i) {
+          quick->R[static_cast<size_t>(i)] =
+              renderSide(quick->sides, i, quick->result, PREVIEW_PAGES);
+        }
+        deliver([quick](RenderController &c) { c.install(quick, Keep::Top, false); });
+      }
+      for (int i = 0; i < 2; ++i) {
+        layout->R[static_cast<size_t>(i)] = renderSide(layout->sides, i, layout->result);
+      }
+      const Keep keep = quick ? Keep::Offset : keepScroll ? Keep::Share : Keep::Top;
+      deliver([layout, keep](RenderController &c) { c.install(layout, keep, true); });
+    } catch (...) {
+      deliver([error = std::current_exception()](RenderController &c) { c.fail(error); });
+    }
   });
 }
 
 void RenderController::fail(std::exception_ptr error) {
-  m_busy = false;
+  m_complete = true;
+  m_waitingPanes = 0;
   m_layout.reset();
   for (PagePane *pane : m_panes) {
     pane->setSide(nullptr);
@@ -107,13 +109,19 @@ void RenderController::fail(std::exception_ptr error) {
   emit failed(failureText(error, tx(RENDER_FAILED)).text);
 }
 
-void RenderController::install(std::shared_ptr<RenderLayout> layout, bool keepScroll) {
-  std::array<double, 2> shares{0, 0};
+void RenderController::install(std::shared_ptr<RenderLayout> layout, Keep keep, bool full) {
+  // The first layout of a pass is waited for until its first pages are on screen; the full
+  // layout that follows a preview shows the same first pages where the preview left them.
+  const bool first = keep != Keep::Offset;
+  std::array<double, 2> at{0, 0};
   for (size_t i = 0; i < 2; ++i) {
-    if (keepScroll) {
-      shares[i] = scrollFraction(m_panes[i]->scrollY(), m_panes[i]->extent());
+    if (keep == Keep::Share) {
+      at[i] = scrollFraction(m_panes[i]->scrollY(), m_panes[i]->extent());
+    } else if (keep == Keep::Offset) {
+      at[i] = m_panes[i]->scrollY();
     }
   }
+  m_complete = full;
   m_layout = layout;
   // Images of documents no longer shown go; those of the same documents stay valid.
   std::set<quint64> docs;
@@ -123,30 +131,33 @@ void RenderController::install(std::shared_ptr<RenderLayout> layout, bool keepSc
     }
   }
   m_images.keepOnly(docs);
-  m_waitingPanes = 0;
+  if (first) {
+    m_waitingPanes = 0;
+  }
   for (size_t i = 0; i < 2; ++i) {
     m_panes[i]->setSide(std::shared_ptr<const RenderedSide>(layout, &layout->R[i]));
-    m_waitingPanes += layout->R[i].pages.empty() ? 0 : 1;
+    if (first) {
+      m_waitingPanes += layout->R[i].pages.empty() ? 0 : 1;
+    }
   }
   emit rendered();
   applyZoom();
   for (size_t i = 0; i < 2; ++i) {
-    m_panes[i]->setScrollY(scrollOffsetAt(shares[i], m_panes[i]->extent()));
-    m_panes[i]->setMiddleShare(0.5);
+    m_panes[i]->setScrollY(keep == Keep::Share ? scrollOffsetAt(at[i], m_panes[i]->extent())
+                                               : static_cast<int>(at[i]));
+    if (first) {
+      m_panes[i]->setMiddleShare(0.5);
+    }
     m_panes[i]->settle();
   }
   emit geometryChanged();
-  if (m_waitingPanes == 0) {
-    paneShown();
+  if (first && m_waitingPanes == 0) {
+    emit firstPagesShown();
   }
 }
 
 void RenderController::paneShown() {
-  if (!m_busy || !m_layout) {
-    return;
-  }
-  if (--m_waitingPanes <= 0) {
-    m_busy = false;
+  if (m_waitingPanes > 0 && --m_waitingPanes == 0) {
     emit firstPagesShown();
   }
 }

@@ -1,5 +1,6 @@
-// The render pass of the workspace: after every comparison both sides are drawn at zoom 1 (PDF
-// sides on a worker thread), then shown in their panes at the common zoom. Zooming, resizing and
+// The render pass of the workspace: after every comparison both sides are drawn at zoom 1 on a
+// worker thread (a long Word side first as its first pages), then shown in their panes at the
+// common zoom. Zooming, resizing and
 // showing the change list only rescale what was drawn, keeping each pane at the same share of its
 // length.
 #pragma once
@@ -54,7 +55,7 @@ public:
 
   std::shared_ptr<const RenderLayout> layout() const { return m_layout; }
   // A pass is being drawn, or its first pages are not on screen yet.
-  bool isBusy() const { return m_busy; }
+  bool isBusy() const { return !m_complete || m_waitingPanes > 0; }
 
 signals:
   // A new layout is in the panes (before its zoom is applied).
@@ -62,13 +63,16 @@ signals:
   // The columns were rescaled or scrolled by the pass: what lies where on screen must be
   // measured again.
   void geometryChanged();
-  // Both panes show their first pages; the pass is done.
+  // Both panes show their first pages (the rest of a long Word side may still be laid out).
   void firstPagesShown();
   // The pass failed; the panes are empty.
   void failed(const QString &message);
 
 private:
-  void install(std::shared_ptr<RenderLayout> layout, bool keepScroll);
+  // Where the panes stand after a layout comes in: at the top, at the same share of their
+  // length, or at the same offset (the full layout after its preview).
+  enum class Keep { Top, Share, Offset };
+  void install(std::shared_ptr<RenderLayout> layout, Keep keep, bool full);
   void fail(std::exception_ptr error);
   void paneShown();
 
@@ -79,7 +83,7 @@ private:
   QTimer m_resize;
   int m_generation = 0;
   int m_waitingPanes = 0;
-  bool m_busy = false;
+  bool m_complete = true; // the full layout of the last pass is in
 };
 
 } // namespace tessaro

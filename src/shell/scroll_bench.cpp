@@ -91,6 +91,9 @@ private:
   // One scroll a third of the pane down, its frame timed, then a wait until the pages near the
   // new place have been asked for after the usual delay and have arrived.
   void step() {
+    if (m_window.workspace()->renderer().isBusy()) {
+      return; // the rest of a long Word side is still being laid out
+    }
     if (m_scrolled && (pane().repaintPending() || !m_window.workspace()->pageImages().idle())) {
       return;
     }

@@ -7,12 +7,13 @@
 
 namespace tessaro {
 
-RenderedSide renderSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result) {
+RenderedSide renderSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result,
+                        int firstPages) {
   const Side &side = sides[static_cast<size_t>(i)];
   if (side.kind == QLatin1String("pdf")) {
     return renderPdf(result, sides[0].model, sides[1].model, i);
   }
-  return renderWordSide(sides[0].model, sides[1].model, i, result, false);
+  return renderWordSide(sides[0].model, sides[1].model, i, result, false, firstPages);
 }
 
 PageColumn layoutColumn(const RenderedSide &side, double zoom, double paneWidth,

@@ -19,8 +19,10 @@ inline constexpr double PAGE_GAP = 22;           // px between pages
 inline constexpr double COLUMN_FOOT_SHARE = 0.4; // of the window's height, below the last page
 
 // Side `i` of a comparison drawn at zoom 1: a PDF side from its text model, a Word side laid out
-// and paginated. Safe to call on a worker thread; the result points into `sides[i].model`.
-RenderedSide renderSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result);
+// and paginated; with `firstPages` above 0, a Word side only as far as its first pages, for a
+// quick look. Safe to call on a worker thread; the result points into `sides[i].model`.
+RenderedSide renderSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result,
+                        int firstPages = 0);
 
 // A pane's column of pages at `zoom`: every page's rectangle in content pixels, and the size of
 // the whole column (at least the pane's width; wider columns scroll sideways).

@@ -158,9 +158,10 @@ TEST_F(RenderPassTest, AnotherComparisonReturnsToFitARerunKeepsTheFactor) {
   EXPECT_EQ(images.image(gone, 0), nullptr);
 }
 
-// A Word side of one paragraph.
-Side wordSide(const QString &text) {
-  const QString body = QStringLiteral("<w:p><w:r><w:t>%1</w:t></w:r></w:p>").arg(text);
+// A Word side of `paragraphs` paragraphs of `text`.
+Side wordSide(const QString &text, int paragraphs = 1) {
+  const QString body =
+      QStringLiteral("<w:p><w:r><w:t>%1</w:t></w:r></w:p>").arg(text).repeated(paragraphs);
   QTemporaryFile file(QDir::tempPath() + QStringLiteral("/XXXXXX.docx"));
   EXPECT_TRUE(file.open());
   file.write(test::minimalDocx(body));
@@ -182,6 +183,20 @@ TEST_F(RenderPassTest, WordSidesStayPaintableAfterThePass) {
     pane->setZoom(2, 400); // composed again, text and all
     EXPECT_FALSE(pane->viewport()->grab().isNull());
   }
+}
+
+TEST_F(RenderPassTest, ALongWordSideShowsItsFirstPagesBeforeTheRestIsLaidOut) {
+  const QString text = QStringLiteral("parole di prova che riempiono una riga intera ").repeated(4);
+  const std::array<Side, 2> sides{wordSide(text, 400), fixturePair()[1]};
+  std::vector<size_t> pagesWhenShown;
+  QObject::connect(&controller, &RenderController::firstPagesShown,
+                   [&] { pagesWhenShown.push_back(panes[0]->side()->pages.size()); });
+  controller.render(sides, compare(sides[0].model, sides[1].model), false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, WAIT_MS));
+  ASSERT_EQ(pagesWhenShown.size(), 1u);
+  EXPECT_LE(pagesWhenShown[0], 4u);
+  EXPECT_GT(panes[0]->side()->pages.size(), 10u);
+  EXPECT_EQ(panes[0]->scrollY(), 0);
 }
 
 } // namespace
