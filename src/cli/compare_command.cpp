@@ -27,16 +27,14 @@ CompareOptions parseOptions(const QStringList &args) {
   CompareOptions o;
   QStringList files;
   for (qsizetype i = 0; i < args.size(); ++i) {
+    if (takeModeOption(args, i, o.modes)) {
+      continue;
+    }
     const QString &a = args[i];
     if (a == u"--json") {
       o.json = true;
     } else if (a == u"--by-date") {
       o.byDate = true;
-    } else if (a == u"--left-mode" || a == u"--right-mode") {
-      if (i + 1 >= args.size() || (args[i + 1] != u"accept" && args[i + 1] != u"reject")) {
-        throw UserError(QStringLiteral("%1 vuole accept o reject.").arg(a));
-      }
-      o.modes[a == u"--left-mode" ? 0 : 1] = args[++i];
     } else if (a.startsWith(u"--")) {
       throw UserError(QStringLiteral("Opzione sconosciuta: %1").arg(a));
     } else {
@@ -49,20 +47,6 @@ CompareOptions parseOptions(const QStringList &args) {
   o.left = files[0];
   o.right = files[1];
   return o;
-}
-
-FileRef fileRef(const QString &path) {
-  const QFileInfo info(path);
-  if (!info.isFile()) {
-    throw UserError(QStringLiteral("File non trovato: %1").arg(path));
-  }
-  FileRef f;
-  f.name = info.fileName();
-  f.path = info.absoluteFilePath();
-  f.size = info.size();
-  f.mime = QMimeDatabase().mimeTypeForFile(info).name();
-  f.lastModified = info.lastModified().toMSecsSinceEpoch();
-  return f;
 }
 
 // The terminal side of a comparison run: progress and notes on stderr, no questions asked.
@@ -100,6 +84,32 @@ private:
 };
 
 } // namespace
+
+bool takeModeOption(const QStringList &args, qsizetype &i, std::array<QString, 2> &modes) {
+  const QString &a = args[i];
+  if (a != u"--left-mode" && a != u"--right-mode") {
+    return false;
+  }
+  if (i + 1 >= args.size() || (args[i + 1] != u"accept" && args[i + 1] != u"reject")) {
+    throw UserError(QStringLiteral("%1 vuole accept o reject.").arg(a));
+  }
+  modes[a == u"--left-mode" ? 0 : 1] = args[++i];
+  return true;
+}
+
+FileRef fileRef(const QString &path) {
+  const QFileInfo info(path);
+  if (!info.isFile()) {
+    throw UserError(QStringLiteral("File non trovato: %1").arg(path));
+  }
+  FileRef f;
+  f.name = info.fileName();
+  f.path = info.absoluteFilePath();
+  f.size = info.size();
+  f.mime = QMimeDatabase().mimeTypeForFile(info).name();
+  f.lastModified = info.lastModified().toMSecsSinceEpoch();
+  return f;
+}
 
 int compareCommand(const QStringList &args) {
   const CompareOptions o = parseOptions(args);

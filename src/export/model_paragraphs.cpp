@@ -1,0 +1,33 @@
+#include "export/model_paragraphs.h"
+
+namespace tessaro {
+namespace {
+
+// Recursion is bounded: tables nest no deeper than the part's XML, which the reader caps.
+void eachParaIn(const std::vector<Block> &blocks,
+                const std::function<void(const ParagraphBlock &)> &f) {
+  for (const Block &block : blocks) {
+    if (const auto *para = std::get_if<ParagraphBlock>(&block)) {
+      f(*para);
+      continue;
+    }
+    for (const auto &row : std::get<TableBlock>(block).rows) {
+      for (const TableCell &cell : row) {
+        eachParaIn(cell.blocks, f);
+      }
+    }
+  }
+}
+
+} // namespace
+
+void eachPara(const DocumentModel &model, const std::function<void(const ParagraphBlock &)> &f) {
+  if (!model.word) {
+    return;
+  }
+  eachParaIn(model.word->head, f);
+  eachParaIn(model.word->blocks, f);
+  eachParaIn(model.word->foot, f);
+}
+
+} // namespace tessaro

@@ -1,0 +1,15 @@
+// The paragraphs of a Word model in text order: header, body, footer, table cells row by row.
+#pragma once
+
+#include "word/docx_model.h"
+
+#include <functional>
+
+namespace tessaro {
+
+// Calls `f` for every paragraph block of a Word model (header blocks, body blocks, footer
+// blocks; inside a table every paragraph of every cell, row by row and cell by cell). Nothing for
+// a model of another kind.
+void eachPara(const DocumentModel &model, const std::function<void(const ParagraphBlock &)> &f);
+
+} // namespace tessaro

@@ -1,0 +1,206 @@
+#include "export/plain_docx.h"
+
+#include "core/tokenizer.h"
+#include "export/xml_output.h"
+#include "pdf/pdf_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace tessaro {
+
+const std::vector<std::pair<QString, QString>> PLAIN_PARTS = {
+    {QStringLiteral("[Content_Types].xml"),
+     XML_HEAD +
+         QStringLiteral(
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" "
+             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+             "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>")},
+    {QStringLiteral("_rels/.rels"),
+     XML_HEAD + QStringLiteral(
+                    "<Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                    "officeDocument/2006/relationships/officeDocument\" "
+                    "Target=\"word/document.xml\"/></Relationships>")},
+    {QStringLiteral("word/_rels/document.xml.rels"),
+     XML_HEAD + QStringLiteral(
+                    "<Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                    "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+                    "</Relationships>")},
+    {QStringLiteral("word/styles.xml"),
+     XML_HEAD +
+         QStringLiteral(
+             "<w:styles "
+             "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+             "<w:docDefaults><w:rPrDefault><w:rPr>"
+             "<w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:cs=\"Calibri\"/>"
+             "<w:sz w:val=\"22\"/><w:lang w:val=\"it-IT\"/></w:rPr></w:rPrDefault>"
+             "<w:pPrDefault><w:pPr><w:spacing w:after=\"160\" w:line=\"264\" "
+             "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+             "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+             "<w:name w:val=\"Normal\"/></w:style></w:styles>")},
+};
+
+namespace {
+
+struct Line {
+  int s = 0, e = 0;
+  const TextRun *g = nullptr;  // run of the first character that has one
+  const TextRun *gl = nullptr; // run of the last such character
+};
+
+struct Paragraph {
+  std::vector<const Line *> lines;
+  double fh = 0;
+};
+
+struct Edges {
+  double left = 0, right = 0;
+};
+
+std::vector<Line> linesOf(const DocumentModel &pdf) {
+  const PdfContent &c = *pdf.pdf;
+  const QString &text = pdf.text;
+  std::vector<Line> out;
+  int start = 0;
+  for (int i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text.at(i) != QLatin1Char('\n')) {
+      continue;
+    }
+    Line line{start, i, nullptr, nullptr};
+    bool blank = true;
+    for (int k = start; k < i; ++k) {
+      blank = blank && isTokenSpace(text.at(k).unicode());
+      const int item = static_cast<size_t>(k) < c.cItem.size() ? c.cItem[static_cast<size_t>(k)] : -1;
+      if (item >= 0 && static_cast<size_t>(item) < c.items.size()) {
+        line.gl = &c.items[static_cast<size_t>(item)];
+        if (!line.g) {
+          line.g = line.gl;
+        }
+      }
+    }
+    if (!blank) {
+      out.push_back(line);
+    }
+    start = i + 1;
+  }
+  return out;
+}
+
+std::map<int, Edges> edgesOf(const std::vector<Line> &lines) {
+  std::map<int, Edges> out;
+  for (const Line &l : lines) {
+    if (!l.g) {
+      continue;
+    }
+    auto [it, added] = out.try_emplace(l.g->page, Edges{l.g->x, l.gl->x + l.gl->w});
+    if (!added) {
+      it->second.left = std::min(it->second.left, l.g->x);
+      it->second.right = std::max(it->second.right, l.gl->x + l.gl->w);
+    }
+  }
+  return out;
+}
+
+double medianHeight(const std::vector<Line> &lines) {
+  std::vector<double> fh;
+  for (const Line &l : lines) {
+    if (l.g) {
+      fh.push_back(l.g->fh);
+    }
+  }
+  if (fh.empty()) {
+    return 11;
+  }
+  std::sort(fh.begin(), fh.end());
+  return fh[fh.size() / 2];
+}
+
+std::vector<Paragraph> paragraphsOf(const std::vector<Line> &lines, double median) {
+  const std::map<int, Edges> edges = edgesOf(lines);
+  std::vector<Paragraph> out;
+  const Line *prev = nullptr;
+  for (const Line &line : lines) {
+    bool open = out.empty() || !line.g || !prev->g || std::abs(line.g->fh - prev->g->fh) > 1;
+    if (!open && line.g->page == prev->g->page) {
+      const double step = line.g->base - prev->g->base;
+      open = step < 0 || step > 1.6 * std::max(line.g->fh, prev->g->fh);
+    }
+    if (!open) {
+      const Edges &e = edges.at(prev->g->page);
+      open = prev->gl->x + prev->gl->w < e.right - (e.right - e.left) * 0.15;
+    }
+    if (open) {
+      out.push_back({{}, line.g ? line.g->fh : median});
+    }
+    out.back().lines.push_back(&line);
+    prev = &line;
+  }
+  return out;
+}
+
+} // namespace
+
+PlainDocument plainDocx(const DocumentModel &pdf) {
+  if (!pdf.pdf) {
+    throw std::runtime_error("plainDocx needs a PDF model");
+  }
+  PlainDocument out;
+  out.doc = xml(QStringLiteral("<w:document xmlns:w=\"%1\"><w:body/></w:document>")
+                    .arg(QString::fromLatin1(W)));
+  pugi::xml_node body = out.doc->document_element().first_child();
+
+  const std::vector<Line> lines = linesOf(pdf);
+  const double median = medianHeight(lines);
+  for (const Paragraph &para : paragraphsOf(lines, median)) {
+    pugi::xml_node p = body.append_child("w:p");
+    const bool sized = std::abs(para.fh - median) > 1;
+    for (size_t i = 0; i < para.lines.size(); ++i) {
+      const Line &line = *para.lines[i];
+      const bool last = i + 1 == para.lines.size();
+      pugi::xml_node r = p.append_child("w:r");
+      if (sized) {
+        pugi::xml_node rPr = r.append_child("w:rPr");
+        if (para.fh > 1.2 * median) {
+          rPr.append_child("w:b");
+        }
+        rPr.append_child("w:sz").append_attribute("w:val").set_value(
+            static_cast<long long>(std::lround(para.fh / median * 22)));
+      }
+      pugi::xml_node t = r.append_child("w:t");
+      t.append_attribute("xml:space").set_value("preserve");
+      QString text = xmlSafe(pdf.text.mid(line.s, line.e - line.s));
+      if (!last) {
+        text += QLatin1Char(' ');
+      }
+      t.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+      out.pieces.push_back({t, line.s, line.e + (last ? 0 : 1)});
+    }
+  }
+
+  pugi::xml_node sect = body.append_child("w:sectPr");
+  const PdfPage first = pdf.pdf->pages.empty() ? PdfPage{595.28, 841.89} : pdf.pdf->pages.front();
+  pugi::xml_node size = sect.append_child("w:pgSz");
+  size.append_attribute("w:w").set_value(static_cast<long long>(std::lround(first.w * 20)));
+  size.append_attribute("w:h").set_value(static_cast<long long>(std::lround(first.h * 20)));
+  pugi::xml_node mar = sect.append_child("w:pgMar");
+  for (const char *side : {"w:top", "w:right", "w:bottom", "w:left"}) {
+    mar.append_attribute(side).set_value(1134);
+  }
+  mar.append_attribute("w:header").set_value(708);
+  mar.append_attribute("w:footer").set_value(708);
+  mar.append_attribute("w:gutter").set_value(0);
+  return out;
+}
+
+} // namespace tessaro

@@ -1,0 +1,15 @@
+// Applying the tracked changes of a Word part in place, as one revision view shows them.
+#pragma once
+
+#include <QString>
+
+#include <pugixml.hpp>
+
+namespace tessaro {
+
+// Accepts (any mode but "reject") or rejects every insertion, deletion and move of the part and
+// drops its formatting-change and table-cell marks, keeping the current formatting. Paragraphs
+// whose mark goes away join the paragraph after them.
+void resolveRevisions(pugi::xml_document &part, const QString &mode);
+
+} // namespace tessaro

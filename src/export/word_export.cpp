@@ -1,0 +1,201 @@
+#include "export/word_export.h"
+
+#include "core/compare.h"
+#include "core/strings.h"
+#include "core/tokenizer.h"
+#include "export/export_check.h"
+#include "export/macro_free.h"
+#include "export/model_paragraphs.h"
+#include "export/plain_docx.h"
+#include "export/revision_marks.h"
+#include "export/revision_resolve.h"
+#include "export/xml_edit.h"
+#include "export/xml_output.h"
+#include "export/zip_writer.h"
+#include "word/docx_model.h"
+#include "word/docx_package.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace tessaro {
+namespace {
+
+std::vector<Hunk> textHunks(const std::vector<Hunk> &hunks) {
+  std::vector<Hunk> out;
+  for (const Hunk &h : hunks) {
+    if (!h.vis) {
+      out.push_back(h);
+    }
+  }
+  return out;
+}
+
+// The main document's body; a document that lost it gets an empty one, which can still take the
+// original's text as deleted paragraphs.
+pugi::xml_node bodyOf(pugi::xml_document &doc) {
+  pugi::xml_node body = firstNamed(doc, "body", W);
+  pugi::xml_node root = doc.document_element();
+  if (!body && isNs(root, W, "document")) {
+    body = root.append_child(nameLike(root, "body").c_str());
+  }
+  return body;
+}
+
+// A part the export writes anew, under its path in the package.
+struct RewrittenPart {
+  QString path;
+  XmlDoc doc;
+};
+
+QByteArray fromPdf(const Side &original, const Side &revised, const std::vector<Hunk> &hunks,
+                   const QDateTime &when) {
+  PlainDocument plain = plainDocx(revised.model);
+  pugi::xml_node body = plain.doc->document_element().first_child();
+  markRevisions(original.model, revised.model, plain.pieces, textHunks(hunks), revisionDate(when),
+                body);
+  std::vector<ZipOutEntry> entries;
+  for (const auto &[name, text] : PLAIN_PARTS) {
+    entries.push_back({name, text, std::nullopt});
+  }
+  entries.push_back({QStringLiteral("word/document.xml"), serialise(*plain.doc), std::nullopt});
+  return writeZip(entries, when);
+}
+
+// The archive, and in `accepted` what its accepted view must read. The package and the model
+// are gone by the time the archive is checked.
+QByteArray fromWord(const Side &original, const Side &revised, const QByteArray &bytes,
+                    const std::vector<Hunk> &hunks, const QDateTime &when, TokenList &accepted) {
+  const ZipArchive zip = openZip(bytes);
+  // A fresh package of our own: the one behind the screen stays as it is. Pictures are not
+  // needed here and go with the reader's copy.
+  WordPackage pkg = *loadDocx(bytes);
+  pkg.media = {};
+  std::vector<RewrittenPart> parts{{QStringLiteral("word/document.xml"), pkg.doc}};
+  for (std::optional<PackagePart> *part : {&pkg.header, &pkg.footer}) {
+    if (!*part) {
+      continue;
+    }
+    // One part chosen twice would be written twice from two trees: it is read once.
+    const bool taken = std::any_of(parts.begin(), parts.end(), [&](const RewrittenPart &p) {
+      return p.path == (*part)->path;
+    });
+    if (taken) {
+      part->reset();
+    } else {
+      parts.push_back({(*part)->path, (*part)->doc});
+    }
+  }
+  const QString mode = revised.mode.value_or(QStringLiteral("accept"));
+  for (const RewrittenPart &part : parts) {
+    // Only the element the model reads is written back.
+    const pugi::xml_node root = part.path == u"word/document.xml"
+                                    ? bodyOf(*part.doc)
+                                    : part.doc->document_element();
+    if (root) {
+      keepOnlyRootOf(root);
+    }
+    makeXmlSafe(*part.doc);
+    resolveRevisions(*part.doc, mode);
+  }
+
+  DocumentModel b = buildDocxModel(pkg, QStringLiteral("accept"));
+  b.tk = tokenize(b.text);
+  const std::vector<Hunk> marked =
+      b.text == revised.model.text ? textHunks(hunks) : compare(original.model, b).hunks;
+  std::vector<MarkPiece> pieces;
+  eachPara(b, [&](const ParagraphBlock &para) {
+    for (const Piece &piece : para.pieces) {
+      if (piece.el) {
+        pieces.push_back({piece.el, piece.s, piece.e});
+      }
+    }
+  });
+  markRevisions(original.model, b, pieces, marked, revisionDate(when), bodyOf(*pkg.doc));
+  accepted = realTokens(b);
+
+  const PackageFixes fixes = macroFree(zip);
+  std::vector<ZipOutEntry> entries;
+  entries.reserve(zip.names.size());
+  for (const QString &name : names(zip)) {
+    const auto part = std::find_if(parts.begin(), parts.end(),
+                                   [&](const RewrittenPart &p) { return p.path == name; });
+    if (part != parts.end()) {
+      entries.push_back({name, serialise(*part->doc), std::nullopt});
+    } else if (const auto fixed = fixes.rewritten.find(name); fixed != fixes.rewritten.end()) {
+      entries.push_back({name, fixed->second, std::nullopt});
+    } else if (!fixes.dropped.contains(name)) {
+      entries.push_back({name, std::nullopt, raw(zip, name)});
+    }
+  }
+  return writeZip(entries, when);
+}
+
+} // namespace
+
+QByteArray wordWithRevisions(const Side &original, const Side &revised,
+                             const QByteArray &revisedBytes, const std::vector<Hunk> &hunks,
+                             const QDateTime &when) {
+  QByteArray out;
+  if (revised.kind == u"docx") {
+    TokenList accepted;
+    out = fromWord(original, revised, revisedBytes, hunks, when, accepted);
+    checkWordExport(out, realTokens(original.model), accepted);
+  } else if (revised.kind == u"pdf") {
+    out = fromPdf(original, revised, hunks, when);
+    checkWordExport(out, realTokens(original.model), realTokens(revised.model));
+  } else {
+    throw std::runtime_error("a Word export needs a Word or PDF new version");
+  }
+  return out;
+}
+
+QByteArray wordWithRevisions(const Side &original, const Side &revised,
+                             const std::vector<Hunk> &hunks, const QDateTime &when) {
+  QByteArray bytes;
+  if (revised.kind == u"docx") {
+    QFile f(revised.file.path);
+    if (!f.open(QIODevice::ReadOnly)) {
+      throw std::runtime_error("cannot read the new version again: " +
+                               f.errorString().toStdString());
+    }
+    bytes = f.readAll();
+  }
+  return wordWithRevisions(original, revised, bytes, hunks, when);
+}
+
+QString wordNote(const Side &revised) {
+  if (revised.kind == u"pdf") {
+    return tx(QStringLiteral("Only the text comes from the PDF: the formatting is simplified"));
+  }
+  if (revised.src && revised.src->revs.count > 0) {
+    return revised.mode == u"reject"
+               ? tx(QStringLiteral("The tracked changes already in the file are rejected, as "
+                                   "you see them now"))
+               : tx(QStringLiteral("The tracked changes already in the file are accepted, as "
+                                   "you see them now"));
+  }
+  return tx(QStringLiteral("The new version, with the changes to accept or reject"));
+}
+
+QString wordDownloadName(const QString &fileName) {
+  // Macro-enabled documents and templates come out as plain documents too.
+  static const QRegularExpression EXT(QStringLiteral("\\.(docx|pdf|docm|dotx|dotm)$"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  QString name = fileName;
+  name.remove(EXT);
+  return tx(QStringLiteral("{name} - tracked changes.docx"), {{QStringLiteral("name"), name}});
+}
+
+void saveDownload(const QString &path, const QByteArray &bytes) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    throw std::runtime_error("cannot write " + path.toStdString() + ": " +
+                             f.errorString().toStdString());
+  }
+}
+
+} // namespace tessaro

@@ -1,0 +1,82 @@
+#include "shell/word_download.h"
+
+#include "core/strings.h"
+#include "export/word_export.h"
+#include "shell/main_window.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <array>
+#include <exception>
+
+namespace tessaro {
+namespace {
+
+const QString FAILED = QStringLiteral("The Word file couldn’t be prepared.");
+
+} // namespace
+
+WordDownload::WordDownload(MainWindow &window) : QObject(&window), m_window(window) {}
+
+QString WordDownload::note() const {
+  const auto &side = m_window.runner().sides[1];
+  return side ? wordNote(*side) : QString();
+}
+
+void WordDownload::start() {
+  const ComparisonRunner &runner = m_window.runner();
+  if (m_running || !runner.sides[1] || !runner.result) {
+    return;
+  }
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  const QString proposed =
+      QDir(folder).filePath(wordDownloadName(runner.sides[1]->file.name));
+  const QString path = QFileDialog::getSaveFileName(&m_window, QString(), proposed,
+                                                    QStringLiteral("Word (*.docx)"));
+  if (!path.isEmpty()) {
+    saveTo(path);
+  }
+}
+
+void WordDownload::saveTo(const QString &path) {
+  const ComparisonRunner &runner = m_window.runner();
+  if (m_running || !runner.sides[0] || !runner.sides[1] || !runner.result) {
+    return;
+  }
+  m_running = true;
+  m_window.busy(true, tx(QStringLiteral("Preparing the Word file…")));
+  // The worker has its own copy: a later run replaces the runner's sides, not these.
+  const std::array<Side, 2> sides{*runner.sides[0], *runner.sides[1]};
+  const std::vector<Hunk> hunks = runner.result->hunks;
+  const QDateTime when = QDateTime::currentDateTime();
+  auto failure = std::make_shared<std::exception_ptr>();
+  QThread *worker = QThread::create([sides, hunks, when, path, failure] {
+    try {
+      saveDownload(path, wordWithRevisions(sides[0], sides[1], hunks, when));
+    } catch (...) {
+      *failure = std::current_exception();
+    }
+  });
+  QPointer<WordDownload> self(this);
+  connect(worker, &QThread::finished, this, [self, worker, failure] {
+    worker->deleteLater();
+    if (!self) {
+      return;
+    }
+    self->m_running = false;
+    self->m_window.busy(false);
+    if (*failure) {
+      self->m_window.toast(failureText(*failure, FAILED).text);
+    }
+    emit self->finished(!*failure);
+  });
+  // Two frames for the veil to be painted before the work starts.
+  QTimer::singleShot(32, worker, [worker] { worker->start(); });
+}
+
+} // namespace tessaro

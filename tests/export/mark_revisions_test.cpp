@@ -1,0 +1,160 @@
+// The differences written as tracked revisions: where deletions and insertions go, how runs are
+// cut, and that accepting all gives the new version and rejecting all the original.
+#include "export_fixture.h"
+
+#include "export/revision_marks.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaro::test {
+namespace {
+
+QString p(const QString &text) {
+  return QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">%1</w:t></w:r></w:p>").arg(text);
+}
+
+struct MarkCase {
+  const char *name;
+  QString original, revised; // bodies
+  QString sketch;            // of the exported body
+};
+
+class Marks : public testing::TestWithParam<MarkCase> {};
+
+TEST_P(Marks, WriteTheDifferencesWhereTheyBelong) {
+  const MarkCase &c = GetParam();
+  const QByteArray out = exportBodies(c.original, c.revised);
+  EXPECT_EQ(sketch(out), c.sketch);
+  EXPECT_EQ(viewText(out, QStringLiteral("accept")), viewText(minimalDocx(c.revised), "accept"));
+  EXPECT_EQ(viewText(out, QStringLiteral("reject")).simplified(),
+            viewText(minimalDocx(c.original), "accept").simplified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Marks,
+    testing::Values(
+        MarkCase{"RemovedWordTakesTheSpaceBefore", p("one two three"), p("one three"),
+                 "one[- two] three"},
+        MarkCase{"ReplacedWord", p("one two three"), p("one 2 three"), "one [-two][+2] three"},
+        MarkCase{"RemovedFirstWordTakesTheSpaceAfter", p("zero one two"), p("one two"),
+                 "[-zero ]one two"},
+        MarkCase{"RemovedParagraph", p("p1") + p("p2") + p("p3"), p("p1") + p("p3"),
+                 "p1 | [-p2]¶- | p3"},
+        MarkCase{"AddedParagraphGetsAnInsertedMark", p("p1") + p("p3"),
+                 p("p1") +
+                     "<w:p><w:r><w:t>new </w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+                     "<w:t>words</w:t></w:r></w:p>" +
+                     p("p3"),
+                 "p1 | [+new words]¶+ | p3"},
+        MarkCase{"AddedLastParagraphHasNoInsertedMark", p("p1"), p("p1") + p("p2"),
+                 "p1 | [+p2]"},
+        MarkCase{"RemovedLinesAtTheEndBecomeDeletedParagraphs", p("keep") + p("gone one") + p("gone two"),
+                 p("keep"), "keep | [-gone one]¶- | [-gone two]¶-"},
+        MarkCase{"WordsGluedOnTheNewSideKeepTheirSpace", p("z y"), p("x-y"), "[-z ][+x-]y"},
+        MarkCase{"TabInAnInsertionMovesIntoIt", p("a d"),
+                 "<w:p><w:r><w:t xml:space=\"preserve\">a b</w:t><w:tab/>"
+                 "<w:t xml:space=\"preserve\">c d</w:t></w:r></w:p>",
+                 "a [+b\tc] d"},
+        MarkCase{"PictureStaysOutsideTheInsertion", p("a"),
+                 "<w:p><w:r><w:t xml:space=\"preserve\">a b</w:t><w:drawing/></w:r></w:p>",
+                 "a [+b]<img>"},
+        MarkCase{"IdenticalTextsGetNoRevision", p("same text"), p("same text"), "same text"}),
+    [](const auto &c) { return std::string(c.param.name); });
+
+TEST(MarkRevisions, RevisionsCarryAuthorDateAndFreshIds) {
+  const QString revised =
+      "<w:p><w:bookmarkStart w:id=\"57\" w:name=\"b\"/><w:r><w:t>one 2 three</w:t></w:r>"
+      "<w:bookmarkEnd w:id=\"57\"/></w:p>";
+  const QByteArray out = exportBodies(p("one two three"), revised);
+  const XmlDoc doc = partOf(out);
+  std::vector<int> ids;
+  for (const auto &group : groupsNamed(*doc, {"del", "ins"}, W)) {
+    for (pugi::xml_node e : group) {
+      ids.push_back(wa(e, "id").as_int());
+      EXPECT_STREQ(wa(e, "author").value(), "Tessaro");
+      EXPECT_STREQ(wa(e, "date").value(), "2026-12-17T19:05:07Z");
+    }
+  }
+  EXPECT_EQ(ids, (std::vector<int>{58, 59}));
+}
+
+TEST(MarkRevisions, RunPropertiesAndAttributesSurviveTheRebuild) {
+  const QString revised = "<w:p><w:r w:rsidR=\"00AB\"><w:rPr><w:i/></w:rPr>"
+                          "<w:t>one 2 three</w:t></w:r></w:p>";
+  const XmlDoc doc = partOf(exportBodies(p("one two three"), revised));
+  const auto runs = allNamed(*doc, "r", W);
+  ASSERT_EQ(runs.size(), 4u);
+  for (pugi::xml_node r : runs) {
+    EXPECT_TRUE(kid(kid(r, "rPr"), "i"));
+    if (localName(r.parent()) != "del") {
+      EXPECT_STREQ(wa(r, "rsidR").value(), "00AB");
+    }
+  }
+}
+
+TEST(MarkRevisions, RemovedListItemIsWrittenWithoutItsLabel) {
+  const QString numbering =
+      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+      "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+  const QString item = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/>"
+                       "</w:numPr></w:pPr><w:r><w:t>Text</w:t></w:r></w:p>";
+  DocxParts a{p("Intro") + item + p("End"), {}, numbering, {}, {}, {}};
+  DocxParts b{p("Intro") + p("End"), {}, numbering, {}, {}, {}};
+  const QByteArray revised = minimalDocx(b);
+  const QByteArray out = exportPair(docxSide(minimalDocx(a)), docxSide(revised), revised);
+  EXPECT_EQ(sketch(out), "Intro | [-Text]¶- | End");
+}
+
+TEST(MarkRevisions, RunWithOnlyFieldCharactersIsLeftAlone) {
+  const QString revised = "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                          "<w:r><w:instrText>PAGE</w:instrText></w:r>"
+                          "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                          "<w:r><w:t>7</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+                          "<w:r><w:t xml:space=\"preserve\"> one 2</w:t></w:r></w:p>";
+  const XmlDoc doc = partOf(exportBodies(p("one two"), revised));
+  const auto fieldChars = allNamed(*doc, "fldChar", W);
+  ASSERT_EQ(fieldChars.size(), 3u);
+  for (pugi::xml_node f : fieldChars) {
+    EXPECT_EQ(localName(f.parent().parent()), "p"); // not moved into a revision
+  }
+}
+
+// A removal the new version offers no text element for still goes into the file.
+TEST(MarkRevisions, RemovalWithoutAnyAnchorBecomesDeletedParagraphs) {
+  for (const QString &revised : {QStringLiteral("<w:p/>"), QStringLiteral("<w:sectPr/>")}) {
+    const QByteArray out = exportBodies(p("first line") + p("second line"), revised);
+    EXPECT_EQ(viewText(out, "reject"), "first line\nsecond line\n") << revised.toStdString();
+    EXPECT_EQ(viewText(out, "accept").trimmed(), "");
+  }
+}
+
+TEST(MarkRevisions, ForbiddenCharactersNeverReachTheFile) {
+  const QByteArray out = exportBodies(p("keep gone&#1;word"), p("keep&#2; new"));
+  const QByteArray xmlText = *bytes(openZip(out), QStringLiteral("word/document.xml"));
+  EXPECT_FALSE(xmlText.contains("&#1;"));
+  EXPECT_FALSE(xmlText.contains("&#2;"));
+  for (char c = 1; c < 9; ++c) {
+    EXPECT_FALSE(xmlText.contains(c));
+  }
+  EXPECT_TRUE(xmlText.contains("\xEF\xBF\xBD"));
+}
+
+TEST(MarkRevisions, OldTextCollapsesSpacesButKeepsLineBreaks) {
+  const QString text = QStringLiteral("a \t b\n\n c");
+  EXPECT_EQ(oldText(text, std::vector<char>(text.size(), 1), 0, text.size()), "a b\n\n c");
+  std::vector<char> real(text.size(), 1);
+  real[0] = 0;
+  EXPECT_EQ(oldText(text, real, 0, 5), " b");
+}
+
+TEST(MarkRevisions, PlainTextOriginal) {
+  const QByteArray revised = minimalDocx(p("alpha beta") + p("gamma"));
+  const QByteArray out =
+      exportPair(textSide(QStringLiteral("alpha\nomega\ngamma\n")), docxSide(revised), revised);
+  EXPECT_EQ(viewText(out, "reject").simplified(), "alpha omega gamma");
+  EXPECT_EQ(viewText(out, "accept"), "alpha beta\ngamma");
+}
+
+} // namespace
+} // namespace tessaro::test

@@ -1,0 +1,141 @@
+// A plain Word document from a PDF's text: paragraphs from the lines' geometry, headings, page
+// size, and a PDF new version exported with its differences.
+#include "export/plain_docx.h"
+
+#include "export_fixture.h"
+#include "export/word_export.h"
+#include "pdf/pdf_model.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaro::test {
+namespace {
+
+struct PdfLine {
+  QString text;
+  double x, base, w; // points; w is the line's width
+  double fh = 11;
+  int page = 0;
+};
+
+// One text run per line.
+DocumentModel pdfModel(const std::vector<PdfLine> &lines, PdfPage page = {595.28, 841.89}) {
+  DocumentModel m;
+  m.kind = QStringLiteral("pdf");
+  auto c = std::make_shared<PdfContent>();
+  c->pages = {page, page};
+  for (const PdfLine &l : lines) {
+    TextRun r;
+    r.page = l.page;
+    r.x = l.x;
+    r.base = l.base;
+    r.fh = l.fh;
+    r.w = l.w;
+    for (qsizetype k = 0; k < l.text.size(); ++k) {
+      c->cItem.push_back(static_cast<int32_t>(c->items.size()));
+    }
+    c->cItem.push_back(-1);
+    c->items.push_back(r);
+    m.text += l.text + QLatin1Char('\n');
+  }
+  m.pdf = std::move(c);
+  return m;
+}
+
+// The paragraphs' run texts, " | " between paragraphs and "/" between runs.
+QString layout(const PlainDocument &plain) {
+  QStringList paras;
+  for (pugi::xml_node p : allNamed(*plain.doc, "p", W)) {
+    QStringList runs;
+    for (pugi::xml_node t : allNamed(p, "t", W)) {
+      runs << qs(t.text().get());
+    }
+    paras << runs.join(QLatin1Char('/'));
+  }
+  return paras.join(QStringLiteral(" | "));
+}
+
+TEST(PlainDocx, ParagraphsFollowTheLinesGeometry) {
+  const struct {
+    const char *name;
+    std::vector<PdfLine> lines;
+    QString layout;
+  } cases[] = {
+      {"full line then the next 13 points below: one paragraph",
+       {{"first line", 50, 100, 500}, {"second", 50, 113, 200}},
+       "first line /second"},
+      {"a line that stops at half the width ends its paragraph",
+       {{"full", 50, 100, 500}, {"short", 50, 113, 250}, {"next", 50, 126, 500}},
+       "full /short | next"},
+      {"a line higher than the one before starts a new block",
+       {{"low", 50, 300, 500}, {"high", 50, 100, 500}},
+       "low | high"},
+      {"a wide gap between lines starts a new paragraph",
+       {{"one", 50, 100, 500}, {"two", 50, 130, 500}},
+       "one | two"},
+      {"a line continuing on the next page joins",
+       {{"end of page", 50, 800, 500}, {"top of next", 50, 60, 500, 11, 1}},
+       "end of page /top of next"},
+      {"a 12-point line among 11-point lines follows the same rules",
+       {{"a", 50, 100, 500}, {"b", 50, 113, 500, 12}, {"c", 50, 126, 500}},
+       "a /b /c"},
+      {"white-space lines are dropped", {{"a", 50, 100, 500}, {"   ", 50, 113, 500}}, "a"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(layout(plainDocx(pdfModel(c.lines))), c.layout) << c.name;
+  }
+}
+
+TEST(PlainDocx, HeadingsAreBoldAndRelativelyLarger) {
+  const PlainDocument plain = plainDocx(pdfModel(
+      {{"Title", 50, 100, 100, 16}, {"body one", 50, 130, 500}, {"body two", 50, 143, 500},
+       {"body three", 50, 156, 200}}));
+  const auto runs = allNamed(*plain.doc, "r", W);
+  ASSERT_EQ(runs.size(), 4u);
+  const pugi::xml_node rPr = kid(runs[0], "rPr");
+  EXPECT_EQ(localName(rPr.first_child()), "b");
+  EXPECT_STREQ(wa(kid(rPr, "sz"), "val").value(), "32");
+  EXPECT_FALSE(kid(runs[1], "rPr"));
+}
+
+TEST(PlainDocx, PiecesCoverTheLinesAndTheJoiningBreak) {
+  const DocumentModel m = pdfModel({{"ab", 50, 100, 500}, {"cd", 50, 113, 100}});
+  const PlainDocument plain = plainDocx(m);
+  ASSERT_EQ(plain.pieces.size(), 2u);
+  EXPECT_EQ(plain.pieces[0].s, 0);
+  EXPECT_EQ(plain.pieces[0].e, 3); // "ab" and the line break its space stands for
+  EXPECT_EQ(plain.pieces[1].s, 3);
+  EXPECT_EQ(plain.pieces[1].e, 5);
+}
+
+TEST(PlainDocx, KeepsTheFirstPageSize) {
+  const PlainDocument plain = plainDocx(pdfModel({{"a", 50, 100, 500}}));
+  const pugi::xml_node sect = firstNamed(*plain.doc, "sectPr", W);
+  EXPECT_STREQ(wa(kid(sect, "pgSz"), "w").value(), "11906");
+  EXPECT_STREQ(wa(kid(sect, "pgSz"), "h").value(), "16838");
+  EXPECT_STREQ(wa(kid(sect, "pgMar"), "top").value(), "1134");
+  EXPECT_EQ(sect.parent().last_child(), sect);
+}
+
+TEST(PlainDocx, PdfNewVersionIsExportedWithItsDifferences) {
+  Side revised;
+  revised.kind = QStringLiteral("pdf");
+  revised.model = pdfModel({{"Title", 50, 100, 100, 16},
+                            {"the new text goes", 50, 130, 500},
+                            {"on here", 50, 143, 100}});
+  const QByteArray out =
+      exportPair(textSide(QStringLiteral("Title\nthe old text goes on here\n")), revised);
+  EXPECT_EQ(viewText(out, "accept"), "Title\nthe new text goes on here");
+  EXPECT_EQ(viewText(out, "reject"), "Title\nthe old text goes on here");
+  const ZipArchive zip = openZip(out);
+  EXPECT_EQ(names(zip), (std::vector<QString>{"[Content_Types].xml", "_rels/.rels",
+                                              "word/_rels/document.xml.rels", "word/styles.xml",
+                                              "word/document.xml"}));
+  for (const QString &name : names(zip)) {
+    EXPECT_TRUE(text(zip, name)->startsWith(u"<?xml")) << name.toStdString();
+    EXPECT_TRUE(partOf(out, name)) << name.toStdString();
+  }
+}
+
+} // namespace
+} // namespace tessaro::test
