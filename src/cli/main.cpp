@@ -3,7 +3,7 @@
 
 #include "core/records.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QStringList>
@@ -48,7 +48,11 @@ argomenti (il messaggio è su stderr), 3 errore interno.
 } // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  // Pages are laid out and drawn with Qt Gui, which needs a platform: the headless one here.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tessaro-cli"));
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   QStringList args = QCoreApplication::arguments();
