@@ -46,22 +46,6 @@ QString tailOf(const QString &s, int n) {
   return s.mid(from);
 }
 
-bool isWordChar(char32_t c) {
-  switch (QChar::category(c)) {
-  case QChar::Letter_Uppercase:
-  case QChar::Letter_Lowercase:
-  case QChar::Letter_Titlecase:
-  case QChar::Letter_Modifier:
-  case QChar::Letter_Other:
-  case QChar::Number_DecimalDigit:
-  case QChar::Number_Letter:
-  case QChar::Number_Other:
-    return true;
-  default:
-    return false;
-  }
-}
-
 bool holdsWordChar(const QString &key) {
   for (qsizetype i = 0; i < key.size(); ++i) {
     char32_t c = key[i].unicode();
@@ -69,7 +53,7 @@ bool holdsWordChar(const QString &key) {
       c = QChar::surrogateToUcs4(key[i].unicode(), key[i + 1].unicode());
       ++i;
     }
-    if (isWordChar(c)) {
+    if (QChar::isLetterOrNumber(c)) { // any script
       return true;
     }
   }

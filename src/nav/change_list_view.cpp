@@ -262,8 +262,6 @@ QVariant ChangeListModel::data(const QModelIndex &index, int role) const {
   case Qt::DisplayRole:
   case Qt::AccessibleTextRole:
     return itemAccessibleText(it);
-  case HunkRole:
-    return it.hunk;
   case IndexRole:
     return it.index;
   default:

@@ -17,7 +17,7 @@ class ChangeListModel : public QAbstractListModel {
 public:
   using QAbstractListModel::QAbstractListModel;
 
-  enum Role { HunkRole = Qt::UserRole + 1, IndexRole };
+  enum Role { IndexRole = Qt::UserRole + 1 };
 
   void setItems(std::vector<ChangeItem> items);
   const std::vector<ChangeItem> &items() const { return m_items; }

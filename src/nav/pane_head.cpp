@@ -182,10 +182,10 @@ public:
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     m_dot = new Dot(Token::Move, 7, this);
-    row->addWidget(m_dot);
-    row->addWidget(count);
+    row->addWidget(m_dot, 0, Qt::AlignVCenter);
+    row->addWidget(count, 0, Qt::AlignVCenter);
     row->addSpacing(4);
-    row->addWidget(selector);
+    row->addWidget(selector, 0, Qt::AlignVCenter);
   }
   QWidget *dot() const { return m_dot; }
 
@@ -366,12 +366,10 @@ PaneHead::PaneHead(int side, QWidget *parent)
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(16, 0, 12, 1);
   row->setSpacing(10);
-  row->addWidget(dot);
-  row->addWidget(m_badge);
-  row->addWidget(m_name, 0);
-  row->addWidget(m_sigs);
-  row->addWidget(m_date);
-  row->addWidget(m_revs);
+  for (QWidget *w : {static_cast<QWidget *>(dot), m_badge, m_name, m_sigs,
+                     static_cast<QWidget *>(m_date), m_revs}) {
+    row->addWidget(w, 0, Qt::AlignVCenter);
+  }
   row->addStretch(1);
   auto *pager = new QHBoxLayout;
   pager->setSpacing(0);

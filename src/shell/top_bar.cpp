@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QWindow>
 
 namespace tessaro {
@@ -215,10 +216,10 @@ TopBar::TopBar(QWidget *parent)
   row->setSpacing(16);
   row->addWidget(m_home);
   row->addStretch(1);
-  row->addWidget(m_nav);
-  row->addWidget(m_meter);
-  row->addWidget(m_sep);
-  row->addWidget(m_zoom);
+  row->addWidget(m_nav, 0, Qt::AlignVCenter);
+  row->addWidget(m_meter, 0, Qt::AlignVCenter);
+  row->addWidget(m_sep, 0, Qt::AlignVCenter);
+  row->addWidget(m_zoom, 0, Qt::AlignVCenter);
   row->addStretch(1);
   row->addWidget(m_panel);
   row->addWidget(m_download);
@@ -227,6 +228,14 @@ TopBar::TopBar(QWidget *parent)
   setCounter(-1, 0);
 
   connect(m_download, &QAbstractButton::clicked, this, [this] { downloadMenu()->toggle(); });
+  // Control+P (Command+P on a Mac) opens the menu rather than printing the screen.
+  auto *print = new QShortcut(QKeySequence::Print, this);
+  print->setContext(Qt::WindowShortcut);
+  connect(print, &QShortcut::activated, this, [this] {
+    if (m_download->isVisible() && m_download->isEnabled() && !downloadMenu()->isOpen()) {
+      downloadMenu()->open();
+    }
+  });
   connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -157,6 +157,11 @@ TEST_F(TopBarTest, TheDownloadMenuOpensOnItsFirstItemAndMovesWithTheArrows) {
   ASSERT_EQ(chosen.count(), 1);
   EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("both"));
 
+  // Control+P opens it too.
+  QTest::keySequence(&window, QKeySequence::Print);
+  EXPECT_TRUE(menu->isOpen());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
   // A press outside closes it.
   QTest::mouseClick(bar->downloadButton(), Qt::LeftButton);
   ASSERT_TRUE(menu->isOpen());
