@@ -61,9 +61,9 @@ private:
 };
 
 // The foot: the key caps J and K "per scorrere", S "sincronia".
-class PanelFoot : public QWidget {
+class PanelFoot : public QLabel {
 public:
-  explicit PanelFoot(QWidget *parent) : QWidget(parent) {
+  explicit PanelFoot(QWidget *parent) : QLabel(parent) {
     setFixedHeight(40);
     setAccessibleName(QStringLiteral("J e K per scorrere, S sincronia"));
     connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
@@ -278,6 +278,13 @@ void ChangePanel::rebuild() {
     });
     chip->show();
   }
+  // Chips come before the list in the focus order, in their own order.
+  QWidget *previous = m_chipRow;
+  for (FilterChip *chip : chips()) {
+    QWidget::setTabOrder(previous, chip);
+    previous = chip;
+  }
+  QWidget::setTabOrder(previous, m_list);
   m_chipRow->updateGeometry();
   refreshHead();
 

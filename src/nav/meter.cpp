@@ -31,8 +31,9 @@ Token meterColor(int pct) {
   return pct < 70 ? Token::Move : Token::New;
 }
 
-SimilarityMeter::SimilarityMeter(QWidget *parent) : QWidget(parent) {
+SimilarityMeter::SimilarityMeter(QWidget *parent) : QProgressBar(parent) {
   setObjectName(QStringLiteral("sim"));
+  setRange(0, 100);
   setFocusPolicy(Qt::NoFocus);
   setSimilarity(1);
   connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
@@ -40,6 +41,7 @@ SimilarityMeter::SimilarityMeter(QWidget *parent) : QWidget(parent) {
 
 void SimilarityMeter::setSimilarity(double sim) {
   m_pct = similarityPercent(sim);
+  setValue(m_pct);
   setAccessibleName(label() + QLatin1Char(' ') + pctText(m_pct));
   updateGeometry();
   update();

@@ -4,7 +4,7 @@
 
 #include "ui/theme.h"
 
-#include <QWidget>
+#include <QProgressBar>
 
 namespace tessaro {
 
@@ -13,7 +13,7 @@ namespace tessaro {
 int similarityPercent(double sim);
 Token meterColor(int pct);
 
-class SimilarityMeter : public QWidget {
+class SimilarityMeter : public QProgressBar {
   Q_OBJECT
 public:
   explicit SimilarityMeter(QWidget *parent = nullptr);

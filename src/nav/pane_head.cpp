@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QToolTip>
 
 namespace tessaro {
 namespace {
@@ -45,9 +46,12 @@ private:
 };
 
 // "DOCX" or "PDF", white on the format's colour.
-class KindBadge : public QWidget {
+class KindBadge : public QLabel {
 public:
-  explicit KindBadge(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("ftype")); }
+  explicit KindBadge(QWidget *parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("ftype"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
   void setKind(const QString &kind) {
     m_kind = kind;
     setAccessibleName(kind.toUpper());
@@ -78,9 +82,9 @@ private:
 };
 
 // The file name on one line, cut with an ellipsis, never narrower than four characters.
-class FileName : public QWidget {
+class FileName : public QLabel {
 public:
-  explicit FileName(QWidget *parent) : QWidget(parent) {
+  explicit FileName(QWidget *parent) : QLabel(parent) {
     setObjectName(QStringLiteral("fname"));
     setFont(uiFont(UI_SIZE, 600));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -116,9 +120,9 @@ private:
 };
 
 // The pen icon and the number of signatures, with the signers in its tooltip.
-class SignaturesTag : public QWidget {
+class SignaturesTag : public QLabel {
 public:
-  explicit SignaturesTag(QWidget *parent) : QWidget(parent) {
+  explicit SignaturesTag(QWidget *parent) : QLabel(parent) {
     setObjectName(QStringLiteral("sigs"));
     setFont(uiFont(META_PX));
     setCursor(Qt::WhatsThisCursor);
@@ -139,6 +143,17 @@ public:
   QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+  // Keyboard users get the signers as well: the tooltip shows while the tag has the focus.
+  void focusInEvent(QFocusEvent *event) override {
+    QLabel::focusInEvent(event);
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
+    update();
+  }
+  void focusOutEvent(QFocusEvent *event) override {
+    QLabel::focusOutEvent(event);
+    QToolTip::hideText();
+    update();
+  }
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -359,7 +374,6 @@ PaneHead::PaneHead(int side, QWidget *parent)
   m_next->setObjectName(QStringLiteral("nextPage"));
   m_page->setMinimumWidth(QFontMetrics(m_page->font()).horizontalAdvance(QStringLiteral("88 / 88")));
   m_page->setAlignment(Qt::AlignCenter);
-  m_date->setFocusPolicy(Qt::TabFocus);
 
   auto *dot = new Dot(side == 0 ? Token::Old : Token::New, 8, this);
   dot->setObjectName(QStringLiteral("side-dot"));

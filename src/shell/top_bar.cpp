@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -56,9 +57,9 @@ protected:
 
 
 // The change counter: the current number, then "di {n}" smaller and muted, or "nessuna".
-class Counter : public QWidget {
+class Counter : public QLabel {
 public:
-  explicit Counter(QWidget *parent) : QWidget(parent) {
+  explicit Counter(QWidget *parent) : QLabel(parent) {
     setObjectName(QStringLiteral("counter"));
     setMinimumWidth(112);
     setFixedHeight(32);

@@ -6,6 +6,7 @@
 #include "nav/change_panel.h"
 #include "nav/view_state.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -237,7 +238,15 @@ TEST_F(ChangePanelTest, ItemsReadOutAndAClickAsksToGoThere) {
   ChangeListView *list = panel.list();
   QTest::qWait(50);
   const QModelIndex second = list->changes()->index(1);
-  EXPECT_TRUE(second.data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("2. ")));
+  // A screen reader reads each item: its number, kind, place and text.
+  QAccessibleInterface *listAccess = QAccessible::queryAccessibleInterface(list);
+  ASSERT_NE(listAccess, nullptr);
+  EXPECT_EQ(listAccess->role(), QAccessible::List);
+  EXPECT_EQ(listAccess->text(QAccessible::Name), QStringLiteral("Elenco delle modifiche"));
+  ASSERT_GE(listAccess->childCount(), 3);
+  EXPECT_TRUE(listAccess->child(1)->text(QAccessible::Name).startsWith(QStringLiteral("2. ")));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(panel.chips()[0])->text(QAccessible::Name),
+            QStringLiteral("Tutte, 3"));
   QSignalSpy goTo(&panel, &ChangePanel::goToRequested);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
   ASSERT_EQ(goTo.count(), 1);
