@@ -125,8 +125,8 @@ QString snippet(const DocumentModel &side, int t0, int t1, int max) {
   if (t1 <= t0) {
     return {};
   }
-  const QString text = collapsed(side.text, tk.s[static_cast<size_t>(t0)],
-                                 tk.e[static_cast<size_t>(t1 - 1)]);
+  const QString text =
+      collapsed(side.text, tk.s[static_cast<size_t>(t0)], tk.e[static_cast<size_t>(t1 - 1)]);
   if (text.size() <= max) {
     return text;
   }

@@ -67,12 +67,12 @@ std::vector<int> listedHunks(const std::vector<Hunk> &hunks, const QString &filt
 
 // How a stretch of an item's text is shown.
 enum class PieceStyle {
-  Context,       // faint
-  Removed,       // old colour, struck through, on a light old tint
-  Inserted,      // new colour, on a light new tint
-  Moved,         // move colour, on a light move tint
-  LabelAdded,    // a visual hunk's label: like Inserted, neither struck nor underlined, bolder
-  LabelRemoved,  // a visual hunk's label: like Removed, not struck through, bolder
+  Context,      // faint
+  Removed,      // old colour, struck through, on a light old tint
+  Inserted,     // new colour, on a light new tint
+  Moved,        // move colour, on a light move tint
+  LabelAdded,   // a visual hunk's label: like Inserted, neither struck nor underlined, bolder
+  LabelRemoved, // a visual hunk's label: like Removed, not struck through, bolder
 };
 struct TextPiece {
   PieceStyle style = PieceStyle::Context;
@@ -87,9 +87,9 @@ struct ChangeItem {
   // Change items
   int hunk = -1;    // id
   int partner = -1; // a move's other half
-  int index = -1; // position in the list of listed ids
-  QString type;   // "add", "del", "mod", "move"
-  QString place;  // "pag. 2", "pag. 2 → 3"
+  int index = -1;   // position in the list of listed ids
+  QString type;     // "add", "del", "mod", "move"
+  QString place;    // "pag. 2", "pag. 2 → 3"
   std::vector<TextPiece> body;
   // Note items: the note's class ("new" or "old") and sentence
   QString cls;

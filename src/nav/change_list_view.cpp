@@ -8,8 +8,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QPropertyAnimation>
+#include <QScrollBar>
 #include <QTextLayout>
 
 namespace tessaro {
@@ -188,8 +188,8 @@ int itemHeight(const ChangeItem &item, double width) {
   switch (item.kind) {
   case ItemKind::Note: {
     QTextLayout layout(item.text, noteFont());
-    const double h = layoutLines(layout, width - 2 * NOTE_OUT - 2 * NOTE_IN_X,
-                                 NOTE_PX * NOTE_LINE, Qt::AlignLeft);
+    const double h = layoutLines(layout, width - 2 * NOTE_OUT - 2 * NOTE_IN_X, NOTE_PX * NOTE_LINE,
+                                 Qt::AlignLeft);
     return static_cast<int>(std::ceil(NOTE_OUT + 2 * NOTE_IN_Y + h + NOTE_OUT_BOTTOM));
   }
   case ItemKind::Empty: {

@@ -256,6 +256,9 @@ void ChangePanel::rebuild() {
   std::vector<ChangeItem> items = m_notes;
   items.reserve(items.size() + m_view.size());
   for (size_t n = 0; n < m_view.size(); ++n) {
+    if (m_view[n] < 0 || m_view[n] >= static_cast<int>(m_byHunk.size())) {
+      continue; // an id that is not its position breaks the records' rule; list nothing for it
+    }
     ChangeItem item = m_byHunk[static_cast<size_t>(m_view[n])];
     item.index = static_cast<int>(n);
     items.push_back(std::move(item));
@@ -319,8 +322,8 @@ QString ChangePanel::wordLine() const {
 }
 
 std::vector<FilterChip *> ChangePanel::chips() const {
-  const QList<FilterChip *> found = m_chipRow->findChildren<FilterChip *>(
-      Qt::FindDirectChildrenOnly);
+  const QList<FilterChip *> found =
+      m_chipRow->findChildren<FilterChip *>(Qt::FindDirectChildrenOnly);
   return {found.begin(), found.end()};
 }
 

@@ -67,8 +67,8 @@ private:
 
   ViewState &m_state;
   std::vector<Hunk> m_hunks;
-  std::vector<ChangeItem> m_notes;     // note items and the empty state
-  std::vector<ChangeItem> m_byHunk;    // the item of every listable hunk, by id
+  std::vector<ChangeItem> m_notes;  // note items and the empty state
+  std::vector<ChangeItem> m_byHunk; // the item of every listable hunk, by id
   ChangeCounts m_counts;
   std::vector<int> m_view;
   QWidget *m_head;

@@ -93,9 +93,9 @@ TipContent tipContent(const Hunk &h, const DocumentModel &a, const DocumentModel
   TipContent c;
   c.kind = kindLabel(h.type);
   if (h.vis) {
-    c.body.push_back({h.type == QLatin1String("add") ? PieceStyle::LabelAdded
-                                                    : PieceStyle::LabelRemoved,
-                      h.vis->label});
+    c.body.push_back(
+        {h.type == QLatin1String("add") ? PieceStyle::LabelAdded : PieceStyle::LabelRemoved,
+         h.vis->label});
     c.detail = h.vis->detail;
     return c;
   }

@@ -12,7 +12,8 @@ namespace tessaro {
 
 KeyAction keyAction(const QString &text, Qt::KeyboardModifiers modifiers,
                     const KeyContext &context) {
-  if (context.textField || (modifiers & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))) {
+  if (context.textField ||
+      (modifiers & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))) {
     return KeyAction::None;
   }
   if (context.dialogOpen || !context.workspaceShown) {

@@ -7,7 +7,7 @@
 
 namespace tessaro {
 
-inline constexpr double READING_LINE = 0.35; // of the visible height
+inline constexpr double READING_LINE = 0.35;   // of the visible height
 inline constexpr double PAGE_STEP_MARGIN = 16; // the top of the page lands this far below the top
 
 // The index of the last page whose top is at or above the reading line, 0 when there is none.

@@ -243,7 +243,7 @@ QString signaturesTip(const std::vector<PdfSignature> &sigs) {
     lines << QStringLiteral("• ") + sigLine(sig);
     if (!sig.ca.isEmpty()) {
       lines << QStringLiteral("   ") + tx(QStringLiteral("certificate issued by {ca}"),
-                                           {{QStringLiteral("ca"), sig.ca}});
+                                          {{QStringLiteral("ca"), sig.ca}});
     }
   }
   lines << QString() << tx(QStringLiteral("The validity of the signatures is not checked."));
@@ -289,9 +289,7 @@ SegmentButton::SegmentButton(const QString &text, QWidget *parent) : ThemedButto
   setFont(uiFont(META_PX, 550));
 }
 
-QSize SegmentButton::sizeHint() const {
-  return {fontMetrics().horizontalAdvance(text()) + 20, 24};
-}
+QSize SegmentButton::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 20, 24}; }
 
 void SegmentButton::paintEvent(QPaintEvent *) {
   QPainter p(this);
@@ -372,7 +370,8 @@ PaneHead::PaneHead(int side, QWidget *parent)
   m_revs = new RevisionsBox(m_revCount, m_selector, this);
   m_prev->setObjectName(QStringLiteral("prevPage"));
   m_next->setObjectName(QStringLiteral("nextPage"));
-  m_page->setMinimumWidth(QFontMetrics(m_page->font()).horizontalAdvance(QStringLiteral("88 / 88")));
+  m_page->setMinimumWidth(
+      QFontMetrics(m_page->font()).horizontalAdvance(QStringLiteral("88 / 88")));
   m_page->setAlignment(Qt::AlignCenter);
 
   auto *dot = new Dot(side == 0 ? Token::Old : Token::New, 8, this);
@@ -417,8 +416,8 @@ void PaneHead::setFacts(const HeadFacts &facts) {
   m_hasDate = facts.date.has_value();
   if (m_hasDate) {
     m_date->setText(fmtDate(*facts.date, false));
-    m_date->setToolTip(
-        tx(QStringLiteral("Last modified: {date}"), {{QStringLiteral("date"), fmtDate(*facts.date)}}));
+    m_date->setToolTip(tx(QStringLiteral("Last modified: {date}"),
+                          {{QStringLiteral("date"), fmtDate(*facts.date)}}));
     m_date->setAccessibleName(m_date->toolTip());
   }
   m_hasRevisions = facts.kind == QLatin1String("docx") && facts.revisions != 0;

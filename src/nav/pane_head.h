@@ -36,7 +36,7 @@ QString revisionsText(int count);
 QString revisionsTip(const HeadFacts &facts);
 QString selectorTip(const HeadFacts &facts);
 
-inline constexpr int HEAD_NARROW = 620;  // a head narrower than this hides its date and count
+inline constexpr int HEAD_NARROW = 620;    // a head narrower than this hides its date and count
 inline constexpr int WINDOW_NARROW = 1180; // a window this wide or less hides the dates
 
 // One half of the segmented selector.

@@ -26,8 +26,7 @@ int panelColumn(const PanelMarks &marks, int windowWidth) {
 }
 
 PanelSwitch::PanelSwitch(QWidget *window, QAbstractButton *button, QObject *parent)
-    : QObject(parent), m_window(window), m_button(button),
-      m_wide(window->width() >= WIDE_LAYOUT) {
+    : QObject(parent), m_window(window), m_button(button), m_wide(window->width() >= WIDE_LAYOUT) {
   m_button->setCheckable(true);
   m_button->setChecked(visible());
   // The click has already flipped the button: its new state is the panel's.

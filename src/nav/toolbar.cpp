@@ -22,8 +22,8 @@ void setSync(ViewState &state, bool on, const std::function<void(const QString &
 
 IconButton *makeSyncButton(ViewState &state, std::function<void(const QString &)> toast,
                            QWidget *parent, int diameter) {
-  auto *button = new IconButton(Icon::Sync, QStringLiteral("Scorrimento sincronizzato"), parent,
-                                diameter, 16);
+  auto *button =
+      new IconButton(Icon::Sync, QStringLiteral("Scorrimento sincronizzato"), parent, diameter, 16);
   button->setObjectName(QStringLiteral("syncBtn"));
   button->setCheckable(true);
   button->setChecked(state.sync());

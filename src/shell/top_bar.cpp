@@ -55,7 +55,6 @@ protected:
   }
 };
 
-
 // The change counter: the current number, then "di {n}" smaller and muted, or "nessuna".
 class Counter : public QLabel {
 public:
@@ -67,8 +66,8 @@ public:
   }
   void setText(const CounterText &text) {
     m_text = text;
-    setAccessibleName(text.number.isEmpty() ? text.total : text.number + QLatin1Char(' ') +
-                                                               text.total);
+    setAccessibleName(text.number.isEmpty() ? text.total
+                                            : text.number + QLatin1Char(' ') + text.total);
     update();
   }
 

@@ -209,7 +209,8 @@ DownloadMenu::DownloadMenu(QAbstractButton *button, QWidget *window)
   };
   column->addWidget(new MenuText(QStringLiteral("Scarica il confronto in PDF"), true, false, this));
   item(QStringLiteral("redline"), Drawing::Redline, QStringLiteral("Versione finale con modifiche"),
-       QStringLiteral("La nuova versione con le aggiunte in verde e le parti tolte barrate in rosso"),
+       QStringLiteral(
+           "La nuova versione con le aggiunte in verde e le parti tolte barrate in rosso"),
        true);
   item(QStringLiteral("both"), Drawing::Both, QStringLiteral("Affiancati"),
        QStringLiteral("Le due versioni una accanto all’altra, su fogli orizzontali"), true);

@@ -6,7 +6,6 @@
 #include "ui/theme.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include <QSettings>
 #include <QTextLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace tessaro {
 namespace {
@@ -137,16 +137,14 @@ int RevisionsHint::bubbleHeight(int width) const {
   return static_cast<int>(std::ceil(PAD_Y + title + 6 + text + BUTTON_GAP + 34 + PAD_Y));
 }
 
-QRect RevisionsHint::bubbleGeometry() const {
-  return geometry().adjusted(0, ARROW_RISE, 0, 0);
-}
+QRect RevisionsHint::bubbleGeometry() const { return geometry().adjusted(0, ARROW_RISE, 0, 0); }
 
 void RevisionsHint::place() {
   if (!m_open) {
     return;
   }
-  const bool onScreen = m_anchor && m_anchor->isVisible() && m_anchor->width() > 0 &&
-                        m_anchor->height() > 0;
+  const bool onScreen =
+      m_anchor && m_anchor->isVisible() && m_anchor->width() > 0 && m_anchor->height() > 0;
   if (!onScreen) {
     hide();
     m_shadow->hide();
@@ -216,8 +214,8 @@ bool RevisionsHint::eventFilter(QObject *watched, QEvent *event) {
 void RevisionsHint::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF bubble = QRectF(0, ARROW_RISE, width(), height() - ARROW_RISE)
-                            .adjusted(0.5, 0.5, -0.5, -0.5);
+  const QRectF bubble =
+      QRectF(0, ARROW_RISE, width(), height() - ARROW_RISE).adjusted(0.5, 0.5, -0.5, -0.5);
   const QColor chrome = tok(Token::Chrome);
   const QColor line = tok(Token::Line);
   p.setPen(QPen(line, 1));

@@ -67,12 +67,12 @@ TEST(Context, FourTokensEitherSideAndNothingAtTheEnds) {
     int t, dir;
     QString expected;
   } cases[] = {
-      {0, -1, QString()},                    // the very start has no leading context
-      {2, -1, QStringLiteral("a b ")},       // fewer than four before
-      {6, -1, QStringLiteral("c d e f ")},   // up to the start of token 6
-      {2, 1, QStringLiteral(" c d e f")},    // after the tokens ending at 2
-      {0, 1, QStringLiteral("a b c d")},     // from the start of the text
-      {8, 1, QString()},                     // past the last token
+      {0, -1, QString()},                  // the very start has no leading context
+      {2, -1, QStringLiteral("a b ")},     // fewer than four before
+      {6, -1, QStringLiteral("c d e f ")}, // up to the start of token 6
+      {2, 1, QStringLiteral(" c d e f")},  // after the tokens ending at 2
+      {0, 1, QStringLiteral("a b c d")},   // from the start of the text
+      {8, 1, QString()},                   // past the last token
       {6, 1, QStringLiteral(" g h")},
   };
   for (const Case &c : cases) {
@@ -152,12 +152,12 @@ TEST(ChangeItems, BodyShowsContextAroundRemovedAndInsertedText) {
   const auto items = panelItems(edit.result, edit.a, edit.b, {}, {0});
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].place, QStringLiteral("pag. –"));
-  EXPECT_EQ(items[0].body,
-            (std::vector<TextPiece>{{PieceStyle::Context, QStringLiteral("…canone mensile è di ")},
-                                    {PieceStyle::Removed, QStringLiteral("mille")},
-                                    {PieceStyle::Context, QStringLiteral(" ")},
-                                    {PieceStyle::Inserted, QStringLiteral("duemila")},
-                                    {PieceStyle::Context, QStringLiteral(" euro da pagare entro…")}}));
+  EXPECT_EQ(items[0].body, (std::vector<TextPiece>{
+                               {PieceStyle::Context, QStringLiteral("…canone mensile è di ")},
+                               {PieceStyle::Removed, QStringLiteral("mille")},
+                               {PieceStyle::Context, QStringLiteral(" ")},
+                               {PieceStyle::Inserted, QStringLiteral("duemila")},
+                               {PieceStyle::Context, QStringLiteral(" euro da pagare entro…")}}));
 
   // At the very start: no leading context and no leading "…".
   Pair first(QStringLiteral("uno due tre"), QStringLiteral("zero uno due tre"));
@@ -178,24 +178,21 @@ TEST(ChangeItems, NotesComeFirstThenTheEmptyStateWithoutHunks) {
   // A visual hunk shows its label as an addition and its detail after it.
   Hunk sig;
   sig.type = QStringLiteral("add");
-  sig.vis = VisualChange{1, 0, {}, {}, QStringLiteral("Firma digitale di Rossi"),
-                         QStringLiteral("5 mar 2026")};
+  sig.vis = VisualChange{
+      1, 0, {}, {}, QStringLiteral("Firma digitale di Rossi"), QStringLiteral("5 mar 2026")};
   result.hunks.push_back(sig);
   const auto withSig = panelItems(result, empty, empty, {}, {0});
   ASSERT_EQ(withSig.size(), 2u);
-  EXPECT_EQ(withSig[1].body,
-            (std::vector<TextPiece>{{PieceStyle::LabelAdded, QStringLiteral("Firma digitale di Rossi")},
-                                    {PieceStyle::Context, QStringLiteral(" 5 mar 2026")}}));
+  EXPECT_EQ(
+      withSig[1].body,
+      (std::vector<TextPiece>{{PieceStyle::LabelAdded, QStringLiteral("Firma digitale di Rossi")},
+                              {PieceStyle::Context, QStringLiteral(" 5 mar 2026")}}));
 }
 
 // The panel widget with a comparison of a few edits.
 class ChangePanelTest : public ::testing::Test {
 protected:
-  ChangePanelTest()
-      : pair(EDITS_LEFT, EDITS_RIGHT),
-        panel(state) {
-    panel.resize(360, 700);
-  }
+  ChangePanelTest() : pair(EDITS_LEFT, EDITS_RIGHT), panel(state) { panel.resize(360, 700); }
   Pair pair;
   ViewState state;
   ChangePanel panel;
@@ -274,9 +271,11 @@ TEST_F(ChangePanelTest, FiveThousandChangesArePaintedNotWidgets) {
   EXPECT_LT(list->findChildren<QWidget *>().size(), 20);
   // The last change, made current before the list is measured that far, still comes into view.
   state.setCurrent(4999);
-  EXPECT_TRUE(QTest::qWaitFor([&] {
-    return list->viewport()->rect().intersects(list->visualRect(list->changes()->index(4999)));
-  }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return list->viewport()->rect().intersects(list->visualRect(list->changes()->index(4999)));
+      },
+      20000));
 }
 
 } // namespace

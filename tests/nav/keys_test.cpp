@@ -34,8 +34,8 @@ TEST(KeyAction, TheTableOfKeys) {
       {QStringLiteral("j"), Qt::ControlModifier, ws, KeyAction::None},
       {QStringLiteral("j"), Qt::AltModifier, ws, KeyAction::None},
       {QStringLiteral("j"), Qt::MetaModifier, ws, KeyAction::None},
-      {QStringLiteral("j"), {}, {true, false, true}, KeyAction::None},  // typing in a field
-      {QStringLiteral("j"), {}, {false, true, true}, KeyAction::None},  // the question is shown
+      {QStringLiteral("j"), {}, {true, false, true}, KeyAction::None},   // typing in a field
+      {QStringLiteral("j"), {}, {false, true, true}, KeyAction::None},   // the question is shown
       {QStringLiteral("j"), {}, {false, false, false}, KeyAction::None}, // the landing screen
   };
   for (const Case &c : cases) {
@@ -44,7 +44,7 @@ TEST(KeyAction, TheTableOfKeys) {
 }
 
 TEST(StepChange, WrapsAroundAndStartsFromTheLast) {
-  EXPECT_EQ(stepChange(4, 5, 1), 0);  // J on the last goes to the first
+  EXPECT_EQ(stepChange(4, 5, 1), 0); // J on the last goes to the first
   EXPECT_EQ(stepChange(0, 5, -1), 4);
   EXPECT_EQ(stepChange(-1, 5, -1), 4); // K with none current goes to the last
   EXPECT_EQ(stepChange(-1, 5, 1), 0);
@@ -61,12 +61,10 @@ protected:
     column->addWidget(field);
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QObject::connect(&keys, &WorkspaceKeys::next, [this] {
-      state.setCurrent(stepChange(state.current(), 5, 1));
-    });
-    QObject::connect(&keys, &WorkspaceKeys::previous, [this] {
-      state.setCurrent(stepChange(state.current(), 5, -1));
-    });
+    QObject::connect(&keys, &WorkspaceKeys::next,
+                     [this] { state.setCurrent(stepChange(state.current(), 5, 1)); });
+    QObject::connect(&keys, &WorkspaceKeys::previous,
+                     [this] { state.setCurrent(stepChange(state.current(), 5, -1)); });
   }
   QWidget window;
   QPushButton *button = new QPushButton(QStringLiteral("b"));

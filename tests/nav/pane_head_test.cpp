@@ -64,8 +64,8 @@ TEST(Pager, CurrentPageAtTheReadingLineAndStepsWithinThePages) {
   EXPECT_EQ(currentPage(tops, 800, 1000), 1);
   EXPECT_EQ(currentPage(tops, 5000, 1000), 2);
   EXPECT_EQ(currentPage({}, 100, 1000), 0);
-  EXPECT_EQ(pageStepTarget(tops, 0, -1), 8);     // the top of page 1, 16 px of margin
-  EXPECT_EQ(pageStepTarget(tops, 2, 1), 2252);   // the last page stays the last
+  EXPECT_EQ(pageStepTarget(tops, 0, -1), 8);   // the top of page 1, 16 px of margin
+  EXPECT_EQ(pageStepTarget(tops, 2, 1), 2252); // the last page stays the last
   EXPECT_EQ(pageStepTarget(tops, 0, 1), 1130);
   EXPECT_LT(pageStepTarget({}, 0, 1), 0);
   EXPECT_EQ(pageLabel(2, 12), QStringLiteral("3 / 12"));
@@ -78,7 +78,7 @@ TEST(Meter, TheColourFollowsTheRoundedPercentage) {
     int pct;
     Token color;
   } cases[] = {{0.3949, 39, Token::Old}, {0.396, 40, Token::Move}, {0.694, 69, Token::Move},
-               {0.70, 70, Token::New}, {1.0, 100, Token::New}, {0.0, 0, Token::Old}};
+               {0.70, 70, Token::New},   {1.0, 100, Token::New},   {0.0, 0, Token::Old}};
   for (const Case &c : cases) {
     EXPECT_EQ(similarityPercent(c.sim), c.pct) << c.sim;
     EXPECT_EQ(meterColor(similarityPercent(c.sim)), c.color) << c.sim;

@@ -44,7 +44,8 @@ TEST(TipContent, KindThenWhatChanged) {
   sig.vis->detail = QStringLiteral("4,0 × 3,0 cm");
   c = tipContent(sig, a, b);
   EXPECT_EQ(c.kind, QStringLiteral("Eliminazione"));
-  EXPECT_EQ(c.body, (std::vector<TextPiece>{{PieceStyle::LabelRemoved, QStringLiteral("Immagine")}}));
+  EXPECT_EQ(c.body,
+            (std::vector<TextPiece>{{PieceStyle::LabelRemoved, QStringLiteral("Immagine")}}));
   EXPECT_EQ(c.detail, QStringLiteral("4,0 × 3,0 cm"));
 }
 
