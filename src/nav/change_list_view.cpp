@@ -289,16 +289,18 @@ QSize ChangeItemDelegate::sizeHint(const QStyleOptionViewItem &option,
   const double width = option.widget ? itemWidth(static_cast<const QListView *>(option.widget))
                                      : option.rect.width();
   const int row = index.row();
-  if (static_cast<int>(width) != m_heightsWidth ||
-      m_heights.size() != static_cast<size_t>(model->rowCount())) {
+  if (static_cast<int>(width) != m_heightsWidth) {
     m_heightsWidth = static_cast<int>(width);
-    m_heights.assign(static_cast<size_t>(model->rowCount()), -1);
+    m_heights.clear();
   }
-  int &cached = m_heights[static_cast<size_t>(row)];
-  if (cached < 0) {
-    cached = itemHeight(model->item(row), width);
+  // Changes by their hunk, so that another filter measures nothing again; notes by their row.
+  const ChangeItem &item = model->item(row);
+  const qint64 key = item.kind == ItemKind::Change ? item.hunk : -1 - qint64(row);
+  auto it = m_heights.find(key);
+  if (it == m_heights.end()) {
+    it = m_heights.emplace(key, itemHeight(item, width)).first;
   }
-  int h = cached;
+  int h = it->second;
   if (row == 0) {
     h += LIST_PAD;
   }
@@ -413,9 +415,8 @@ ChangeListView::ChangeListView(ViewState &state, QWidget *parent)
   setObjectName(QStringLiteral("list"));
   setAccessibleName(tx(QStringLiteral("List of changes")));
   setModel(m_model);
-  auto *delegate = new ChangeItemDelegate(state, this);
-  setItemDelegate(delegate);
-  connect(m_model, &QAbstractItemModel::modelReset, delegate, &ChangeItemDelegate::forget);
+  m_delegate = new ChangeItemDelegate(state, this);
+  setItemDelegate(m_delegate);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -441,6 +442,13 @@ ChangeListView::ChangeListView(ViewState &state, QWidget *parent)
   });
   connect(&state, &ViewState::hoveredChanged, viewport(), qOverload<>(&QWidget::update));
   connect(&theme(), &Theme::changed, viewport(), qOverload<>(&QWidget::update));
+}
+
+void ChangeListView::setItems(std::vector<ChangeItem> items, bool sameComparison) {
+  if (!sameComparison) {
+    m_delegate->forget();
+  }
+  m_model->setItems(std::move(items));
 }
 
 void ChangeListView::reveal(int index, bool smooth) {

@@ -8,6 +8,8 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
+#include <unordered_map>
+
 namespace tessaro {
 
 class ViewState;
@@ -45,13 +47,13 @@ public:
   void paint(QPainter *p, const QStyleOptionViewItem &option,
              const QModelIndex &index) const override;
   QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-  // Drops the measured heights (new items).
+  // Drops the measured heights (another comparison).
   void forget();
 
 private:
   const ViewState &m_state;
   // Item heights at one width, measured once: layouts ask for every item again and again.
-  mutable std::vector<int> m_heights;
+  mutable std::unordered_map<qint64, int> m_heights;
   mutable int m_heightsWidth = -1;
 };
 
@@ -63,6 +65,8 @@ public:
   ChangeListView(ViewState &state, QWidget *parent = nullptr);
 
   ChangeListModel *changes() const { return m_model; }
+  // New items; `sameComparison` when only the filter changed, so their heights are known.
+  void setItems(std::vector<ChangeItem> items, bool sameComparison);
   // Scrolls the least distance that shows the item at list position `index`.
   void reveal(int index, bool smooth);
 
@@ -82,6 +86,7 @@ private:
 
   ViewState &m_state;
   ChangeListModel *m_model;
+  ChangeItemDelegate *m_delegate;
   int m_hoveredRow = -1;
   int m_pendingReveal = -1; // a list position to show once it is laid out
 };

@@ -242,6 +242,7 @@ void ChangePanel::renderPanel(const ComparisonResult &result, const DocumentMode
       m_notes.push_back(std::move(item));
     }
   }
+  m_newComparison = true;
   rebuild();
 }
 
@@ -263,7 +264,8 @@ void ChangePanel::rebuild() {
     item.index = static_cast<int>(n);
     items.push_back(std::move(item));
   }
-  m_list->changes()->setItems(std::move(items));
+  m_list->setItems(std::move(items), !m_newComparison);
+  m_newComparison = false;
 
   m_title->setText(panelTitle(m_counts.total));
   // A chip may be the sender that led here: let it finish before it goes.

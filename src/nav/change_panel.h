@@ -71,6 +71,7 @@ private:
   std::vector<ChangeItem> m_byHunk; // the item of every listable hunk, by id
   ChangeCounts m_counts;
   std::vector<int> m_view;
+  bool m_newComparison = false; // the next rebuild shows other changes than the last
   QWidget *m_head;
   QLabel *m_title;
   QLabel *m_words;
