@@ -183,7 +183,11 @@ bool RevisionsHint::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
   switch (event->type()) {
+  // Presses and keys dismiss only what the user could see.
   case QEvent::MouseButtonPress: {
+    if (!isVisible()) {
+      break;
+    }
     // Noticed before the press reaches its target, which still gets it.
     auto *w = qobject_cast<QWidget *>(watched);
     if (w && w != this && !isAncestorOf(w)) {
@@ -192,7 +196,7 @@ bool RevisionsHint::eventFilter(QObject *watched, QEvent *event) {
     break;
   }
   case QEvent::KeyPress:
-    if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    if (isVisible() && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
       closeHint();
     }
     break;

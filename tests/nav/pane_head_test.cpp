@@ -205,6 +205,9 @@ TEST_F(PaneHeadTest, TheHintClosesWithItsButtonOrEscapeAndWaitsWhileTheSelectorI
   QTest::qWait(10);
   EXPECT_TRUE(hint.isOpen());
   EXPECT_FALSE(hint.isVisible());
+  // What could not be seen is not dismissed.
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_TRUE(hint.isOpen());
   left->show();
   EXPECT_TRUE(QTest::qWaitFor([&] { return hint.isVisible(); }));
   QTest::keyClick(&window, Qt::Key_Escape);
