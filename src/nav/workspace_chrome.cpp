@@ -24,6 +24,20 @@ void fill(QWidget *host, QWidget *child) {
   column->addWidget(child);
 }
 
+// The controls within `area` that the Tab key reaches, in their present order.
+std::vector<QWidget *> tabStops(QWidget *area) {
+  std::vector<QWidget *> stops;
+  if (area->focusPolicy() & Qt::TabFocus) {
+    stops.push_back(area);
+  }
+  for (QWidget *w = area->nextInFocusChain(); w != area; w = w->nextInFocusChain()) {
+    if (area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) {
+      stops.push_back(w);
+    }
+  }
+  return stops;
+}
+
 } // namespace
 
 WorkspaceChrome::WorkspaceChrome(ViewState &state, QSettings &store, const ChromeHosts &hosts,
@@ -56,6 +70,24 @@ WorkspaceChrome::WorkspaceChrome(ViewState &state, QSettings &store, const Chrom
 }
 
 WorkspaceChrome::~WorkspaceChrome() = default;
+
+void WorkspaceChrome::orderFocus(QWidget *before, const std::array<QWidget *, 2> &panes,
+                                 QWidget *gutterHead) {
+  std::vector<QWidget *> order;
+  for (QWidget *area : {static_cast<QWidget *>(m_heads[0]), panes[0], gutterHead,
+                        static_cast<QWidget *>(m_heads[1]), panes[1],
+                        static_cast<QWidget *>(m_panel)}) {
+    if (area) {
+      const std::vector<QWidget *> stops = tabStops(area);
+      order.insert(order.end(), stops.begin(), stops.end());
+    }
+  }
+  QWidget *previous = before;
+  for (QWidget *w : order) {
+    QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
 
 void WorkspaceChrome::render(const std::array<Side, 2> &sides, const ComparisonResult &result,
                              const HunkPages &pages) {

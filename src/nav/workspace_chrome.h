@@ -63,6 +63,10 @@ public:
   void moveTip(QPoint pointer);
   void hideTip();
 
+  // The keyboard's order through the workspace after `before` (the top bar's last control):
+  // each pane's head then its pages, the gutter between them, the panel last.
+  void orderFocus(QWidget *before, const std::array<QWidget *, 2> &panes, QWidget *gutterHead);
+
   PaneHead *head(int side) const { return m_heads[static_cast<size_t>(side)]; }
   ChangePanel *panel() const { return m_panel; }
   IconButton *syncButton() const { return m_sync; } // null without a gutter head

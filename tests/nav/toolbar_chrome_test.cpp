@@ -1,6 +1,7 @@
 #include "nav/workspace_chrome.h"
 
 #include "core/run.h"
+#include "nav/change_list_view.h"
 #include "nav/change_panel.h"
 #include "nav/meter.h"
 #include "nav/pane_head.h"
@@ -11,6 +12,7 @@
 #include "ui/revisions_hint.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -92,6 +94,28 @@ TEST_F(ChromeTest, ARenderPassFillsTheHeadsTheMeterAndThePanel) {
   EXPECT_EQ(chosen.at(0).at(1).toString(), QStringLiteral("reject"));
   chrome->showRevisionsHint();
   EXPECT_FALSE(chrome->revisionsHint()->isOpen());
+}
+
+TEST_F(ChromeTest, TabGoesThroughEachHeadThenTheGutterThenThePanel) {
+  chrome->render(sides, result);
+  QPushButton before(QStringLiteral("prima"), &window);
+  before.show();
+  chrome->orderFocus(&before, {nullptr, nullptr}, gutterHead);
+  std::vector<QWidget *> reached;
+  for (QWidget *w = before.nextInFocusChain(); w != &before && reached.size() < 40;
+       w = w->nextInFocusChain()) {
+    if (w->focusPolicy() & Qt::TabFocus) {
+      reached.push_back(w);
+    }
+  }
+  const auto at = [&reached](QWidget *w) {
+    return std::find(reached.begin(), reached.end(), w) - reached.begin();
+  };
+  EXPECT_LT(at(chrome->head(0)->nextPage()), at(chrome->syncButton()));
+  EXPECT_LT(at(chrome->syncButton()), at(chrome->head(1)->selector()->accepted()));
+  EXPECT_LT(at(chrome->head(1)->selector()->rejected()), at(chrome->head(1)->previousPage()));
+  EXPECT_LT(at(chrome->head(1)->nextPage()), at(chrome->panel()->chips()[0]));
+  EXPECT_LT(at(chrome->panel()->chips().back()), at(chrome->panel()->list()));
 }
 
 TEST_F(ChromeTest, KeysBecomeRequestsAndSTogglesSyncWithItsToast) {
