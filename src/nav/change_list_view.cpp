@@ -3,6 +3,7 @@
 #include "core/strings.h"
 #include "nav/view_state.h"
 #include "ui/fonts.h"
+#include "ui/text_lines.h"
 #include "ui/theme.h"
 
 #include <QKeyEvent>
@@ -47,18 +48,7 @@ const QFont &noteFont() {
 double layoutLines(QTextLayout &layout, double width, double lineH, Qt::Alignment align) {
   QTextOption option(align);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.setCacheEnabled(true);
-  const double lead = (lineH - QFontMetricsF(layout.font()).height()) / 2;
-  double y = 0;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(std::max(1.0, width));
-    line.setPosition(QPointF(0, y + lead));
-    y += lineH;
-  }
-  layout.endLayout();
-  return y;
+  return layoutFixedLines(layout, width, lineH, option).height();
 }
 
 QColor pieceInk(PieceStyle style) {

@@ -2,6 +2,7 @@
 
 #include "ui/backdrop.h"
 #include "ui/fonts.h"
+#include "ui/text_lines.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -72,19 +73,7 @@ TipText tipText(const TipContent &c) {
 QSizeF layoutTip(QTextLayout &layout, double width) {
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  const double lead = (LINE_H - QFontMetricsF(layout.font()).height()) / 2;
-  double y = 0;
-  double used = 0;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, y + lead));
-    used = std::max(used, line.naturalTextWidth());
-    y += LINE_H + (line.lineNumber() == 0 ? 2 : 0);
-  }
-  layout.endLayout();
-  return {used, y};
+  return layoutFixedLines(layout, width, LINE_H, option, 2);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ui/buttons.h"
 #include "ui/floating_shadow.h"
 #include "ui/fonts.h"
+#include "ui/text_lines.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>
@@ -97,19 +98,12 @@ private:
     QTextLayout layout(m_text, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(std::max(1.0, width));
-      line.setPosition(QPointF(0, y));
-      y += line.height();
-    }
-    layout.endLayout();
+    const double h =
+        layoutFixedLines(layout, width, QFontMetricsF(font()).height(), option).height();
     if (p) {
       layout.draw(p, QPointF(PAD, top()));
     }
-    return y;
+    return h;
   }
   QString m_text;
   bool m_heading;

@@ -3,6 +3,7 @@
 #include "ui/buttons.h"
 #include "ui/floating_shadow.h"
 #include "ui/fonts.h"
+#include "ui/text_lines.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -53,17 +54,7 @@ double layoutBody(QTextLayout &layout, double width) {
   layout.setFormats(formats);
   QTextOption option;
   option.setWrapMode(QTextOption::WordWrap);
-  layout.setTextOption(option);
-  const double lead = (LINE_H - QFontMetricsF(layout.font()).height()) / 2;
-  double y = 0;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, y + lead));
-    y += LINE_H;
-  }
-  layout.endLayout();
-  return y;
+  return layoutFixedLines(layout, width, LINE_H, option).height();
 }
 
 } // namespace
