@@ -2,7 +2,7 @@
 // item from its record, so thousands of changes cost no widget each.
 #pragma once
 
-#include "nav/change_list.h"
+#include "views/change_list.h"
 
 #include <QAbstractListModel>
 #include <QListView>

@@ -3,7 +3,7 @@
 // listed ids that the buttons and keys step through, and clamps the current change to it.
 #pragma once
 
-#include "nav/change_list.h"
+#include "views/change_list.h"
 #include "ui/buttons.h"
 
 #include <QWidget>

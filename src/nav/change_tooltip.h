@@ -2,7 +2,7 @@
 // in a dark box that follows the pointer and never takes it.
 #pragma once
 
-#include "nav/change_list.h"
+#include "views/change_list.h"
 
 #include <QWidget>
 

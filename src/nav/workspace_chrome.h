@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/records.h"
-#include "nav/change_list.h"
+#include "views/change_list.h"
 
 #include <QObject>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "nav/change_list.h"
+#include "views/change_list.h"
 
 #include "core/compare.h"
 #include "core/tokenizer.h"
