@@ -8,8 +8,11 @@
 #include "print/pdf_export.h"
 #include "views/render_pass.h"
 
+#include <QThreadPool>
+
 #include <array>
 #include <cstdio>
+#include <future>
 
 namespace tessaro::cli {
 namespace {
@@ -83,10 +86,22 @@ int exportPdfCommand(const QStringList &args) {
                 QStringLiteral("Something went wrong while reading the files."));
   }
   try {
-    // Laid out on this thread, which paints them: a text layout keeps the font engines of the
-    // thread that made it.
-    const std::array<RenderedSide, 2> rendered{renderSide(sides, 0, result),
-                                               renderSide(sides, 1, result)};
+    // Both sides laid out at once on threads that live until the end: a text layout keeps the
+    // font engines of the thread that made it, and they go with the thread.
+    QThreadPool pool;
+    pool.setExpiryTimeout(-1);
+    std::array<std::promise<RenderedSide>, 2> laidOut;
+    for (int i = 0; i < 2; ++i) {
+      pool.start([&sides, &result, &laidOut, i] {
+        try {
+          laidOut[static_cast<size_t>(i)].set_value(renderSide(sides, i, result));
+        } catch (...) {
+          laidOut[static_cast<size_t>(i)].set_exception(std::current_exception());
+        }
+      });
+    }
+    const std::array<RenderedSide, 2> rendered{laidOut[0].get_future().get(),
+                                               laidOut[1].get_future().get()};
     PrintSource source;
     source.sides = {&sides[0], &sides[1]};
     source.result = &result;
