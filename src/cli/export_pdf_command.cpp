@@ -6,6 +6,7 @@
 #include "core/run.h"
 #include "core/strings.h"
 #include "print/pdf_export.h"
+#include "views/render_docx.h"
 #include "views/render_pass.h"
 
 #include <QThreadPool>
@@ -13,6 +14,8 @@
 #include <array>
 #include <cstdio>
 #include <future>
+#include <memory>
+#include <optional>
 
 namespace tessaro::cli {
 namespace {
@@ -86,28 +89,44 @@ int exportPdfCommand(const QStringList &args) {
                 QStringLiteral("Something went wrong while reading the files."));
   }
   try {
-    // Both sides laid out at once on threads that live until the end: a text layout keeps the
-    // font engines of the thread that made it, and they go with the thread.
+    // The sides (and a Word redline) laid out at once on threads that live until the end: a
+    // text layout keeps the font engines of the thread that made it, and they go with the thread.
     QThreadPool pool;
     pool.setExpiryTimeout(-1);
-    std::array<std::promise<RenderedSide>, 2> laidOut;
-    for (int i = 0; i < 2; ++i) {
-      pool.start([&sides, &result, &laidOut, i] {
+    pool.setMaxThreadCount(3);
+    const auto later = [&pool](auto work) {
+      auto promise = std::make_shared<std::promise<RenderedSide>>();
+      pool.start([promise, work] {
         try {
-          laidOut[static_cast<size_t>(i)].set_value(renderSide(sides, i, result));
+          promise->set_value(work());
         } catch (...) {
-          laidOut[static_cast<size_t>(i)].set_exception(std::current_exception());
+          promise->set_exception(std::current_exception());
         }
       });
+      return promise->get_future();
+    };
+    std::array<std::future<RenderedSide>, 2> laidOut;
+    for (int i = 0; i < 2; ++i) {
+      laidOut[static_cast<size_t>(i)] = later([&sides, &result, i] {
+        return renderSide(sides, i, result);
+      });
     }
-    const std::array<RenderedSide, 2> rendered{laidOut[0].get_future().get(),
-                                               laidOut[1].get_future().get()};
+    std::future<RenderedSide> redline;
+    if (o.layout == PrintLayout::Redline && sides[1].kind == u"docx") {
+      redline = later([&sides, &result] {
+        return renderWordSide(sides[0].model, sides[1].model, 1, result, true);
+      });
+    }
+    const std::array<RenderedSide, 2> rendered{laidOut[0].get(), laidOut[1].get()};
+    const std::optional<RenderedSide> redlinePages =
+        redline.valid() ? std::optional(redline.get()) : std::nullopt;
     PrintSource source;
     source.sides = {&sides[0], &sides[1]};
     source.result = &result;
     source.pages = {&rendered[0], &rendered[1]};
     source.dates = printDates(sides[0], sides[1]);
     source.created = QDateTime::currentDateTime();
+    source.redlinePages = redlinePages ? &*redlinePages : nullptr;
     writePdfFile(o.files[2], comparisonPdf(source, o.layout));
   } catch (...) {
     return failPdf(std::current_exception());

@@ -60,9 +60,11 @@ PrintJob planPrint(const PrintSource &source, PrintLayout layout) {
   const std::vector<int> sides = printedSides(layout);
   const bool redline = layout == PrintLayout::Redline;
   if (redline && source.sides[1]->kind == u"docx") {
-    job.redlinePages = renderWordSide(source.sides[0]->model, source.sides[1]->model, 1,
-                                      *source.result, true);
-    job.pages[1] = &*job.redlinePages;
+    if (!source.redlinePages) {
+      job.redlinePages = renderWordSide(source.sides[0]->model, source.sides[1]->model, 1,
+                                        *source.result, true);
+    }
+    job.pages[1] = source.redlinePages ? source.redlinePages : &*job.redlinePages;
   }
   size_t sheets = 0;
   for (int i : sides) {

@@ -21,6 +21,9 @@ struct PrintSource {
   std::array<const RenderedSide *, 2> pages{}; // each side's pages as the window shows them
   std::array<std::optional<QDateTime>, 2> dates; // `sideDate` of each side against the other
   QDateTime created;
+  // A Word new version's redline pages when made ahead (in parallel with the others); else the
+  // redline layout makes them.
+  const RenderedSide *redlinePages = nullptr;
 };
 
 // The date each side shows against the other (`sideDate`): a Word file's saved date, a PDF's.
