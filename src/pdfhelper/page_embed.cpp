@@ -3,6 +3,7 @@
 #include "pdf/page_embed_request.h"
 #include "pdfhelper/mupdf_p.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -81,6 +82,50 @@ pdf_obj *pageForm(fz_context *ctx, pdf_document *dst, pdf_document *src, int pag
   return form;
 }
 
+// The annotations a page shows, with the appearance each one draws, as the window draws them:
+// every annotation not hidden, at most MAX_ANNOTS a page.
+constexpr int MAX_ANNOTS = 256;
+struct PageAnnots {
+  int count = 0;
+  pdf_obj *form[MAX_ANNOTS];
+  fz_matrix at[MAX_ANNOTS]; // the appearance's space to the page's PDF space
+};
+
+// The normal appearance of `annot`: its one stream, or the stream of its current state.
+pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot) {
+  pdf_obj *n = pdf_dict_getp(ctx, annot, "AP/N");
+  if (pdf_is_dict(ctx, n) && !pdf_is_stream(ctx, n)) {
+    n = pdf_dict_get(ctx, n, pdf_dict_get(ctx, annot, PDF_NAME(AS)));
+  }
+  return pdf_is_stream(ctx, n) ? n : nullptr;
+}
+
+void pageAnnots(fz_context *ctx, pdf_obj *pageObj, pdf_graft_map *map, PageAnnots *out) {
+  constexpr int HIDDEN = 2, NO_VIEW = 32;
+  pdf_obj *annots = pdf_dict_get(ctx, pageObj, PDF_NAME(Annots));
+  const int n = pdf_array_len(ctx, annots);
+  for (int i = 0; i < n && out->count < MAX_ANNOTS; ++i) {
+    pdf_obj *annot = pdf_array_get(ctx, annots, i);
+    pdf_obj *ap = normalAppearance(ctx, annot);
+    if (!ap || (pdf_dict_get_int(ctx, annot, PDF_NAME(F)) & (HIDDEN | NO_VIEW)) != 0) {
+      continue;
+    }
+    // The appearance's box, through its own matrix, is fitted to the annotation's rectangle.
+    const fz_rect rect = pdf_dict_get_rect(ctx, annot, PDF_NAME(Rect));
+    const fz_rect box = fz_transform_rect(pdf_dict_get_rect(ctx, ap, PDF_NAME(BBox)),
+                                          pdf_dict_get_matrix(ctx, ap, PDF_NAME(Matrix)));
+    if (fz_is_empty_rect(rect) || fz_is_empty_rect(box)) {
+      continue;
+    }
+    const float sx = (rect.x1 - rect.x0) / (box.x1 - box.x0);
+    const float sy = (rect.y1 - rect.y0) / (box.y1 - box.y0);
+    out->at[out->count] =
+        fz_make_matrix(sx, 0, 0, sy, rect.x0 - box.x0 * sx, rect.y0 - box.y0 * sy);
+    out->form[out->count] = pdf_graft_mapped_object(ctx, map, ap);
+    ++out->count;
+  }
+}
+
 } // namespace
 
 QByteArray embedPages(const QByteArray &payload) {
@@ -107,6 +152,8 @@ QByteArray embedPages(const QByteArray &payload) {
   pdf_document *dst = out.get();
   std::vector<pdf_graft_map *> maps(sources.size(), nullptr);
   fz_buffer *written = nullptr;
+  auto annotsHolder = std::make_unique<PageAnnots>(); // large: kept off the stack
+  PageAnnots &annots = *annotsHolder;
   const auto dropMaps = [&] {
     for (pdf_graft_map *m : maps) {
       pdf_drop_graft_map(ctx, m);
@@ -127,6 +174,13 @@ QByteArray embedPages(const QByteArray &payload) {
         fz_rect bounds;
         pdf_obj *form = pageForm(ctx, dst, sources[static_cast<size_t>(p.source)].get(), p.page,
                                  maps[static_cast<size_t>(p.source)], &ctm, &bounds);
+        pdf_obj *sourcePage =
+            pdf_lookup_page_obj(ctx, sources[static_cast<size_t>(p.source)].get(), p.page);
+        annots.count = 0;
+        pageAnnots(ctx, sourcePage, maps[static_cast<size_t>(p.source)], &annots);
+        fz_rect clip;
+        fz_matrix unused;
+        pdf_page_obj_transform(ctx, sourcePage, &clip, &unused);
         pdf_obj *sheet = pdf_lookup_page_obj(ctx, dst, p.sheet);
         fz_matrix sheetCtm;
         fz_rect sheetBox;
@@ -159,8 +213,21 @@ QByteArray embedPages(const QByteArray &payload) {
         fz_buffer *before = fz_new_buffer_from_shared_data(
             ctx, reinterpret_cast<const unsigned char *>("q\n"), 2);
         fz_buffer *after = fz_new_buffer(ctx, 128);
-        fz_append_printf(ctx, after, "\nQ\nq /TessaroMultiply gs %g %g %g %g %g %g cm /%s Do Q\n",
+        fz_append_printf(ctx, after, "\nQ\nq /TessaroMultiply gs %g %g %g %g %g %g cm /%s Do\n",
                          m.a, m.b, m.c, m.d, m.e, m.f, name);
+        // The annotations over the page, inside its box.
+        fz_append_printf(ctx, after, "%g %g %g %g re W n\n", clip.x0, clip.y0, clip.x1 - clip.x0,
+                         clip.y1 - clip.y0);
+        for (int a = 0; a < annots.count; ++a) {
+          char annotName[48];
+          fz_snprintf(annotName, sizeof annotName, "%sAnnot%d", name, a);
+          pdf_dict_puts_drop(ctx, xobjects, annotName, annots.form[a]);
+          annots.form[a] = nullptr;
+          const fz_matrix &t = annots.at[a];
+          fz_append_printf(ctx, after, "q %g %g %g %g %g %g cm /%s Do Q\n", t.a, t.b, t.c, t.d,
+                           t.e, t.f, annotName);
+        }
+        fz_append_string(ctx, after, "Q\n");
         pdf_obj *contents = pdf_new_array(ctx, dst, 3);
         pdf_array_push_drop(ctx, contents, pdf_add_stream(ctx, dst, before, nullptr, 0));
         pdf_obj *old = pdf_dict_get(ctx, sheet, PDF_NAME(Contents));

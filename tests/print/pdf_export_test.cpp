@@ -3,6 +3,7 @@
 #include "print/pdf_export.h"
 
 #include "core/run.h"
+#include "../pdf/pdf_writer.h"
 #include "pdf/pdf_client.h"
 #include "readers/readers.h"
 #include "support/docx_builder.h"
@@ -137,6 +138,33 @@ TEST(PdfExport, TheRedlineOfAPdfNewVersionNotesTheRemovedWordsInTheMargin) {
   ASSERT_TRUE(page);
   EXPECT_GT(kind->x(), page->x());
   EXPECT_TRUE(flat(out.text).contains(QStringLiteral("tolto, a margine")));
+}
+
+// One page of text; `stamped` adds a stamp whose appearance says "APPROVATO".
+QByteArray stampPdf(bool stamped) {
+  test::PdfWriter w;
+  QList<int> annots;
+  if (stamped) {
+    const int font = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const QByteArray look = "BT /F9 12 Tf 2 12 Td (APPROVATO) Tj ET";
+    const int ap = w.add("<< /Type /XObject /Subtype /Form /BBox [0 0 90 30] /Resources << /Font "
+                         "<< /F9 " + QByteArray::number(font) + " 0 R >> >> /Length " +
+                         QByteArray::number(look.size()) + " >>\nstream\n" + look +
+                         "\nendstream");
+    annots << w.add("<< /Type /Annot /Subtype /Stamp /Rect [150 300 240 330] /AP << /N " +
+                    QByteArray::number(ap) + " 0 R >> >>");
+  }
+  w.addPage(test::textAt(20, 50, 12, "Contratto firmato"), annots);
+  return w.finish();
+}
+
+TEST(PdfExport, AnnotationsOfAPdfPageComeAlongAsTheWindowShowsThem) {
+  const Compared c({"a.pdf", stampPdf(false)}, {"b.pdf", stampPdf(true)});
+  const DocumentModel out = readBack(comparisonPdf(c.source, PrintLayout::Both));
+  const auto stamp = wordAt(out, 0, QStringLiteral("APPROVATO"));
+  ASSERT_TRUE(stamp);
+  EXPECT_GT(stamp->x(), out.pdf->pages[0].w / 2); // on the new version's page
+  EXPECT_TRUE(wordAt(out, 0, QStringLiteral("Contratto firmato")));
 }
 
 TEST(PdfExport, AWordRedlineShowsTheRemovedWordsAsTextAndListsEveryChange) {
