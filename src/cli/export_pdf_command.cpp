@@ -49,8 +49,9 @@ ExportOptions parseOptions(const QStringList &args) {
     }
   }
   if (files.size() != 3 || !layoutGiven) {
-    throw UserError(QStringLiteral("Servono tre file e un'impaginazione: tessaro-cli export-pdf "
-                                   "SINISTRA DESTRA USCITA.pdf --layout redline|both|original|new."));
+    throw UserError(
+        QStringLiteral("Servono tre file e un'impaginazione: tessaro-cli export-pdf "
+                       "SINISTRA DESTRA USCITA.pdf --layout redline|both|original|new."));
   }
   o.files = {files[0], files[1], files[2]};
   return o;
@@ -107,9 +108,8 @@ int exportPdfCommand(const QStringList &args) {
     };
     std::array<std::future<RenderedSide>, 2> laidOut;
     for (int i = 0; i < 2; ++i) {
-      laidOut[static_cast<size_t>(i)] = later([&sides, &result, i] {
-        return renderSide(sides, i, result);
-      });
+      laidOut[static_cast<size_t>(i)] =
+          later([&sides, &result, i] { return renderSide(sides, i, result); });
     }
     std::future<RenderedSide> redline;
     if (o.layout == PrintLayout::Redline && sides[1].kind == u"docx") {

@@ -190,8 +190,8 @@ QByteArray embedPages(const QByteArray &payload) {
         fz_matrix m = fz_concat(ctm, fz_translate(-bounds.x0, -bounds.y0));
         m = fz_concat(m, fz_scale(static_cast<float>(p.rect.width()) / w,
                                   static_cast<float>(p.rect.height()) / h));
-        m = fz_concat(m, fz_translate(static_cast<float>(p.rect.x()),
-                                      static_cast<float>(p.rect.y())));
+        m = fz_concat(m,
+                      fz_translate(static_cast<float>(p.rect.x()), static_cast<float>(p.rect.y())));
         m = fz_concat(m, fz_invert_matrix(sheetCtm));
 
         // The sheet's own resources, copied so that pages sharing them stay as they were.
@@ -210,8 +210,8 @@ QByteArray embedPages(const QByteArray &payload) {
         pdf_dict_puts(ctx, states, "TessaroMultiply", multiplyRef);
 
         // The sheet's drawing kept whole in q/Q, the page drawn over it.
-        fz_buffer *before = fz_new_buffer_from_shared_data(
-            ctx, reinterpret_cast<const unsigned char *>("q\n"), 2);
+        fz_buffer *before =
+            fz_new_buffer_from_shared_data(ctx, reinterpret_cast<const unsigned char *>("q\n"), 2);
         fz_buffer *after = fz_new_buffer(ctx, 128);
         fz_append_printf(ctx, after, "\nQ\nq /TessaroMultiply gs %g %g %g %g %g %g cm /%s Do\n",
                          m.a, m.b, m.c, m.d, m.e, m.f, name);
@@ -224,8 +224,8 @@ QByteArray embedPages(const QByteArray &payload) {
           pdf_dict_puts_drop(ctx, xobjects, annotName, annots.form[a]);
           annots.form[a] = nullptr;
           const fz_matrix &t = annots.at[a];
-          fz_append_printf(ctx, after, "q %g %g %g %g %g %g cm /%s Do Q\n", t.a, t.b, t.c, t.d,
-                           t.e, t.f, annotName);
+          fz_append_printf(ctx, after, "q %g %g %g %g %g %g cm /%s Do Q\n", t.a, t.b, t.c, t.d, t.e,
+                           t.f, annotName);
         }
         fz_append_string(ctx, after, "Q\n");
         pdf_obj *contents = pdf_new_array(ctx, dst, 3);

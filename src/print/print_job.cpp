@@ -13,9 +13,7 @@ namespace {
 
 constexpr int NOTE_SNIPPET_MAX = 260;
 
-bool notedHunk(const Hunk &h) {
-  return !h.vis && h.type != u"move" && h.a1 > h.a0;
-}
+bool notedHunk(const Hunk &h) { return !h.vis && h.type != u"move" && h.a1 > h.a0; }
 
 } // namespace
 
@@ -44,8 +42,8 @@ std::vector<RedlineNote> redlineNotes(const PagePlan &page, const ComparisonResu
     }
     seen.insert(m.h);
     const double x = m.rect.left() + (m.kind == MarkKind::Caret ? m.rect.width() / 2 : 0);
-    notes.push_back({m.h, replaced, snippet(original, h.a0, h.a1, NOTE_SNIPPET_MAX),
-                     QPointF(x, m.rect.top())});
+    notes.push_back(
+        {m.h, replaced, snippet(original, h.a0, h.a1, NOTE_SNIPPET_MAX), QPointF(x, m.rect.top())});
   }
   std::stable_sort(notes.begin(), notes.end(), [](const RedlineNote &a, const RedlineNote &b) {
     return a.at.y() != b.at.y() ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
@@ -61,8 +59,8 @@ PrintJob planPrint(const PrintSource &source, PrintLayout layout) {
   const bool redline = layout == PrintLayout::Redline;
   if (redline && source.sides[1]->kind == u"docx") {
     if (!source.redlinePages) {
-      job.redlinePages = renderWordSide(source.sides[0]->model, source.sides[1]->model, 1,
-                                        *source.result, true);
+      job.redlinePages =
+          renderWordSide(source.sides[0]->model, source.sides[1]->model, 1, *source.result, true);
     }
     job.pages[1] = source.redlinePages ? source.redlinePages : &*job.redlinePages;
   }

@@ -18,7 +18,7 @@ namespace tessaro {
 struct PrintSource {
   std::array<const Side *, 2> sides{};
   const ComparisonResult *result = nullptr;
-  std::array<const RenderedSide *, 2> pages{}; // each side's pages as the window shows them
+  std::array<const RenderedSide *, 2> pages{};   // each side's pages as the window shows them
   std::array<std::optional<QDateTime>, 2> dates; // `sideDate` of each side against the other
   QDateTime created;
   // A Word new version's redline pages when made ahead (in parallel with the others); else the

@@ -60,11 +60,14 @@ QString printTitle(PrintLayout layout, const QString &originalName, const QStrin
   case PrintLayout::Both:
     return QStringLiteral("Tessaro - %1").arg(baseName(newName));
   case PrintLayout::Redline:
-    return tx(QStringLiteral("Tessaro - {name} - with changes"), {{QStringLiteral("name"), baseName(newName)}});
+    return tx(QStringLiteral("Tessaro - {name} - with changes"),
+              {{QStringLiteral("name"), baseName(newName)}});
   case PrintLayout::New:
-    return tx(QStringLiteral("Tessaro - {name} - new version"), {{QStringLiteral("name"), baseName(newName)}});
+    return tx(QStringLiteral("Tessaro - {name} - new version"),
+              {{QStringLiteral("name"), baseName(newName)}});
   case PrintLayout::Original:
-    return tx(QStringLiteral("Tessaro - {name} - original"), {{QStringLiteral("name"), baseName(originalName)}});
+    return tx(QStringLiteral("Tessaro - {name} - original"),
+              {{QStringLiteral("name"), baseName(originalName)}});
   }
   return {};
 }

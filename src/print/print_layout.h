@@ -30,7 +30,7 @@ inline constexpr double MM = 96.0 / 25.4; // layout pixels per millimetre
 
 inline constexpr double SHEET_MARGIN = 10 * MM;
 inline constexpr double SLOT_GAP = 6 * MM;
-inline constexpr double WRAP_GAP = 3 * MM;   // between a page and its notes column
+inline constexpr double WRAP_GAP = 3 * MM; // between a page and its notes column
 inline constexpr double NOTES_WIDTH = 50 * MM;
 inline constexpr double HEADER_GAP = 4 * MM; // below the print header
 inline constexpr double CAPTION_GAP = 4;     // below a slot's caption

@@ -72,8 +72,8 @@ struct Note {
 
 Note layoutNote(const RedlineNote &note, double fontPx) {
   Note n;
-  n.doc = printText(noteHtml(note, fontPx),
-                    NOTES_WIDTH - NOTE_BAR - NOTE_PAD_LEFT - NOTE_PAD_RIGHT, fontPx);
+  n.doc = printText(noteHtml(note, fontPx), NOTES_WIDTH - NOTE_BAR - NOTE_PAD_LEFT - NOTE_PAD_RIGHT,
+                    fontPx);
   n.h = n.doc->size().height() + NOTE_PAD_TOP + NOTE_PAD_BOTTOM;
   return n;
 }
@@ -85,9 +85,8 @@ void drawNotes(QPainter &p, const std::vector<RedlineNote> &notes, QPointF origi
   for (const RedlineNote &n : notes) {
     ys.push_back(n.at.y());
   }
-  const NotesPlacement placed = placeNotes(ys, z, H, [&](size_t i, double fontPx) {
-    return layoutNote(notes[i], fontPx).h;
-  });
+  const NotesPlacement placed =
+      placeNotes(ys, z, H, [&](size_t i, double fontPx) { return layoutNote(notes[i], fontPx).h; });
   const double x0 = W + WRAP_GAP;
   p.save();
   p.translate(origin);

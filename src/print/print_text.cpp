@@ -38,8 +38,8 @@ QColor sideColor(int side) {
 }
 
 QString sample(const QString &label, const QString &spanStyle) {
-  const QString text =
-      QStringLiteral("<span style=\"%1\">%2</span>").arg(spanStyle, esc(tx(QStringLiteral("text"))));
+  const QString text = QStringLiteral("<span style=\"%1\">%2</span>")
+                           .arg(spanStyle, esc(tx(QStringLiteral("text"))));
   QString shown = esc(tx(label));
   shown.replace(QStringLiteral("{text}"), text);
   return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(css(PRINT_MUTED), shown);
@@ -75,10 +75,10 @@ QString pieceHtml(const TextPiece &piece, const PageStyle &style) {
 }
 
 QString fileEntry(const PrintSource &source, int i) {
-  QString entry = dot(sideColor(i)) +
-                  QStringLiteral("<span style=\"color:%1\">%2</span> <b>%3</b>")
-                      .arg(css(PRINT_MUTED), esc(sideName(i)),
-                           esc(source.sides[static_cast<size_t>(i)]->file.name));
+  QString entry =
+      dot(sideColor(i)) + QStringLiteral("<span style=\"color:%1\">%2</span> <b>%3</b>")
+                              .arg(css(PRINT_MUTED), esc(sideName(i)),
+                                   esc(source.sides[static_cast<size_t>(i)]->file.name));
   if (const auto &date = source.dates[static_cast<size_t>(i)]) {
     entry += QStringLiteral(" <span style=\"color:%1\">%2</span>")
                  .arg(css(PRINT_MUTED),
@@ -125,13 +125,13 @@ QString printHeaderHtml(const PrintSource &source, PrintLayout layout) {
   const ComparisonResult &result = *source.result;
   const DocumentModel &a = source.sides[0]->model;
   const DocumentModel &b = source.sides[1]->model;
-  QString html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                                "<td><span style=\"font-family:%1; font-style:italic; "
-                                "font-size:20px\">Tessaro</span>&nbsp;&nbsp;&nbsp;%2</td>"
-                                "<td align=\"right\" style=\"color:%3\">%4</td></tr></table>")
-                     .arg(SERIF_FAMILIES, esc(whatIsPrinted(layout)), css(PRINT_MUTED),
-                          esc(tx(QStringLiteral("Created {date}"),
-                                 {{"date", fmtDate(source.created)}})));
+  QString html =
+      QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
+                     "<td><span style=\"font-family:%1; font-style:italic; "
+                     "font-size:20px\">Tessaro</span>&nbsp;&nbsp;&nbsp;%2</td>"
+                     "<td align=\"right\" style=\"color:%3\">%4</td></tr></table>")
+          .arg(SERIF_FAMILIES, esc(whatIsPrinted(layout)), css(PRINT_MUTED),
+               esc(tx(QStringLiteral("Created {date}"), {{"date", fmtDate(source.created)}})));
   html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
   if (layout == PrintLayout::Both) {
     html += QStringLiteral("<td width=\"50%\">%1</td><td width=\"50%\">%2</td>")
@@ -161,8 +161,9 @@ QString printHeaderHtml(const PrintSource &source, PrintLayout layout) {
   const QString newSample = markSpan(style.newColor, style.strength);
   if (layout == PrintLayout::Redline) {
     legend << sample(QStringLiteral("{text} new"), newSample);
-    legend << sample(source.sides[1]->kind == u"pdf" ? QStringLiteral("{text} removed, in the margin")
-                                                     : QStringLiteral("{text} removed"),
+    legend << sample(source.sides[1]->kind == u"pdf"
+                         ? QStringLiteral("{text} removed, in the margin")
+                         : QStringLiteral("{text} removed"),
                      removedSpan());
   } else {
     if (layout != PrintLayout::New) {

@@ -150,8 +150,8 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
     return;
   }
   const ComparisonRunner &runner = m_window.runner();
-  const QString title = printTitle(m_layout, runner.sides[0]->file.name,
-                                   runner.sides[1]->file.name);
+  const QString title =
+      printTitle(m_layout, runner.sides[0]->file.name, runner.sides[1]->file.name);
   m_window.setWindowTitle(title);
   m_window.busy(false);
   QPrinter printer(QPrinter::HighResolution);

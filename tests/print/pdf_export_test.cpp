@@ -2,8 +2,8 @@
 // embedded pages at their places, the Word redline's text, the header and the list.
 #include "print/pdf_export.h"
 
-#include "core/run.h"
 #include "../pdf/pdf_writer.h"
+#include "core/run.h"
 #include "pdf/pdf_client.h"
 #include "readers/readers.h"
 #include "support/docx_builder.h"
@@ -95,7 +95,7 @@ TEST(PdfExport, EveryLayoutOfAPdfPairKeepsThePagesTextAtItsPlace) {
   struct Case {
     PrintLayout layout;
     bool landscape;
-    const char *word; // a word only the printed side has on its first page
+    const char *word;              // a word only the printed side has on its first page
     std::optional<bool> rightHalf; // side by side: which half of the sheet it stands in
   };
   const Case cases[] = {{PrintLayout::Both, true, "57", true},
@@ -148,9 +148,9 @@ QByteArray stampPdf(bool stamped) {
     const int font = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     const QByteArray look = "BT /F9 12 Tf 2 12 Td (APPROVATO) Tj ET";
     const int ap = w.add("<< /Type /XObject /Subtype /Form /BBox [0 0 90 30] /Resources << /Font "
-                         "<< /F9 " + QByteArray::number(font) + " 0 R >> >> /Length " +
-                         QByteArray::number(look.size()) + " >>\nstream\n" + look +
-                         "\nendstream");
+                         "<< /F9 " +
+                         QByteArray::number(font) + " 0 R >> >> /Length " +
+                         QByteArray::number(look.size()) + " >>\nstream\n" + look + "\nendstream");
     annots << w.add("<< /Type /Annot /Subtype /Stamp /Rect [150 300 240 330] /AP << /N " +
                     QByteArray::number(ap) + " 0 R >> >>");
   }
@@ -171,9 +171,9 @@ TEST(PdfExport, AWordRedlineShowsTheRemovedWordsAsTextAndListsEveryChange) {
   using test::minimalDocx;
   const Compared c(
       File{"a.docx", minimalDocx(QStringLiteral("<w:p><w:r><w:t>Il cane dorme sul divano "
-                                                  "rosso.</w:t></w:r></w:p>"))},
+                                                "rosso.</w:t></w:r></w:p>"))},
       File{"b.docx", minimalDocx(QStringLiteral("<w:p><w:r><w:t>Il gatto dorme sul divano "
-                                                  "blu.</w:t></w:r></w:p>"))});
+                                                "blu.</w:t></w:r></w:p>"))});
   ASSERT_EQ(c.result.hunks.size(), 2u);
   const DocumentModel out = readBack(comparisonPdf(c.source, PrintLayout::Redline));
   ASSERT_EQ(out.pdf->pages.size(), 2u);
