@@ -1,5 +1,6 @@
 #include "print/pdf_export.h"
 
+#include "core/limits.h"
 #include "pdf/page_embed_request.h"
 #include "print/print_paint.h"
 #include "views/page_images.h"
@@ -9,6 +10,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace tessaro {
@@ -65,7 +68,11 @@ void printComparison(QPrinter &printer, const PrintSource &source, PrintLayout l
   PaintHooks hooks;
   hooks.progress = progress;
   hooks.pdfImage = [](const PdfContent &pdf, int page, double resolution) {
-    return drawPageImage(pdf, page, resolution);
+    // At the printer's resolution, but never past what the helper draws in one image.
+    const PdfPage &size = pdf.pages.at(static_cast<size_t>(page));
+    const double pixelsAtOne = size.w * size.h * PX * PX;
+    const double most = std::sqrt(static_cast<double>(limits::PDF_MAX_DRAW_PIXELS) / pixelsAtOne);
+    return drawPageImage(pdf, page, std::min(resolution, most * 0.99));
   };
   paintComparison(printer, job, source, hooks);
 }
