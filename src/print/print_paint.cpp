@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tessaro {
@@ -85,13 +86,26 @@ void drawNotes(QPainter &p, const std::vector<RedlineNote> &notes, QPointF origi
   for (const RedlineNote &n : notes) {
     ys.push_back(n.at.y());
   }
-  const NotesPlacement placed =
-      placeNotes(ys, z, H, [&](size_t i, double fontPx) { return layoutNote(notes[i], fontPx).h; });
+  // Each try lays the notes out at one size; the last try's layouts are the ones drawn.
+  std::vector<Note> laid(notes.size());
+  double laidAt = -1;
+  const NotesPlacement placed = placeNotes(ys, z, H, [&](size_t i, double fontPx) {
+    if (fontPx != laidAt) {
+      laidAt = fontPx;
+      for (Note &n : laid) {
+        n = Note{};
+      }
+    }
+    if (!laid[i].doc) {
+      laid[i] = layoutNote(notes[i], fontPx);
+    }
+    return laid[i].h;
+  });
   const double x0 = W + WRAP_GAP;
   p.save();
   p.translate(origin);
   for (size_t i = 0; i < notes.size(); ++i) {
-    const Note n = layoutNote(notes[i], placed.fontPx);
+    const Note &n = laid[i];
     const QRectF box(x0, placed.tops[i], NOTES_WIDTH, n.h);
     QPainterPath shape;
     shape.addRoundedRect(box, 3, 3);
