@@ -33,6 +33,12 @@ struct JobData {
   std::array<RenderedSide, 2> pages;
   PrintSource source;
 
+  // Drops the pages on the thread that laid them out, while its font engines are still there.
+  void release() {
+    source = {};
+    pages = {};
+  }
+
   void prepare(const QDateTime &created) {
     for (int i = 0; i < 2; ++i) {
       pages[static_cast<size_t>(i)] = renderSide(sides, i, result);
@@ -112,6 +118,7 @@ void PdfDownload::start(PrintLayout layout) {
     } catch (...) {
       *failure = std::current_exception();
     }
+    data->release();
   });
   connect(worker, &QThread::finished, this, [self, worker, job, bytes, failure] {
     worker->deleteLater();
@@ -177,7 +184,13 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
         const PrintLayout layout = m_layout;
         offThreadAndWait([&] {
           data.prepare(QDateTime::currentDateTime());
-          printComparison(printer, data.source, layout);
+          try {
+            printComparison(printer, data.source, layout);
+          } catch (...) {
+            data.release();
+            throw;
+          }
+          data.release();
         });
         m_window.busy(false);
       }
