@@ -51,6 +51,11 @@ struct JobData {
   }
 };
 
+struct ReleaseOnExit {
+  JobData &data;
+  ~ReleaseOnExit() { data.release(); }
+};
+
 // Whatever went wrong, the user is told one thing; the cause is logged.
 void showFailure(MainWindow &window, std::exception_ptr failure) {
   failureText(failure, FAILED);
@@ -106,6 +111,7 @@ void PdfDownload::start(PrintLayout layout) {
   QPointer<PdfDownload> self(this);
   const QDateTime created = QDateTime::currentDateTime();
   QThread *worker = QThread::create([self, job, layout, data, bytes, failure, created] {
+    const ReleaseOnExit release{*data};
     try {
       data->prepare(created);
       *bytes = comparisonPdf(data->source, layout, [self, job](int done, int total) {
@@ -118,7 +124,6 @@ void PdfDownload::start(PrintLayout layout) {
     } catch (...) {
       *failure = std::current_exception();
     }
-    data->release();
   });
   connect(worker, &QThread::finished, this, [self, worker, job, bytes, failure] {
     worker->deleteLater();
@@ -183,14 +188,9 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
         data.result = *runner.result;
         const PrintLayout layout = m_layout;
         offThreadAndWait([&] {
+          const ReleaseOnExit release{data};
           data.prepare(QDateTime::currentDateTime());
-          try {
-            printComparison(printer, data.source, layout);
-          } catch (...) {
-            data.release();
-            throw;
-          }
-          data.release();
+          printComparison(printer, data.source, layout);
         });
         m_window.busy(false);
       }
