@@ -1,12 +1,113 @@
-// tessaro-cli exportPdf: the comparison as PDF.
+// `tessaro-cli export-pdf LEFT RIGHT OUT.pdf --layout redline|both|original|new`: the comparison
+// as PDF, as the window's Download menu makes it.
 #include "cli/commands.h"
 
-#include "core/records.h"
+#include "cli/options.h"
+#include "cli/readers.h"
+#include "core/run.h"
+#include "core/strings.h"
+#include "print/pdf_export.h"
+#include "views/render_docx.h"
+#include "views/render_pass.h"
+
+#include <QThreadPool>
+
+#include <array>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <optional>
 
 namespace tessaro::cli {
+namespace {
 
-int exportPdfCommand(const QStringList &) {
-  throw UserError(QStringLiteral("Questo comando non è ancora disponibile."));
+struct ExportOptions {
+  std::array<QString, 3> files; // left, right, output
+  PrintLayout layout = PrintLayout::Both;
+  std::array<QString, 2> modes;
+};
+
+ExportOptions parseOptions(const QStringList &args) {
+  const Arguments a =
+      parseArguments(args, {{}, {QStringLiteral("--layout"), MODE_OPTIONS[0], MODE_OPTIONS[1]}});
+  const std::optional<QString> layoutName = a.value(QStringLiteral("--layout"));
+  if (a.files.size() != 3 || !layoutName) {
+    throw UserError(QStringLiteral("Servono tre file e un'impaginazione: tessaro-cli export-pdf "
+                                   "ORIGINALE NUOVO USCITA.pdf --layout redline|both|original|new.") +
+                    SEE_HELP);
+  }
+  const std::optional<PrintLayout> layout = parsePrintLayout(*layoutName);
+  if (!layout) {
+    throw UserError(QStringLiteral("--layout vuole redline, both, original o new.") + SEE_HELP);
+  }
+  return {{a.files[0], a.files[1], a.files[2]}, *layout, sideModes(a)};
+}
+
+// Whatever went wrong while the PDF was made, the user is told one thing; the cause is logged.
+int failPdf(std::exception_ptr e) {
+  const QString general = QStringLiteral("The PDF couldn’t be prepared.");
+  failureText(e, general);
+  std::fprintf(stderr, "%s\n", tx(general).toUtf8().constData());
+  return EXIT_USER_ERROR;
+}
+
+} // namespace
+
+int exportPdfCommand(const QStringList &args) {
+  const ExportOptions o = parseOptions(args);
+  const SideReaders readers = cliReaders();
+  // Reading keeps the readers' own messages, which name the file.
+  std::array<Side, 2> sides;
+  for (size_t i = 0; i < 2; ++i) {
+    sides[i] = readSide(localFile(o.files[i]), readers);
+    if (sides[i].kind == u"docx") {
+      sides[i].mode = o.modes[i];
+    }
+  }
+  const ComparisonResult result = compareSides(sides, readers);
+  try {
+    // The sides (and a Word redline) laid out at once on threads that live until the end: a
+    // text layout keeps the font engines of the thread that made it, and they go with the thread.
+    QThreadPool pool;
+    pool.setExpiryTimeout(-1);
+    pool.setMaxThreadCount(3);
+    const auto later = [&pool](auto work) {
+      auto promise = std::make_shared<std::promise<RenderedSide>>();
+      pool.start([promise, work] {
+        try {
+          promise->set_value(work());
+        } catch (...) {
+          promise->set_exception(std::current_exception());
+        }
+      });
+      return promise->get_future();
+    };
+    std::array<std::future<RenderedSide>, 2> laidOut;
+    for (int i = 0; i < 2; ++i) {
+      laidOut[static_cast<size_t>(i)] =
+          later([&sides, &result, i] { return renderSide(sides, i, result); });
+    }
+    std::future<RenderedSide> redline;
+    if (o.layout == PrintLayout::Redline && sides[1].kind == u"docx") {
+      redline = later([&sides, &result] {
+        return renderWordSide(sides[0].model, sides[1].model, 1, result, true);
+      });
+    }
+    const std::array<RenderedSide, 2> rendered{laidOut[0].get(), laidOut[1].get()};
+    const std::optional<RenderedSide> redlinePages =
+        redline.valid() ? std::optional(redline.get()) : std::nullopt;
+    PrintSource source;
+    source.sides = {&sides[0], &sides[1]};
+    source.result = &result;
+    source.pages = {&rendered[0], &rendered[1]};
+    source.dates = printDates(sides[0], sides[1]);
+    source.created = QDateTime::currentDateTime();
+    source.redlinePages = redlinePages ? &*redlinePages : nullptr;
+    writePdfFile(o.files[2], comparisonPdf(source, o.layout));
+  } catch (...) {
+    return failPdf(std::current_exception());
+  }
+  return EXIT_SAME;
 }
 
 } // namespace tessaro::cli

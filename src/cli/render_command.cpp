@@ -8,7 +8,9 @@
 #include "cli/readers.h"
 #include "core/run.h"
 #include "views/page_painter.h"
-#include "views/render_docx.h"
+#include "pdf/pdf_model.h"
+#include "views/page_images.h"
+#include "views/render_pass.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,16 +69,21 @@ QSize pixelSize(const PagePlan &page, double zoom) {
 DrawnSide drawSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result,
                    const QString &dir, double zoom) {
   DrawnSide out;
-  out.side = renderWordSide(sides[0].model, sides[1].model, i, result, false);
+  out.side = renderSide(sides, i, result);
+  const PdfContent *pdf = sides[static_cast<size_t>(i)].model.pdf.get();
   PageStyle style = PageStyle::screen(false);
   style.paperShadow = Qt::transparent; // each PNG is the page alone
   for (const PagePlan &page : out.side.pages) {
     const QSize px = pixelSize(page, zoom);
     QImage img(px, QImage::Format_RGB32);
     img.fill(Qt::white);
+    // A PDF page's image is drawn by the helper at the PNG's own resolution.
+    const QImage pdfImage =
+        pdf != nullptr && page.pdfPage >= 0 ? drawPageImage(*pdf, page.pdfPage, zoom) : QImage();
     QPainter painter(&img);
     painter.scale(zoom, zoom);
-    paintPage(painter, page, style, MarkState{}, QRectF(QPointF(0, 0), page.size));
+    paintPage(painter, page, style, MarkState{}, QRectF(QPointF(0, 0), page.size),
+              pdfImage.isNull() ? nullptr : &pdfImage);
     painter.end();
     const QString file =
         QStringLiteral("%1/page-%2.png").arg(dir).arg(page.number, 4, 10, QLatin1Char('0'));
@@ -120,12 +127,9 @@ int renderCommand(const QStringList &args) {
   std::array<Side, 2> sides{readSide(localFile(o.left), readers),
                             readSide(localFile(o.right), readers)};
   for (size_t i = 0; i < 2; ++i) {
-    if (sides[i].kind != u"docx") {
-      throw UserError(QStringLiteral("%1: per ora tessaro-cli render disegna solo documenti Word "
-                                     "(.docx); le pagine dei PDF arriveranno con la vista PDF.")
-                          .arg(sides[i].file.name));
+    if (sides[i].kind == u"docx") {
+      sides[i].mode = o.modes[i];
     }
-    sides[i].mode = o.modes[i];
   }
   const ComparisonResult result = compareSides(sides, readers);
   const std::array<QString, 2> names{QStringLiteral("left"), QStringLiteral("right")};

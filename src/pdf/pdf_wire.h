@@ -16,6 +16,7 @@ namespace tessaro {
 enum class PdfRequest : quint8 {
   Load = 1, // payload: a LoadRequest; reply: the PDF DocumentModel
   Draw = 2, // payload: a DrawRequest; reply: PdfPagePixels
+  Embed = 3, // payload: an EmbedRequest (pdf/page_embed_request.h); reply: the finished PDF
 };
 
 enum class PdfStatus : quint8 {

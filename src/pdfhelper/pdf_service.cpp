@@ -1,6 +1,7 @@
 #include "pdfhelper/pdf_service.h"
 
 #include "core/limits.h"
+#include "pdfhelper/page_embed.h"
 #include "pdfhelper/pdf_document.h"
 #include "pdfhelper/pdf_reader.h"
 
@@ -89,6 +90,8 @@ PdfMessage answerPdfRequest(const PdfMessage &request) {
       return load(request.payload);
     case PdfRequest::Draw:
       return draw(request.payload);
+    case PdfRequest::Embed:
+      return status(PdfStatus::Ok, embedPages(request.payload));
     }
     return status(PdfStatus::Failed, "unknown request");
   } catch (const PdfOpenError &e) {

@@ -187,7 +187,8 @@ TEST_F(RenderPassTest, WordSidesStayPaintableAfterThePass) {
 
 TEST_F(RenderPassTest, ALongWordSideShowsItsFirstPagesBeforeTheRestIsLaidOut) {
   const QString text = QStringLiteral("parole di prova che riempiono una riga intera ").repeated(4);
-  const std::array<Side, 2> sides{wordSide(text, 400), fixturePair()[1]};
+  // Long enough that the full layout cannot finish before the preview is on screen.
+  const std::array<Side, 2> sides{wordSide(text, 3000), wordSide(QStringLiteral("parole"))};
   std::vector<size_t> pagesWhenShown;
   QObject::connect(&controller, &RenderController::firstPagesShown,
                    [&] { pagesWhenShown.push_back(panes[0]->side()->pages.size()); });

@@ -1,0 +1,80 @@
+#include "print/pdf_export.h"
+
+#include "core/limits.h"
+#include "pdf/page_embed_request.h"
+#include "print/print_paint.h"
+#include "views/page_images.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace tessaro {
+namespace {
+
+constexpr int LAYOUT_DPI = 96; // our drawing in layout pixels, one device unit each
+
+} // namespace
+
+QByteArray comparisonPdf(const PrintSource &source, PrintLayout layout,
+                         const PrintProgress &progress) {
+  const PrintJob job = planPrint(source, layout);
+  QByteArray sheets;
+  std::vector<PdfPlacement> placements;
+  {
+    QBuffer buffer(&sheets);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(LAYOUT_DPI);
+    writer.setCreator(QStringLiteral("Tessaro"));
+    PaintHooks hooks;
+    hooks.progress = progress;
+    placements = paintComparison(writer, job, source, hooks);
+  }
+  if (placements.empty()) {
+    return sheets;
+  }
+  EmbedRequest request;
+  request.sheets = sheets;
+  std::array<int, 2> sourceOf{-1, -1};
+  for (const PdfPlacement &p : placements) {
+    int &index = sourceOf[static_cast<size_t>(p.side)];
+    if (index < 0) {
+      index = static_cast<int>(request.sources.size());
+      request.sources.push_back(source.sides[static_cast<size_t>(p.side)]->model.pdf->bytes);
+    }
+    request.placements.push_back({p.sheet, index, p.page, p.rect});
+  }
+  return embedPdfPages(request);
+}
+
+void writePdfFile(const QString &path, const QByteArray &bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    throw std::runtime_error("the PDF could not be written to " + path.toStdString() + ": " +
+                             file.errorString().toStdString());
+  }
+}
+
+void printComparison(QPrinter &printer, const PrintSource &source, PrintLayout layout,
+                     const PrintProgress &progress) {
+  const PrintJob job = planPrint(source, layout);
+  printer.setFullPage(true);
+  PaintHooks hooks;
+  hooks.progress = progress;
+  hooks.pdfImage = [](const PdfContent &pdf, int page, double resolution) {
+    // At the printer's resolution, but never past what the helper draws in one image.
+    const PdfPage &size = pdf.pages.at(static_cast<size_t>(page));
+    const double pixelsAtOne = size.w * size.h * PX * PX;
+    const double most = std::sqrt(static_cast<double>(limits::PDF_MAX_DRAW_PIXELS) / pixelsAtOne);
+    return drawPageImage(pdf, page, std::min(resolution, most * 0.99));
+  };
+  paintComparison(printer, job, source, hooks);
+}
+
+} // namespace tessaro

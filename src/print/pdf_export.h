@@ -1,0 +1,31 @@
+// The comparison as a PDF file, and on a paper printer. In the file our own drawing (Word pages,
+// header, marks, notes, list) is vector through QPdfWriter, and the pages of a PDF side are put in
+// by the PDF helper as their original content; a printer gets PDF pages drawn at its resolution.
+#pragma once
+
+#include "print/print_job.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+class QPrinter;
+
+namespace tessaro {
+
+// How many of the job's PDF pages are done, for the progress text.
+using PrintProgress = std::function<void(int done, int total)>;
+
+// The bytes of the finished PDF. Throws on any failure.
+QByteArray comparisonPdf(const PrintSource &source, PrintLayout layout,
+                         const PrintProgress &progress = {});
+
+// Writes `bytes` beside `path` and renames the file into place once it is complete, so a failure
+// never leaves a partial file under the chosen name. Throws on failure.
+void writePdfFile(const QString &path, const QByteArray &bytes);
+
+// Prints to a paper printer through the system's queue. Throws on failure.
+void printComparison(QPrinter &printer, const PrintSource &source, PrintLayout layout,
+                     const PrintProgress &progress = {});
+
+} // namespace tessaro

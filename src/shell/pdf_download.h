@@ -1,0 +1,46 @@
+// The window's PDF download: the comparison prepared on a worker thread behind the busy veil,
+// the print dialog with the window title as the proposed name, then the file written (saving as
+// PDF) or the sheets sent to the printer, the title restored and the job forgotten.
+#pragma once
+
+#include "print/print_layout.h"
+
+#include <QObject>
+#include <QString>
+
+namespace tessaro {
+
+class MainWindow;
+
+class PdfDownload : public QObject {
+  Q_OBJECT
+public:
+  explicit PdfDownload(MainWindow &window);
+
+  // Starts a job for `layout`, replacing any job still open. Nothing happens without a
+  // comparison on screen.
+  void start(PrintLayout layout);
+  // The job in progress is given up; a result that arrives later is dropped.
+  void cleanup();
+  bool isRunning() const { return m_open; }
+
+signals:
+  // The job ended: the file or the printout is done (`ok`), or it was cancelled or failed.
+  void finished(bool ok);
+
+private:
+  void prepared(int job, const QByteArray &pdf);
+  void failed(int job, std::exception_ptr failure);
+  void progress(int job, int done, int total);
+
+  MainWindow &m_window;
+  int m_job = 0; // the newest job; results of older ones are dropped
+  bool m_open = false;
+  PrintLayout m_layout = PrintLayout::Both;
+  QString m_title; // the window title before the job
+};
+
+// The Download menu's layout items ("redline", "both", "0", "1") on `window`.
+void downloadPdf(MainWindow &window, const QString &layout);
+
+} // namespace tessaro

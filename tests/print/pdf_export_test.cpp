@@ -1,0 +1,203 @@
+// The comparison as PDF, read back through the PDF helper: sheets, sizes, the text of the
+// embedded pages at their places, the Word redline's text, the header and the list.
+#include "print/pdf_export.h"
+
+#include "../pdf/pdf_writer.h"
+#include "core/run.h"
+#include "pdf/pdf_client.h"
+#include "readers/readers.h"
+#include "support/docx_builder.h"
+#include "views/render_pass.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+struct File {
+  QString name;
+  QByteArray bytes;
+};
+
+Side read(const File &file, const SideReaders &readers) {
+  FileRef ref;
+  ref.name = file.name;
+  ref.size = file.bytes.size();
+  return readSide(ref, file.bytes, readers);
+}
+
+QByteArray readFile(const QString &path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+  return f.readAll();
+}
+
+// A compared pair with its pages, as the export reads it.
+struct Compared {
+  std::array<Side, 2> sides;
+  ComparisonResult result;
+  std::array<RenderedSide, 2> pages;
+  PrintSource source;
+
+  Compared(const File &a, const File &b) {
+    const SideReaders readers = standardReaders();
+    sides = {read(a, readers), read(b, readers)};
+    result = compareSides(sides, readers);
+    pages = {renderSide(sides, 0, result), renderSide(sides, 1, result)};
+    source.sides = {&sides[0], &sides[1]};
+    source.result = &result;
+    source.pages = {&pages[0], &pages[1]};
+    source.created = QDateTime(QDate(2026, 3, 5), QTime(14, 7));
+  }
+};
+
+// The exported file as the helper reads it.
+DocumentModel readBack(const QByteArray &pdf) { return loadPdf(pdf); }
+
+// The text with every kind of space as a plain one, at the same offsets: the words our drawing
+// writes come back apart.
+QString flat(const QString &text) {
+  QString out = text;
+  for (QChar &c : out) {
+    if (c.isSpace()) {
+      c = QLatin1Char(' ');
+    }
+  }
+  return out;
+}
+
+// Where the run holding the start of `text` stands on sheet `page`.
+std::optional<QPointF> wordAt(const DocumentModel &model, int page, const QString &word) {
+  const PdfContent &pdf = *model.pdf;
+  const QString text = flat(model.text);
+  for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+    const int run = pdf.cItem[static_cast<size_t>(at)];
+    if (run >= 0 && pdf.items[static_cast<size_t>(run)].page == page) {
+      const TextRun &r = pdf.items[static_cast<size_t>(run)];
+      return QPointF(r.x, r.top);
+    }
+  }
+  return std::nullopt;
+}
+
+Compared pdfPair() {
+  const QString dir = QStringLiteral(TESSARO_TEST_DATA "/pdf/");
+  return Compared({"two_columns_a.pdf", readFile(dir + "two_columns_a.pdf")},
+                  {"two_columns_b.pdf", readFile(dir + "two_columns_b.pdf")});
+}
+
+TEST(PdfExport, EveryLayoutOfAPdfPairKeepsThePagesTextAtItsPlace) {
+  const Compared c = pdfPair();
+  struct Case {
+    PrintLayout layout;
+    bool landscape;
+    const char *word;              // a word only the printed side has on its first page
+    std::optional<bool> rightHalf; // side by side: which half of the sheet it stands in
+  };
+  const Case cases[] = {{PrintLayout::Both, true, "57", true},
+                        {PrintLayout::Both, true, "42", false},
+                        {PrintLayout::Original, false, "42", {}},
+                        {PrintLayout::New, false, "57", {}},
+                        {PrintLayout::Redline, false, "revised", {}}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.layout));
+    const DocumentModel out = readBack(comparisonPdf(c.source, k.layout));
+    const PdfContent &pdf = *out.pdf;
+    // Three sheets of pages, then the list of changes.
+    ASSERT_EQ(pdf.pages.size(), 4u);
+    for (const PdfPage &p : pdf.pages) {
+      EXPECT_NEAR(k.landscape ? p.w : p.h, 841.9, 0.5);
+      EXPECT_NEAR(k.landscape ? p.h : p.w, 595.3, 0.5);
+    }
+    const auto at = wordAt(out, 0, QString::fromLatin1(k.word));
+    ASSERT_TRUE(at) << k.word;
+    const double margin = 10 * 72 / 25.4;
+    EXPECT_GT(at->x(), margin);
+    EXPECT_LT(at->x(), pdf.pages[0].w - margin);
+    if (k.rightHalf) {
+      EXPECT_EQ(at->x() > pdf.pages[0].w / 2, *k.rightHalf);
+    }
+    // Every page's own text is there: the footer of the last page too.
+    EXPECT_TRUE(wordAt(out, 2, QStringLiteral("Page 3 of 3")));
+    EXPECT_TRUE(flat(out.text).contains(QStringLiteral("Creato il 5 mar 2026, 14:07")));
+    EXPECT_TRUE(wordAt(out, 3, QStringLiteral("Elenco delle modifiche")));
+  }
+}
+
+TEST(PdfExport, TheRedlineOfAPdfNewVersionNotesTheRemovedWordsInTheMargin) {
+  const Compared c = pdfPair();
+  const DocumentModel out = readBack(comparisonPdf(c.source, PrintLayout::Redline));
+  // The table's "42" became "57": its note, beside the page, says what was there.
+  const auto kind = wordAt(out, 0, QStringLiteral("Sostituito"));
+  const auto page = wordAt(out, 0, QStringLiteral("57"));
+  ASSERT_TRUE(kind);
+  ASSERT_TRUE(page);
+  EXPECT_GT(kind->x(), page->x());
+  EXPECT_TRUE(flat(out.text).contains(QStringLiteral("tolto, a margine")));
+}
+
+// One page of text; `stamped` adds a stamp whose appearance says "APPROVATO".
+QByteArray stampPdf(bool stamped) {
+  test::PdfWriter w;
+  QList<int> annots;
+  if (stamped) {
+    const int font = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const QByteArray look = "BT /F9 12 Tf 2 12 Td (APPROVATO) Tj ET";
+    const int ap = w.add("<< /Type /XObject /Subtype /Form /BBox [0 0 90 30] /Resources << /Font "
+                         "<< /F9 " +
+                         QByteArray::number(font) + " 0 R >> >> /Length " +
+                         QByteArray::number(look.size()) + " >>\nstream\n" + look + "\nendstream");
+    annots << w.add("<< /Type /Annot /Subtype /Stamp /Rect [150 300 240 330] /AP << /N " +
+                    QByteArray::number(ap) + " 0 R >> >>");
+  }
+  w.addPage(test::textAt(20, 50, 12, "Contratto firmato"), annots);
+  return w.finish();
+}
+
+TEST(PdfExport, AnnotationsOfAPdfPageComeAlongAsTheWindowShowsThem) {
+  const Compared c({"a.pdf", stampPdf(false)}, {"b.pdf", stampPdf(true)});
+  const DocumentModel out = readBack(comparisonPdf(c.source, PrintLayout::Both));
+  const auto stamp = wordAt(out, 0, QStringLiteral("APPROVATO"));
+  ASSERT_TRUE(stamp);
+  EXPECT_GT(stamp->x(), out.pdf->pages[0].w / 2); // on the new version's page
+  EXPECT_TRUE(wordAt(out, 0, QStringLiteral("Contratto firmato")));
+}
+
+TEST(PdfExport, AWordRedlineShowsTheRemovedWordsAsTextAndListsEveryChange) {
+  using test::minimalDocx;
+  const Compared c(
+      File{"a.docx", minimalDocx(QStringLiteral("<w:p><w:r><w:t>Il cane dorme sul divano "
+                                                "rosso.</w:t></w:r></w:p>"))},
+      File{"b.docx", minimalDocx(QStringLiteral("<w:p><w:r><w:t>Il gatto dorme sul divano "
+                                                "blu.</w:t></w:r></w:p>"))});
+  ASSERT_EQ(c.result.hunks.size(), 2u);
+  const DocumentModel out = readBack(comparisonPdf(c.source, PrintLayout::Redline));
+  ASSERT_EQ(out.pdf->pages.size(), 2u);
+  for (const char *word : {"cane", "gatto", "rosso", "blu"}) {
+    EXPECT_TRUE(wordAt(out, 0, QString::fromLatin1(word))) << word;
+  }
+  EXPECT_TRUE(flat(out.text).contains(QStringLiteral("2 differenze")));
+  EXPECT_TRUE(flat(out.text).contains(QStringLiteral("tolto")));
+  EXPECT_FALSE(flat(out.text).contains(QStringLiteral("spostato"))); // no move, no legend entry
+  for (const char *item : {"1.", "2."}) {
+    EXPECT_TRUE(wordAt(out, 1, QString::fromLatin1(item))) << item;
+  }
+}
+
+TEST(PdfExport, AFailedWriteLeavesNoFileUnderTheChosenName) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("missing/out.pdf"));
+  EXPECT_THROW(writePdfFile(path, "%PDF-1.4"), std::runtime_error);
+  EXPECT_FALSE(QFile::exists(path));
+  const QString ok = dir.filePath(QStringLiteral("out.pdf"));
+  writePdfFile(ok, "%PDF-1.4");
+  EXPECT_EQ(readFile(ok), QByteArray("%PDF-1.4"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary left behind
+}
+
+} // namespace
+} // namespace tessaro
