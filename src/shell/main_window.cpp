@@ -2,10 +2,13 @@
 
 #include "core/strings.h"
 #include "nav/render_controller.h"
+#include "shell/pdf_download.h"
 #include "shell/top_bar.h"
+#include "shell/word_download.h"
 #include "shell/workspace.h"
 #include "ui/ask_dialog.h"
 #include "ui/busy_veil.h"
+#include "ui/download_menu.h"
 #include "ui/buttons.h"
 #include "ui/landing_screen.h"
 #include "ui/theme.h"
@@ -45,6 +48,7 @@ MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
   connect(m_topBar->newButton(), &QAbstractButton::clicked, this, &MainWindow::newComparison);
   connect(m_workspace->invertButton(), &QAbstractButton::clicked, this,
           [this] { m_runner.invert(); });
+  connectDownloads();
   RenderController &renderer = m_workspace->renderer();
   connect(&renderer, &RenderController::firstPagesShown, this, [this] { busy(false); });
   connect(&renderer, &RenderController::failed, this, [this](const QString &message) {
@@ -55,6 +59,26 @@ MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::connectDownloads() {
+  auto *word = new WordDownload(*this);
+  word->setParent(this);
+  // The menu names the files of the comparison on screen each time it opens.
+  connect(m_topBar->downloadButton(), &QAbstractButton::clicked, this, [this, word] {
+    if (m_runner.sides[0] && m_runner.sides[1]) {
+      m_topBar->downloadMenu()->setFileNames(m_runner.sides[0]->file.name,
+                                             m_runner.sides[1]->file.name);
+      m_topBar->downloadMenu()->setWordNote(word->note());
+    }
+  });
+  connect(m_topBar, &TopBar::downloadRequested, this, [this, word](const QString &kind) {
+    if (kind == u"docx") {
+      word->start();
+    } else {
+      downloadPdf(*this, kind);
+    }
+  });
+}
 
 void MainWindow::busy(bool on, const QString &text) {
   m_busy->busy(on, text);

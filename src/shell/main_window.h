@@ -57,6 +57,8 @@ protected:
   void dropEvent(QDropEvent *event) override;
 
 private:
+  // The Download menu's items: the comparison as PDF in its layouts, or as Word.
+  void connectDownloads();
   bool workspaceShowing() const;
   void dropOnWorkspace(const QList<FileRef> &files, int side);
   void newComparison();
