@@ -1,6 +1,10 @@
 #include "shell/top_bar.h"
 
+#include "core/compare.h"
+#include "core/tokenizer.h"
+#include "nav/change_panel.h"
 #include "nav/meter.h"
+#include "nav/view_state.h"
 #include "ui/buttons.h"
 #include "ui/download_menu.h"
 
@@ -127,6 +131,23 @@ TEST_F(TopBarTest, TheCounterReadsNoneAndTheArrowsAreOffWithoutChanges) {
   EXPECT_FALSE(bar->meter()->labelShown());
   window.resize(1300, 700);
   EXPECT_TRUE(QTest::qWaitFor([&] { return bar->meter()->labelShown(); }));
+}
+
+TEST_F(TopBarTest, TheCounterFollowsTheCurrentChangeAndTheListedChanges) {
+  DocumentModel a, b;
+  a.text = QStringLiteral("uno due tre quattro cinque sei sette otto nove dieci undici dodici");
+  b.text = QStringLiteral("uno DUE tre quattro cinque sei sette nuovo otto nove dieci undici");
+  a.tk = tokenize(a.text);
+  b.tk = tokenize(b.text);
+  ViewState state;
+  ChangePanel panel(state);
+  bar->follow(state, panel);
+  panel.renderPanel(compare(a, b), a, b);
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("– di 3"));
+  state.setCurrent(1);
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("2 di 3"));
+  state.setZoom(0.75);
+  EXPECT_EQ(bar->zoomValueButton()->text(), QStringLiteral("75%"));
 }
 
 TEST_F(TopBarTest, TheDownloadMenuOpensOnItsFirstItemAndMovesWithTheArrows) {
