@@ -51,20 +51,6 @@ CompareOptions parseOptions(const QStringList &args) {
   return o;
 }
 
-FileRef fileRef(const QString &path) {
-  const QFileInfo info(path);
-  if (!info.isFile()) {
-    throw UserError(QStringLiteral("File non trovato: %1").arg(path));
-  }
-  FileRef f;
-  f.name = info.fileName();
-  f.path = info.absoluteFilePath();
-  f.size = info.size();
-  f.mime = QMimeDatabase().mimeTypeForFile(info).name();
-  f.lastModified = info.lastModified().toMSecsSinceEpoch();
-  return f;
-}
-
 // The terminal side of a comparison run: progress and notes on stderr, no questions asked.
 class TerminalHost : public RunHost {
 public:
@@ -100,6 +86,20 @@ private:
 };
 
 } // namespace
+
+FileRef fileRef(const QString &path) {
+  const QFileInfo info(path);
+  if (!info.isFile()) {
+    throw UserError(QStringLiteral("File non trovato: %1").arg(path));
+  }
+  FileRef f;
+  f.name = info.fileName();
+  f.path = info.absoluteFilePath();
+  f.size = info.size();
+  f.mime = QMimeDatabase().mimeTypeForFile(info).name();
+  f.lastModified = info.lastModified().toMSecsSinceEpoch();
+  return f;
+}
 
 int compareCommand(const QStringList &args) {
   const CompareOptions o = parseOptions(args);

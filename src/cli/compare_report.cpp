@@ -100,6 +100,21 @@ Colours coloursFor(FILE *stream) {
 
 } // namespace
 
+void writeHunk(JsonWriter &out, const std::array<Side, 2> &sides, const Hunk &h) {
+  out.beginObject().field("id", h.id).field("type", h.type).field("a0", h.a0).field("a1", h.a1);
+  out.field("b0", h.b0).field("b1", h.b1);
+  if (h.partner) {
+    out.field("partner", *h.partner).field("moveSide", h.moveSide.value_or(0));
+  }
+  out.field("old", rangeText(sides[0].model, h.a0, h.a1));
+  out.field("new", rangeText(sides[1].model, h.b0, h.b1));
+  if (h.vis) {
+    out.key("vis");
+    writeVisual(out, *h.vis);
+  }
+  out.endObject();
+}
+
 void writeJson(const std::array<Side, 2> &sides, const ComparisonResult &r,
                const SideReaders &readers) {
   JsonWriter out;
@@ -115,18 +130,7 @@ void writeJson(const std::array<Side, 2> &sides, const ComparisonResult &r,
   }
   out.endArray().key("hunks").beginArray();
   for (const Hunk &h : r.hunks) {
-    out.beginObject().field("id", h.id).field("type", h.type).field("a0", h.a0).field("a1", h.a1);
-    out.field("b0", h.b0).field("b1", h.b1);
-    if (h.partner) {
-      out.field("partner", *h.partner).field("moveSide", h.moveSide.value_or(0));
-    }
-    out.field("old", rangeText(sides[0].model, h.a0, h.a1));
-    out.field("new", rangeText(sides[1].model, h.b0, h.b1));
-    if (h.vis) {
-      out.key("vis");
-      writeVisual(out, *h.vis);
-    }
-    out.endObject();
+    writeHunk(out, sides, h);
   }
   out.endArray().key("notes").beginArray();
   for (const ChangeNote &n : r.notes) {

@@ -4,12 +4,15 @@
 #include "core/records.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <exception>
 
 namespace {
@@ -48,7 +51,14 @@ argomenti (il messaggio è su stderr), 3 errore interno.
 } // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  // Pages are laid out and drawn with Qt Gui, which needs a platform: the headless one here.
+  const bool drawsPages = argc > 1 && std::strcmp(argv[1], "render") == 0;
+  if (drawsPages && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  const std::unique_ptr<QCoreApplication> app =
+      drawsPages ? std::make_unique<QGuiApplication>(argc, argv)
+                 : std::make_unique<QCoreApplication>(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tessaro-cli"));
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   QStringList args = QCoreApplication::arguments();

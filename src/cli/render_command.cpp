@@ -1,12 +1,172 @@
-// tessaro-cli render: pages drawn as PNG files with their marks.
+// `tessaro-cli render LEFT RIGHT --out DIR`: both sides' pages drawn as the window draws them,
+// as PNG files with their marks, and where every mark box stands in DIR/render.json.
 #include "cli/commands.h"
 
-#include "core/records.h"
+#include "cli/compare_report.h"
+#include "cli/json_writer.h"
+#include "cli/readers.h"
+#include "core/run.h"
+#include "views/page_painter.h"
+#include "views/render_docx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <future>
 
 namespace tessaro::cli {
+namespace {
 
-int renderCommand(const QStringList &) {
-  throw UserError(QStringLiteral("Questo comando non è ancora disponibile."));
+constexpr double MIN_ZOOM = 0.1, MAX_ZOOM = 8;
+
+struct RenderOptions {
+  QString left, right, out;
+  double zoom = 1;
+  std::array<QString, 2> modes{QStringLiteral("accept"), QStringLiteral("accept")};
+};
+
+RenderOptions parseOptions(const QStringList &args) {
+  RenderOptions o;
+  QStringList files;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString &a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == u"--out" && hasValue) {
+      o.out = args[++i];
+    } else if (a == u"--zoom" && hasValue) {
+      bool ok = false;
+      o.zoom = args[++i].toDouble(&ok);
+      if (!ok || !(o.zoom >= MIN_ZOOM && o.zoom <= MAX_ZOOM)) {
+        throw UserError(QStringLiteral("--zoom vuole un numero tra 0.1 e 8."));
+      }
+    } else if (a == u"--left-mode" || a == u"--right-mode") {
+      if (!hasValue || (args[i + 1] != u"accept" && args[i + 1] != u"reject")) {
+        throw UserError(QStringLiteral("%1 vuole accept o reject.").arg(a));
+      }
+      o.modes[a == u"--left-mode" ? 0 : 1] = args[++i];
+    } else if (a.startsWith(u"--")) {
+      throw UserError(QStringLiteral("Opzione sconosciuta o incompleta: %1").arg(a));
+    } else {
+      files << a;
+    }
+  }
+  if (files.size() != 2 || o.out.isEmpty()) {
+    throw UserError(
+        QStringLiteral("Servono due file e una cartella: tessaro-cli render SINISTRA DESTRA "
+                       "--out CARTELLA."));
+  }
+  o.left = files[0];
+  o.right = files[1];
+  return o;
+}
+
+struct DrawnSide {
+  RenderedSide side;
+  std::vector<QSize> sizes; // of the PNG files
+};
+
+QSize pixelSize(const PagePlan &page, double zoom) {
+  return {std::max(1, static_cast<int>(std::ceil(page.size.width() * zoom))),
+          std::max(1, static_cast<int>(std::ceil(page.size.height() * zoom)))};
+}
+
+// Lays the side out and writes its pages, on the calling thread (layout and drawing stay on one
+// thread, as in the window's worker).
+DrawnSide drawSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result,
+                   const QString &dir, double zoom) {
+  DrawnSide out;
+  out.side = renderWordSide(sides[0].model, sides[1].model, i, result, false);
+  PageStyle style = PageStyle::screen(false);
+  style.paperShadow = Qt::transparent; // each PNG is the page alone
+  for (const PagePlan &page : out.side.pages) {
+    const QSize px = pixelSize(page, zoom);
+    QImage img(px, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.scale(zoom, zoom);
+    paintPage(painter, page, style, MarkState{}, QRectF(QPointF(0, 0), page.size));
+    painter.end();
+    const QString file =
+        QStringLiteral("%1/page-%2.png").arg(dir).arg(page.number, 4, 10, QLatin1Char('0'));
+    if (!img.save(file, "PNG")) {
+      throw UserError(QStringLiteral("Non riesco a scrivere %1.").arg(file));
+    }
+    out.sizes.push_back(px);
+  }
+  return out;
+}
+
+void writeSide(JsonWriter &json, const DrawnSide &d, double zoom) {
+  json.beginObject().field("kind", d.side.kind).key("pages").beginArray();
+  for (const QSize &s : d.sizes) {
+    json.beginObject().field("w", s.width()).field("h", s.height()).endObject();
+  }
+  json.endArray().key("marks").beginArray();
+  const QString &text = d.side.model->text;
+  for (const PagePlan &page : d.side.pages) {
+    for (const MarkBox &m : page.marks) {
+      if (!m.live || m.redline) {
+        continue; // the quiet copies of a header or footer are drawn, never located
+      }
+      const QRectF r = m.rect;
+      json.beginObject().field("h", m.h).field("cls", markClassName(m.cls));
+      json.field("kind", markKindName(m.kind)).field("page", page.number);
+      json.key("rect").beginArray().value(r.left() * zoom).value(r.top() * zoom);
+      json.value(r.right() * zoom).value(r.bottom() * zoom).endArray();
+      json.field("text", m.kind == MarkKind::Mark ? text.mid(m.s, m.e - m.s) : QString());
+      json.endObject();
+    }
+  }
+  json.endArray().endObject();
+}
+
+} // namespace
+
+int renderCommand(const QStringList &args) {
+  const RenderOptions o = parseOptions(args);
+  const SideReaders readers = cliReaders();
+  std::array<Side, 2> sides{readSide(fileRef(o.left), readers),
+                            readSide(fileRef(o.right), readers)};
+  for (size_t i = 0; i < 2; ++i) {
+    if (sides[i].kind != u"docx") {
+      throw UserError(QStringLiteral("%1: per ora tessaro-cli render disegna solo documenti Word "
+                                     "(.docx); le pagine dei PDF arriveranno con la vista PDF.")
+                          .arg(sides[i].file.name));
+    }
+    sides[i].mode = o.modes[i];
+  }
+  const ComparisonResult result = compareSides(sides, readers);
+  const std::array<QString, 2> names{QStringLiteral("left"), QStringLiteral("right")};
+  std::array<std::future<DrawnSide>, 2> work;
+  for (int i = 0; i < 2; ++i) {
+    const QString dir = QDir(o.out).filePath(names[static_cast<size_t>(i)]);
+    if (!QDir().mkpath(dir)) {
+      throw UserError(QStringLiteral("Non riesco a creare la cartella %1.").arg(dir));
+    }
+    work[static_cast<size_t>(i)] = std::async(std::launch::async, drawSide, std::cref(sides), i,
+                                              std::cref(result), dir, o.zoom);
+  }
+  const std::array<DrawnSide, 2> drawn{work[0].get(), work[1].get()};
+  JsonWriter json;
+  json.beginObject().field("zoom", o.zoom).key("hunks").beginArray();
+  for (const Hunk &h : result.hunks) {
+    writeHunk(json, sides, h);
+  }
+  json.endArray();
+  for (size_t i = 0; i < 2; ++i) {
+    json.key(i == 0 ? "left" : "right");
+    writeSide(json, drawn[i], o.zoom);
+  }
+  json.endObject();
+  QFile file(QDir(o.out).filePath(QStringLiteral("render.json")));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(json.str().c_str()) < 0) {
+    throw UserError(QStringLiteral("Non riesco a scrivere %1.").arg(file.fileName()));
+  }
+  return result.hunks.empty() && result.notes.empty() ? EXIT_SAME : EXIT_DIFFERENT;
 }
 
 } // namespace tessaro::cli

@@ -21,6 +21,12 @@ inline constexpr long long ROMAN_MAX = 100'000; // larger list numbers are writt
 inline constexpr int TABLE_MAX_SPAN = 63;          // grid columns one table cell may cover
 inline constexpr int NUM_LABEL_MAX_CHARS = 1'000;  // a list label, as a level text expands
 
+// Word page views
+inline constexpr int PAGINATE_MAX_PAGES = 2'000;   // pages examined when splitting long pages
+inline constexpr int LAYOUT_MAX_TABLE_DEPTH = 32;  // tables in cells in tables; deeper ones empty
+inline constexpr int PICTURE_MAX_DRAW_PX = 4'096;  // a decoded picture's side, in device pixels
+inline constexpr int64_t PICTURE_CACHE_BYTES = 96ll << 20; // decoded pictures kept for drawing
+
 // PDF documents
 inline constexpr int PDF_MAX_PAGES = 100'000;
 inline constexpr int DER_MAX_DEPTH = 64;
@@ -31,5 +37,7 @@ inline constexpr int64_t PDF_MAX_MESSAGE = 1ll << 30; // one message on the help
 inline constexpr int64_t PDF_MAX_DRAW_PIXELS = 1ll << 26; // one drawn page: 64 Mpx, 192 MB of RGB
 inline constexpr int PDF_HELPER_OPEN_DOCUMENTS = 2; // documents a helper keeps open for drawing
 inline constexpr int PDF_HELPER_DISPLAY_LISTS = 32; // page display lists kept per open document
+// Drawn PDF page images the window keeps; pages far from view are released past it.
+inline constexpr int64_t PAGE_IMAGES_BUDGET = 256ll << 20;
 
 } // namespace tessaro::limits

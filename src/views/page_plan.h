@@ -42,6 +42,8 @@ struct MarkBox {
   bool live = true;  // false in the quiet copies of a header or footer: drawn, never measured
   int s = 0, e = 0;  // Mark: the offsets of the side's text that the box covers
   QString label;     // Picture, Box: the tag shown ("Aggiunta", "Tolta")
+  // Mark: removed text of the redline form, drawn in the text itself; the box only locates it.
+  bool redline = false;
 };
 
 struct WordPageContent; // views: the laid-out lines, pictures and furniture of one Word page

@@ -1,0 +1,139 @@
+#include "views/document_fonts.h"
+
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QRawFont>
+
+#include <map>
+
+#include <mutex>
+
+// Resources of a static library must be registered by hand, from the global namespace.
+static void initDocumentFontResources() { Q_INIT_RESOURCE(tessaro_document_fonts); }
+
+namespace tessaro {
+namespace {
+
+struct StandIn {
+  const char16_t *name; // lower case
+  const char16_t *family;
+};
+
+constexpr StandIn STAND_INS[] = {
+    {u"calibri", u"Carlito"},
+    {u"cambria", u"Caladea"},
+    {u"arial", u"Liberation Sans"},
+    {u"helvetica", u"Liberation Sans"},
+    {u"times new roman", u"Liberation Serif"},
+    {u"times", u"Liberation Serif"},
+    {u"courier new", u"Liberation Mono"},
+    {u"courier", u"Liberation Mono"},
+};
+
+bool containsAny(const QString &name, std::initializer_list<const char16_t *> parts) {
+  for (const char16_t *part : parts) {
+    if (name.contains(QStringView(part))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+void loadDocumentFonts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    initDocumentFontResources();
+    QDirIterator it(QStringLiteral(":/document-fonts"));
+    while (it.hasNext()) {
+      if (QFontDatabase::addApplicationFont(it.next()) < 0) {
+        qWarning("tessaro: the document font %s could not be loaded", qPrintable(it.filePath()));
+      }
+    }
+  });
+}
+
+QStringList fontStack(const QString &typeface) {
+  const QString name = typeface.trimmed().toLower();
+  QStringList stack;
+  if (!typeface.trimmed().isEmpty()) {
+    stack << typeface.trimmed();
+  }
+  for (const StandIn &s : STAND_INS) {
+    if (name == QStringView(s.name)) {
+      stack << QString::fromUtf16(s.family);
+    }
+  }
+  if (containsAny(name, {u"mono", u"courier"})) {
+    stack << QStringLiteral("Liberation Mono") << QStringLiteral("DejaVu Sans Mono");
+  } else if (containsAny(name, {u"arial", u"helvetica", u"calibri", u"aptos", u"verdana", u"segoe",
+                                u"sans"})) {
+    stack << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
+          << QStringLiteral("DejaVu Sans");
+  } else {
+    stack << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif")
+          << QStringLiteral("DejaVu Serif");
+  }
+  stack.removeDuplicates();
+  return stack;
+}
+
+namespace {
+
+int be16(const QByteArray &t, int at) {
+  return static_cast<int16_t>((static_cast<uint8_t>(t[at]) << 8) | static_cast<uint8_t>(t[at + 1]));
+}
+int ube16(const QByteArray &t, int at) {
+  return (static_cast<uint8_t>(t[at]) << 8) | static_cast<uint8_t>(t[at + 1]);
+}
+
+double measureSingleLine(const QFont &font) {
+  QFont probe(font);
+  probe.setPointSizeF(48);
+  const QRawFont raw = QRawFont::fromFont(probe);
+  const QByteArray head = raw.fontTable("head"), hhea = raw.fontTable("hhea");
+  const QByteArray os2 = raw.fontTable("OS/2");
+  const double upem = head.size() >= 20 ? ube16(head, 18) : 0;
+  if (upem <= 0 || hhea.size() < 10) {
+    const QFontMetricsF fm(probe);
+    return fm.lineSpacing() / (48 * 4.0 / 3);
+  }
+  const double header = (be16(hhea, 4) - be16(hhea, 6) + be16(hhea, 8)) / upem;
+  const double windows = os2.size() >= 78 ? (ube16(os2, 74) + ube16(os2, 76)) / upem : 0;
+  return std::max(header, windows);
+}
+
+} // namespace
+
+double singleLineEms(const QFont &font) {
+  static std::mutex mutex;
+  static std::map<QString, double> cache;
+  const QString key = QStringLiteral("%1/%2/%3")
+                          .arg(QFontInfo(font).family())
+                          .arg(font.weight())
+                          .arg(font.italic());
+  {
+    const std::lock_guard lock(mutex);
+    if (const auto it = cache.find(key); it != cache.end()) {
+      return it->second;
+    }
+  }
+  const double ems = measureSingleLine(font);
+  const std::lock_guard lock(mutex);
+  cache.emplace(key, ems);
+  return ems;
+}
+
+QFont pageFont(const QStringList &families, double px) {
+  QFont f;
+  f.setFamilies(families);
+  f.setPointSizeF(px * 0.75); // resolved at 96 dpi by the layout device: px = pt × 4/3
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setKerning(true);
+  return f;
+}
+
+} // namespace tessaro

@@ -1,0 +1,30 @@
+// The document fonts: metric-compatible stand-ins for the typefaces Word documents name most
+// (Carlito for Calibri, Caladea for Cambria, Liberation for Arial, Helvetica, Times New Roman and
+// Courier New), built into the program with DejaVu as the last fallback, so that lines break the
+// same on every machine.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace tessaro {
+
+// Registers the built-in document fonts with the font database; cheap after the first call,
+// callable from any thread.
+void loadDocumentFonts();
+
+// The families to try for a typeface named in a document: the typeface, its built-in stand-in,
+// then a family of its kind (monospaced, sans-serif or serif), DejaVu last.
+QStringList fontStack(const QString &typeface);
+
+// A font of `families` at `px` pixels, with the settings every page text uses: no hinting, and
+// pair kerning as current Word documents ask for it (their defaults kern from 1 point).
+QFont pageFont(const QStringList &families, double px);
+
+// The height of Word's single line for `font`, in ems: the larger of the Windows ascent plus
+// descent and the horizontal header's ascent, descent and line gap (1.22 for Calibri, 1.15 for
+// Times New Roman and Arial).
+double singleLineEms(const QFont &font);
+
+} // namespace tessaro

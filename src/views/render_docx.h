@@ -1,0 +1,60 @@
+// A Word side drawn as pages: the layout of its content with every change marked, the pages cut
+// where the file saved page breaks and where they run too long, headers, footers, floating
+// pictures and page numbers on every page.
+#pragma once
+
+#include "views/page_plan.h"
+#include "views/side_marks.h"
+#include "views/word_layout_p.h"
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+namespace tessaro {
+
+// What a Word side's layout keeps to locate any one of its characters, and to lay its header
+// and footer out again once the number of pages is known.
+struct WordLayout {
+  std::vector<WordFragment> nodes; // the drawn fragments, in the order of `nodeStarts`
+  std::shared_ptr<WordBox> head, foot;
+  struct Place {
+    int page = 0;
+    QPointF at;
+  };
+  std::unordered_map<const WordBox *, Place> places; // where each box's live copy stands
+  // For laying the header and footer out again.
+  SideMarks marks;
+  std::map<int, PictureChange> pictures;
+  MarkCursor headCursor, footCursor;
+  size_t footBegin = 0; // the footer's first fragment (the header's are the first ones)
+};
+
+// Draws side `sideIdx` of the comparison of `original` with `revised` (Word models, tokenized)
+// with its marks; `redline` brings the original's removed text back, struck through, into the
+// new version (side 1 only). Pages are cut only at saved page breaks.
+RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised, int sideIdx,
+                        const ComparisonResult &result, bool redline);
+
+// Splits pages whose content runs past the text area by more than 12 % (no saved page breaks)
+// or 50 % (saved breaks), moving whole blocks; at most the first 2,000 pages are examined.
+void paginateByHeight(RenderedSide &side);
+
+// Header and footer on every page (live on the first and last page, quiet copies elsewhere),
+// floating pictures placed, page numbers filled in, `hunkPage` set.
+void finishDocxPages(RenderedSide &side);
+
+// renderDocx, paginateByHeight and finishDocxPages: the pages of a Word side as the window and
+// the exports show them. Uses QImage-safe classes only, so it may run on a worker thread, and
+// what it returns may be painted and measured on any thread.
+// With `firstPages` above 0, a quick preview: only the first pages, as they will look (the page
+// count that NUMPAGES shows and the pages of later changes come with the full layout).
+RenderedSide renderWordSide(const DocumentModel &original, const DocumentModel &revised,
+                            int sideIdx, const ComparisonResult &result, bool redline,
+                            int firstPages = 0);
+
+// The box of the character at `offset` of a laid-out Word side's text: the last drawn fragment
+// that begins at or before it, measured at that character; none before the first fragment.
+std::optional<CharBox> wordCharBox(const RenderedSide &side, int offset);
+
+} // namespace tessaro

@@ -1,0 +1,132 @@
+// What a laid-out Word page is made of: boxes of shaped text, table rules, pictures and
+// page-number fields, each box in its own coordinates and placed on the page. A box is laid out
+// once and shared by every page that shows it (the header and footer stand on all of them).
+#pragma once
+
+#include "views/page_plan.h"
+#include "word/docx_model.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLineF>
+#include <QPointF>
+#include <QRectF>
+#include <QStringList>
+#include <QTextCharFormat>
+
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace tessaro {
+
+// A font as a plain description, so that text shaped on one thread can be drawn on another
+// (font objects belong to the thread that made them).
+struct FontKey {
+  QString family, style;
+  double px = 0;
+  int weight = 400;
+  bool italic = false;
+  friend bool operator<(const FontKey &a, const FontKey &b) {
+    return std::tie(a.family, a.style, a.px, a.weight, a.italic) <
+           std::tie(b.family, b.style, b.px, b.weight, b.italic);
+  }
+};
+
+// Glyphs of one font and colour; positions relative to the text's origin.
+struct GlyphSpan {
+  FontKey font;
+  QColor color; // invalid: the page's text colour
+  bool underline = false, strike = false;
+  std::vector<quint32> glyphs;
+  std::vector<QPointF> positions;
+};
+
+struct ShapedLine {
+  double y = 0, h = 0; // the line's glyph box
+  double ascent = 0;
+  int start = 0, len = 0; // in the paragraph's laid-out text
+  // x at the line's ends and at the edges of each word, by position; the positions inside a
+  // word are spread evenly between them
+  std::vector<std::pair<int, float>> edges;
+  std::vector<GlyphSpan> spans;
+  double x(int pos) const;
+};
+
+// A paragraph's laid-out lines, kept as glyphs and character edges.
+struct ShapedText {
+  std::vector<ShapedLine> lines;
+  // The line holding position `pos` (the last line for positions past the end).
+  const ShapedLine *lineFor(int pos) const;
+};
+
+// Lines [line0, line1) of a shaped paragraph; the lines' positions are relative to `at`.
+struct WordText {
+  std::shared_ptr<const ShapedText> text;
+  int line0 = 0, line1 = 0;
+  QPointF at;
+};
+
+struct WordPicture {
+  QRectF rect;
+  std::shared_ptr<const PicturePiece> img; // without `src` the striped placeholder is drawn
+};
+
+// A PAGE or NUMPAGES field: the number is written at paint time, from `left` on the baseline, in
+// the run's format over the paragraph's font.
+struct WordField {
+  QPointF left;
+  QTextCharFormat format;
+  QStringList families;
+  double px = 16;
+  QColor color;
+  bool numPages = false;
+};
+
+struct WordFill {
+  QRectF rect;
+  QColor color;
+};
+
+// A floating picture; its place on the page is worked out once the page is known.
+struct FloatingPicture {
+  WordPicture pic; // `rect` holds the size only
+  PictureAnchor anchor;
+  std::optional<MarkBox> mark; // a changed picture's outline, at the picture's origin
+};
+
+// One laid-out block (a paragraph part or a table), or a header or footer, at its own origin.
+struct WordBox {
+  double w = 0, h = 0;
+  bool hasText = false;        // text or a table: the page has content
+  std::vector<WordFill> fills; // highlight colours behind the text
+  std::vector<WordText> texts;
+  std::vector<QLineF> rules; // table borders
+  std::vector<WordPicture> pictures;
+  std::vector<WordField> fields;
+  std::vector<MarkBox> marks;
+  std::vector<FloatingPicture> floating;
+  std::vector<int> fragments; // indices of the side's drawn fragments that stand in this box
+};
+
+struct PlacedBox {
+  std::shared_ptr<const WordBox> box;
+  QPointF at;
+  bool live = true; // false for the quiet copies of the header and footer
+};
+
+struct WordPageContent {
+  std::vector<PlacedBox> boxes;
+  std::vector<WordPicture> behind;   // floating pictures behind the text
+  std::vector<WordPicture> floating; // floating pictures over it
+  int pageCount = 1;                 // what NUMPAGES shows
+};
+
+// Draws what lies under the text and the marks: floating pictures behind the text, highlights.
+void paintWordUnder(QPainter &painter, const WordPageContent &content, const QRectF &exposed);
+// Draws the text, tables, inline and floating pictures and page numbers, in page pixels.
+void paintWordContent(QPainter &painter, const WordPageContent &content, int pageNumber,
+                      const QRectF &exposed);
+
+} // namespace tessaro

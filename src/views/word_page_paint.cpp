@@ -1,0 +1,163 @@
+// Drawing the content of a laid-out Word page.
+#include "views/word_page.h"
+
+#include "views/change_colors.h"
+#include "views/document_fonts.h"
+#include "views/word_layout_p.h"
+#include "views/word_pictures.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QTextLine>
+
+#include <cmath>
+#include <map>
+
+namespace tessaro {
+namespace {
+
+constexpr double STRIPE = 6; // width of each band of the missing-picture pattern
+
+// Text may run past a box's sides (an unbreakable line), never above or below it.
+QRectF boxRect(const PlacedBox &b) {
+  return QRectF(b.at, QSizeF(b.box->w, b.box->h)).adjusted(-1e5, -2, 1e5, 2);
+}
+
+void stripes(QPainter &p, const QRectF &r) {
+  p.save();
+  p.setClipRect(r, Qt::IntersectClip);
+  p.fillRect(r, QColor::fromRgba(STRIPE_LIGHT));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor::fromRgba(STRIPE_DARK));
+  // Bands at 45°: each dark band is a parallelogram between two diagonals 6 px apart.
+  const double period = 2 * STRIPE * std::sqrt(2.0);
+  const double span = r.width() + r.height();
+  for (double t = -r.height(); t < span; t += period) {
+    const double x = r.left() + t;
+    QPainterPath band;
+    band.moveTo(x, r.bottom());
+    band.lineTo(x + period / 2, r.bottom());
+    band.lineTo(x + period / 2 + r.height(), r.top());
+    band.lineTo(x + r.height(), r.top());
+    band.closeSubpath();
+    p.drawPath(band);
+  }
+  p.restore();
+}
+
+void picture(QPainter &p, const WordPicture &pic) {
+  const QTransform &t = p.worldTransform();
+  const double scale = std::max(std::hypot(t.m11(), t.m12()), 0.05);
+  const QSize px(std::max(1, static_cast<int>(std::ceil(pic.rect.width() * scale))),
+                 std::max(1, static_cast<int>(std::ceil(pic.rect.height() * scale))));
+  const QImage img = pic.img ? pictureImage(pic.img, px) : QImage();
+  if (img.isNull()) {
+    stripes(p, pic.rect);
+  } else {
+    p.drawImage(pic.rect, img);
+  }
+}
+
+void pictures(QPainter &p, const std::vector<WordPicture> &list, const QRectF &exposed) {
+  for (const WordPicture &pic : list) {
+    if (pic.rect.intersects(exposed)) {
+      picture(p, pic);
+    }
+  }
+}
+
+// Fonts of this thread for the descriptions of shaped text, for one painting.
+class RawFonts {
+public:
+  const QRawFont &of(const FontKey &k) {
+    auto [it, made] = m_fonts.try_emplace(k);
+    if (made) {
+      QFont f(k.family);
+      f.setStyleName(k.style);
+      f.setWeight(static_cast<QFont::Weight>(k.weight));
+      f.setItalic(k.italic);
+      f.setHintingPreference(QFont::PreferNoHinting);
+      it->second = QRawFont::fromFont(f);
+      it->second.setPixelSize(k.px);
+    }
+    return it->second;
+  }
+
+private:
+  std::map<FontKey, QRawFont> m_fonts;
+};
+
+void text(QPainter &p, const WordText &t, RawFonts &fonts) {
+  const QColor ink = QColor::fromRgba(PAGE_TEXT);
+  for (int i = t.line0; i < t.line1; ++i) {
+    for (const GlyphSpan &span : t.text->lines[static_cast<size_t>(i)].spans) {
+      QGlyphRun run;
+      run.setRawFont(fonts.of(span.font));
+      run.setGlyphIndexes(QList<quint32>(span.glyphs.begin(), span.glyphs.end()));
+      run.setPositions(QList<QPointF>(span.positions.begin(), span.positions.end()));
+      run.setUnderline(span.underline);
+      run.setStrikeOut(span.strike);
+      p.setPen(span.color.isValid() ? span.color : ink);
+      p.drawGlyphRun(t.at, run);
+    }
+  }
+}
+
+void box(QPainter &p, const WordBox &b, QPointF at, int pageNumber, int pageCount,
+         RawFonts &fonts) {
+  p.save();
+  p.translate(at);
+  for (const WordText &t : b.texts) {
+    text(p, t, fonts);
+  }
+  if (!b.rules.empty()) {
+    p.setPen(QPen(QColor::fromRgba(TABLE_BORDER), 1, Qt::SolidLine, Qt::FlatCap));
+    p.drawLines(b.rules.data(), static_cast<int>(b.rules.size()));
+  }
+  for (const WordPicture &pic : b.pictures) {
+    picture(p, pic);
+  }
+  for (const WordField &f : b.fields) {
+    // Laid out for the same device as the page text, so the number matches its neighbours.
+    const QFont font = f.format.font().resolve(pageFont(f.families, f.px));
+    QTextLayout number(QString::number(f.numPages ? pageCount : pageNumber), font, layoutDevice());
+    number.beginLayout();
+    QTextLine line = number.createLine();
+    line.setLineWidth(1e4);
+    number.endLayout();
+    p.setPen(f.color);
+    number.draw(&p, QPointF(f.left.x(), f.left.y() - line.ascent()));
+  }
+  p.restore();
+}
+
+} // namespace
+
+void paintWordUnder(QPainter &painter, const WordPageContent &content, const QRectF &exposed) {
+  pictures(painter, content.behind, exposed);
+  painter.setPen(Qt::NoPen);
+  for (const PlacedBox &b : content.boxes) {
+    if (b.box->fills.empty() || !boxRect(b).intersects(exposed)) {
+      continue;
+    }
+    for (const WordFill &f : b.box->fills) {
+      painter.fillRect(f.rect.translated(b.at), f.color);
+    }
+  }
+}
+
+void paintWordContent(QPainter &painter, const WordPageContent &content, int pageNumber,
+                      const QRectF &exposed) {
+  RawFonts fonts;
+  for (const PlacedBox &b : content.boxes) {
+    if (boxRect(b).intersects(exposed)) {
+      box(painter, *b.box, b.at, pageNumber, content.pageCount, fonts);
+    }
+  }
+  pictures(painter, content.floating, exposed);
+}
+
+} // namespace tessaro

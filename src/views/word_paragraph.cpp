@@ -1,0 +1,802 @@
+// Word paragraphs: shaped once into a QTextLayout with every mark, caret, picture and field
+// placed on its text, then laid out into lines and cut into parts at saved page breaks.
+#include "views/word_layout_p.h"
+
+#include "core/strings.h"
+#include "views/change_colors.h"
+#include "views/document_fonts.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPaintDevice>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QTextLine>
+
+#include <algorithm>
+#include <climits>
+
+namespace tessaro {
+
+namespace {
+
+constexpr QChar LINE_SEP(0x2028);
+constexpr QChar ZWSP(0x200B);
+constexpr QChar EM_SPACE(0x2003);
+constexpr QChar NBSP(0x00A0);
+// A gap of a given width (tab, inline picture) is one transparent letter stretched by letter
+// spacing between two break opportunities, so that lines may break on both sides of it.
+constexpr QChar GAP('x');
+constexpr double TAB_EMS = 3;
+constexpr double SHIFT_SIZE = 0.68;
+constexpr double CARET_EMS = 1.15;
+constexpr double CARET_DROP_EMS = 0.2;
+
+class LayoutDevice : public QPaintDevice {
+public:
+  QPaintEngine *paintEngine() const override { return nullptr; }
+
+protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      return 96;
+    case PdmWidth:
+    case PdmHeight:
+      return 100000;
+    case PdmWidthMM:
+    case PdmHeightMM:
+      return 26458;
+    case PdmDepth:
+      return 32;
+    case PdmNumColors:
+      return INT_MAX;
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return static_cast<int>(devicePixelRatioFScale());
+    }
+    return 0;
+  }
+};
+
+struct Target {
+  QString text;
+  QList<QTextLayout::FormatRange> formats;
+};
+
+} // namespace
+
+const QPaintDevice *layoutDevice() {
+  static const LayoutDevice device;
+  return &device;
+}
+
+struct ParaShape {
+  bool pbb = false;
+  std::shared_ptr<QTextLayout> layout, label;
+  QFont font;
+  QStringList families;
+  double px = 16, pt = 12, lineH = 18, indL = 0, indR = 0, first = 0, before = 0, after = 0;
+  double labelMinW = 0;
+  Qt::Alignment align = Qt::AlignLeft;
+  std::vector<int> splits; // layout positions where a saved page break cuts the paragraph
+  bool breakBefore = false;
+  bool hasText = false;
+
+  struct Caret {
+    int pos;
+    bool inLabel;
+    int h;
+    MarkClass cls;
+  };
+  struct Mark {
+    int a, b;
+    int s; // text offset of `a`; -1 for removed text of the redline form
+    int h;
+    MarkClass cls;
+    bool inLabel;
+  };
+  struct Pic {
+    int pos;
+    std::shared_ptr<const PicturePiece> img;
+    QSizeF size;
+    std::optional<PictureChange> change;
+  };
+  struct Field {
+    int pos;
+    QTextCharFormat format;
+    QColor color;
+    bool numPages;
+  };
+  struct Fill {
+    int a, b;
+    QColor color;
+    bool inLabel;
+  };
+  struct Frag {
+    int index;
+    bool inLabel;
+  };
+  std::vector<Caret> carets;
+  std::vector<Mark> marks;
+  std::vector<Pic> pics;
+  std::vector<Field> fields;
+  std::vector<Fill> fills;
+  std::vector<Frag> frags;
+  std::vector<FloatingPicture> floating;
+};
+
+bool breaksBefore(const ParaShape &p) { return p.breakBefore; }
+bool pageBreakBefore(const ParaShape &p) { return p.pbb; }
+
+namespace {
+
+// Builds the text of one paragraph: the emit and caret steps over the side's cursors.
+class Shaper {
+public:
+  Shaper(LayoutContext &ctx, ParaShape &p) : m_ctx(ctx), m_p(p) {}
+
+  Target body, label;
+  bool partChars = false; // the current part holds characters (not only breaks and pictures)
+
+  void emitText(bool inLabel, int s, const QString &text, const QTextCharFormat &fmt,
+                const std::optional<QColor> &background) {
+    const std::vector<MarkRange> &ranges = m_ctx.marks->ranges;
+    const std::vector<MarkCaret> &carets = m_ctx.marks->carets;
+    MarkCursor &cur = m_ctx.cursor;
+    const int end = s + static_cast<int>(text.size());
+    int off = s;
+    while (off < end) {
+      placeCarets(inLabel, off);
+      while (cur.range < ranges.size() && ranges[cur.range].e <= off) {
+        ++cur.range;
+      }
+      int stop = end;
+      const MarkRange *in = nullptr;
+      if (cur.range < ranges.size()) {
+        if (ranges[cur.range].s <= off) {
+          in = &ranges[cur.range];
+          stop = std::min(stop, in->e);
+        } else {
+          stop = std::min(stop, ranges[cur.range].s);
+        }
+      }
+      if (cur.caret < carets.size()) {
+        stop = std::min(stop, carets[cur.caret].pos);
+      }
+      if (stop <= off) {
+        stop = end;
+      }
+      Target &t = inLabel ? label : body;
+      const int pos = static_cast<int>(t.text.size());
+      append(t, text.mid(off - s, stop - off), fmt);
+      m_p.frags.push_back({static_cast<int>(m_ctx.fragments.size()), inLabel});
+      m_ctx.fragments.push_back({off, stop - off, nullptr, pos, {}, nullptr});
+      if (in != nullptr) {
+        m_p.marks.push_back({pos, pos + stop - off, off, in->h, in->cls, inLabel});
+      }
+      if (background) {
+        m_p.fills.push_back({pos, pos + stop - off, *background, inLabel});
+      }
+      off = stop;
+    }
+    partChars = partChars || end > s;
+  }
+
+  void placeCarets(bool inLabel, int off) {
+    const std::vector<MarkCaret> &carets = m_ctx.marks->carets;
+    MarkCursor &cur = m_ctx.cursor;
+    while (cur.caret < carets.size() && carets[cur.caret].pos <= off) {
+      const MarkCaret &c = carets[cur.caret++];
+      Target &t = inLabel ? label : body;
+      if (c.del) {
+        removedText(t, inLabel, c);
+      } else {
+        m_p.carets.push_back({static_cast<int>(t.text.size()), inLabel, c.h, c.cls});
+      }
+    }
+  }
+
+  // A fixed gap `w` px wide; returns the position of its letter.
+  int gap(double w, double gapAdvance) {
+    body.text += ZWSP;
+    const int pos = static_cast<int>(body.text.size());
+    QTextCharFormat f;
+    f.setForeground(Qt::transparent);
+    f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    f.setFontLetterSpacing(w - gapAdvance);
+    append(body, QString(GAP), f);
+    body.text += ZWSP;
+    return pos;
+  }
+
+  static void append(Target &t, const QString &text, const QTextCharFormat &fmt) {
+    const int pos = static_cast<int>(t.text.size());
+    t.text += text;
+    if (fmt != QTextCharFormat() && !text.isEmpty()) {
+      t.formats.push_back({pos, static_cast<int>(text.size()), fmt});
+    }
+  }
+
+private:
+  // The original's removed text, struck through in its place (redline form).
+  void removedText(Target &t, bool inLabel, const MarkCaret &c) {
+    QString text = *c.del;
+    const bool block = text.contains(QLatin1Char('\n'));
+    if (block) {
+      text = text.trimmed();
+      static const QRegularExpression breakRun(QStringLiteral("\\s*\\n\\s*"));
+      text.replace(breakRun, QString(LINE_SEP));
+      if (!t.text.isEmpty() && !t.text.endsWith(LINE_SEP)) {
+        t.text += LINE_SEP;
+      }
+    } else {
+      static const QRegularExpression spaceRun(QStringLiteral("\\s+"));
+      text.replace(spaceRun, QStringLiteral(" "));
+    }
+    QTextCharFormat f;
+    f.setForeground(QColor::fromRgba(OLD_COLOR.light));
+    f.setFontStrikeOut(true);
+    const int pos = static_cast<int>(t.text.size());
+    append(t, text, f);
+    m_p.marks.push_back(
+        {pos, pos + static_cast<int>(text.size()), -1, c.h, MarkClass::Old, inLabel});
+    m_p.fills.push_back(
+        {pos, pos + static_cast<int>(text.size()), QColor(0xFD, 0xE8, 0xEA), inLabel});
+    if (block) {
+      t.text += LINE_SEP;
+    }
+    partChars = true;
+  }
+
+  LayoutContext &m_ctx;
+  ParaShape &m_p;
+};
+
+QTextCharFormat charFormat(const RunStyle &st, double paraPt) {
+  QTextCharFormat f;
+  if (st.font) {
+    f.setFontFamilies(*st.font);
+  }
+  if (st.shift != Shift::None) {
+    f.setFontPointSize(SHIFT_SIZE * paraPt * 0.75 * PX);
+    f.setBaselineOffset(st.shift == Shift::Super ? 40 : -20);
+  } else if (st.pt) {
+    f.setFontPointSize(*st.pt);
+  }
+  if (st.bold) {
+    f.setFontWeight(QFont::Bold);
+  }
+  if (st.italic) {
+    f.setFontItalic(true);
+  }
+  if (st.underline) {
+    f.setFontUnderline(true);
+  }
+  if (st.strike) {
+    f.setFontStrikeOut(true);
+  }
+  if (st.caps) {
+    f.setFontCapitalization(QFont::AllUppercase);
+  } else if (st.smallCaps) {
+    f.setFontCapitalization(QFont::SmallCaps);
+  }
+  if (st.color) {
+    f.setForeground(*st.color);
+  }
+  return f;
+}
+
+bool floats(const PicturePiece &pic) {
+  if (!pic.anchor || !pic.anchor->h || !pic.anchor->v) {
+    return false;
+  }
+  const QString &rel = pic.anchor->v->rel;
+  return rel != u"paragraph" && rel != u"line";
+}
+
+// A picture's box in px; a declared size larger than the page is scaled down to fit it.
+QSizeF pictureSize(const PicturePiece &pic, QSizeF page) {
+  QSizeF size(std::max(0.0, pic.w) * PX, std::max(0.0, pic.h) * PX);
+  if (!(size.width() < 1e9) || !(size.height() < 1e9)) {
+    size = page;
+  }
+  if (size.width() > page.width() || size.height() > page.height()) {
+    size = size.scaled(page, Qt::KeepAspectRatio);
+  }
+  return size;
+}
+
+MarkBox pictureMark(const PictureChange &c, QRectF rect) {
+  MarkBox m;
+  m.h = c.h;
+  m.cls = c.cls;
+  m.kind = MarkKind::Picture;
+  m.rect = rect;
+  m.label = c.label;
+  return m;
+}
+
+// Word's single line follows the font (1.22 em for Calibri, 1.15 for Times New Roman); "auto"
+// multiplies it, "exact" fixes the height, "atLeast" is a floor.
+double lineHeight(const ParaProps &pp, double lineEms, double px) {
+  const double single = lineEms * px;
+  if (pp.line && *pp.line != 0) {
+    const double fixed = std::abs(*pp.line) / 20.0 * PX;
+    if (pp.lineRule == u"exact") {
+      return fixed;
+    }
+    if (pp.lineRule == u"atLeast") {
+      return std::max(fixed, single);
+    }
+    return std::abs(*pp.line) / 240.0 * single;
+  }
+  return single;
+}
+
+Qt::Alignment alignment(const std::optional<QString> &jc) {
+  if (jc == u"both" || jc == u"distribute") {
+    return Qt::AlignJustify;
+  }
+  if (jc == u"center") {
+    return Qt::AlignHCenter;
+  }
+  if (jc == u"right" || jc == u"end") {
+    return Qt::AlignRight;
+  }
+  return Qt::AlignLeft;
+}
+
+std::shared_ptr<QTextLayout> makeLayout(Target &t, const QFont &font, Qt::Alignment align,
+                                        QTextOption::WrapMode wrap) {
+  auto layout = std::make_shared<QTextLayout>(t.text, font, layoutDevice());
+  QTextOption opt(align);
+  opt.setWrapMode(wrap);
+  opt.setUseDesignMetrics(true);
+  opt.setTextDirection(Qt::LeftToRight);
+  layout->setTextOption(opt);
+  layout->setFormats(t.formats);
+  layout->setCacheEnabled(true);
+  return layout;
+}
+
+} // namespace
+
+std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlock &b,
+                                          bool topLevel) {
+  auto p = std::make_shared<ParaShape>();
+  const ParaProps &pp = b.p;
+  const RunProps &defR = ctx.word->defR;
+  p->pt = b.base.sz && b.base.sz != defR.sz ? *b.base.sz / 2.0 : ctx.pagePx / PX;
+  p->px = p->pt * PX;
+  const QStringList families =
+      b.base.font && b.base.font != defR.font ? fontStack(*b.base.font) : ctx.pageFamilies;
+  auto [font, made] = ctx.fonts.try_emplace({families, p->px});
+  if (made) {
+    font->second.font = pageFont(families, p->px);
+    font->second.lineEms = singleLineEms(font->second.font);
+    font->second.gapAdvance =
+        QFontMetricsF(font->second.font, layoutDevice()).horizontalAdvance(GAP);
+  }
+  const ParaFont &pf = font->second;
+  p->font = pf.font;
+  p->families = families;
+  p->lineH = lineHeight(pp, pf.lineEms, p->px);
+  p->indL = pp.indL.value_or(0) / TW;
+  p->indR = pp.indR.value_or(0) / TW;
+  const double hang = pp.hang.value_or(0) / TW;
+  p->first = hang != 0 ? -hang : pp.first.value_or(0) / TW;
+  p->before = std::max(0, pp.before.value_or(0)) / TW;
+  p->after = std::max(0, pp.after.value_or(0)) / TW;
+  p->align = alignment(pp.jc);
+  p->pbb = topLevel && pp.pbb.value_or(false);
+
+  Shaper sh(ctx, *p);
+  if (b.label) {
+    const RunStyle st = runCss(b.labelR.value_or(b.base), b.base);
+    const QTextCharFormat fmt = charFormat(st, p->pt);
+    sh.emitText(true, b.ls, b.label->left(b.le - b.ls), fmt, st.background);
+    const QString suff = b.suff.value_or(QStringLiteral("tab"));
+    if (suff == u"tab") {
+      Shaper::append(sh.label, QString(hang != 0 ? NBSP : EM_SPACE), fmt);
+    } else if (suff == u"space") {
+      Shaper::append(sh.label, QString(NBSP), fmt);
+    }
+    p->labelMinW = suff == u"nothing" ? 0 : std::max(0.0, hang);
+    sh.placeCarets(true, b.le);
+  }
+  const bool flush = &b == ctx.flushAt;
+  for (const Piece &piece : b.pieces) {
+    switch (piece.t) {
+    case PieceType::Text: {
+      if (piece.text.isEmpty()) {
+        break;
+      }
+      const RunStyle st = runCss(piece.r, b.base);
+      sh.emitText(false, piece.s, piece.text, charFormat(st, p->pt), st.background);
+      p->hasText = true;
+      break;
+    }
+    case PieceType::Tab:
+      sh.placeCarets(false, piece.s);
+      sh.gap(TAB_EMS * p->px, pf.gapAdvance);
+      sh.partChars = true;
+      p->hasText = true;
+      break;
+    case PieceType::Br:
+      sh.placeCarets(false, piece.s);
+      sh.body.text += LINE_SEP;
+      break;
+    case PieceType::Img: {
+      sh.placeCarets(false, piece.s);
+      if (!piece.img) {
+        break;
+      }
+      const QSizeF size = pictureSize(*piece.img, ctx.pageSize);
+      std::optional<PictureChange> change;
+      if (const auto it = ctx.pictures.find(piece.vi); it != ctx.pictures.end()) {
+        change = it->second;
+      }
+      if (floats(*piece.img)) {
+        FloatingPicture f{{QRectF(QPointF(0, 0), size), piece.img}, *piece.img->anchor, {}};
+        if (change) {
+          f.mark = pictureMark(*change, f.pic.rect);
+        }
+        p->floating.push_back(std::move(f));
+      } else {
+        p->pics.push_back({sh.gap(size.width(), pf.gapAdvance), piece.img, size, change});
+      }
+      p->hasText = true;
+      break;
+    }
+    case PieceType::Field: {
+      const RunStyle st = runCss(piece.r, b.base);
+      const QTextCharFormat fmt = charFormat(st, p->pt);
+      QTextCharFormat hidden = fmt;
+      hidden.setForeground(Qt::transparent);
+      const int pos = static_cast<int>(sh.body.text.size());
+      Shaper::append(sh.body, QString(ctx.fieldDigits, QLatin1Char('0')), hidden);
+      p->fields.push_back(
+          {pos, fmt, st.color.value_or(QColor::fromRgba(PAGE_TEXT)), piece.field == u"NUMPAGES"});
+      sh.partChars = true;
+      p->hasText = true;
+      break;
+    }
+    case PieceType::Page:
+    case PieceType::Lrpb:
+      if (!topLevel) {
+        break;
+      }
+      if (!p->hasText && p->splits.empty()) {
+        p->breakBefore = true;
+      } else if (p->hasText) {
+        // A forced break ends the part: Qt 6.4 misplaces the glyphs of a justified line cut
+        // short with setNumColumns, so the line before a saved break is not justified.
+        sh.body.text += LINE_SEP;
+        p->splits.push_back(static_cast<int>(sh.body.text.size()));
+        sh.partChars = false;
+        p->hasText = false;
+      }
+      break;
+    }
+  }
+  if (flush) {
+    sh.placeCarets(false, INT_MAX);
+  }
+  if (!sh.partChars) {
+    sh.body.text += LINE_SEP; // an empty paragraph keeps the height of one line
+  }
+  p->hasText = p->hasText || !p->splits.empty() || b.label.has_value();
+  p->layout = makeLayout(sh.body, p->font, p->align, QTextOption::WrapAtWordBoundaryOrAnywhere);
+  if (b.label) {
+    p->label = makeLayout(sh.label, p->font, Qt::AlignLeft, QTextOption::NoWrap);
+  }
+  return p;
+}
+
+namespace {
+
+// The label laid out on one line; returns its box width.
+double layoutLabel(ParaShape &p) {
+  if (!p.label) {
+    return 0;
+  }
+  p.label->beginLayout();
+  QTextLine line = p.label->createLine();
+  line.setLineWidth(1e6);
+  p.label->endLayout();
+  return std::max(p.labelMinW, line.naturalTextWidth());
+}
+
+// The widest line when laid out at `width` with `wrap`.
+double widest(ParaShape &p, double width, QTextOption::WrapMode wrap) {
+  QTextOption opt = p.layout->textOption();
+  opt.setWrapMode(wrap);
+  p.layout->setTextOption(opt);
+  double w = 0;
+  p.layout->beginLayout();
+  for (QTextLine line = p.layout->createLine(); line.isValid(); line = p.layout->createLine()) {
+    line.setLineWidth(width);
+    w = std::max(w, line.naturalTextWidth());
+  }
+  p.layout->endLayout();
+  return w + p.indL + p.indR + std::max(0.0, p.first + layoutLabel(p));
+}
+
+QRectF span(const QTextLine &line, int a, int b) {
+  const double x0 = line.cursorToX(a);
+  const double x1 = line.cursorToX(b);
+  return {std::min(x0, x1), line.y(), std::abs(x1 - x0), line.height()};
+}
+
+// The laid-out lines as glyphs and character edges, free of the font objects of this thread.
+std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count) {
+  auto out = std::make_shared<ShapedText>();
+  const QList<QTextLayout::FormatRange> formats = tl.formats();
+  const auto formatAt = [&](int pos) {
+    QTextCharFormat f;
+    for (const QTextLayout::FormatRange &r : formats) {
+      if (r.start <= pos && pos < r.start + r.length) {
+        f = r.format;
+      }
+    }
+    return f;
+  };
+  for (int i = 0; i < count; ++i) {
+    const QTextLine line = tl.lineAt(i);
+    ShapedLine sl;
+    sl.y = line.y();
+    sl.h = line.height();
+    sl.ascent = line.ascent();
+    sl.start = line.textStart();
+    sl.len = line.textLength();
+    // Measuring a position costs a pass over its line: word edges are enough to place every
+    // token exactly; the characters inside a word are spread evenly between them.
+    const QString &text = tl.text();
+    const auto opens = [&](int k) { // a word, a gap or a label's text begins at k
+      const QChar before = text.at(k - 1);
+      return before == u' ' || before == NBSP || before == ZWSP || before == LINE_SEP ||
+             before == EM_SPACE;
+    };
+    for (int k = sl.start; k <= sl.start + sl.len; ++k) {
+      const bool closes = k < text.size() && opens(k + 1); // a word ends at k
+      if (k == sl.start || k == sl.start + sl.len || opens(k) || closes) {
+        sl.edges.emplace_back(k, static_cast<float>(line.cursorToX(k)));
+      }
+    }
+    std::vector<int> cuts{sl.start, sl.start + sl.len};
+    for (const QTextLayout::FormatRange &r : formats) {
+      for (const int at : {r.start, r.start + r.length}) {
+        if (at > sl.start && at < sl.start + sl.len) {
+          cuts.push_back(at);
+        }
+      }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+      const QTextCharFormat f = formatAt(cuts[c]);
+      const bool coloured = f.hasProperty(QTextFormat::ForegroundBrush);
+      if (coloured && f.foreground().color().alpha() == 0) {
+        continue; // gaps and the room kept for page numbers
+      }
+      for (const QGlyphRun &run : line.glyphRuns(cuts[c], cuts[c + 1] - cuts[c])) {
+        const QRawFont raw = run.rawFont();
+        GlyphSpan span;
+        span.font = {raw.familyName(), raw.styleName(), raw.pixelSize(), raw.weight(),
+                     raw.style() != QFont::StyleNormal};
+        span.color = coloured ? f.foreground().color() : QColor();
+        span.underline = run.underline();
+        span.strike = run.strikeOut();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        span.glyphs.assign(glyphs.begin(), glyphs.end());
+        span.positions.assign(positions.begin(), positions.end());
+        sl.spans.push_back(std::move(span));
+      }
+    }
+    out->lines.push_back(std::move(sl));
+  }
+  return out;
+}
+
+} // namespace
+
+double ShapedLine::x(int pos) const {
+  const auto after = std::lower_bound(edges.begin(), edges.end(), pos,
+                                      [](const auto &e, int p) { return e.first < p; });
+  if (after == edges.end()) {
+    return edges.empty() ? 0 : edges.back().second;
+  }
+  if (after->first == pos || after == edges.begin()) {
+    return after->second;
+  }
+  const auto before = after - 1;
+  return before->second + (after->second - before->second) * (pos - before->first) /
+                              static_cast<double>(after->first - before->first);
+}
+
+const ShapedLine *ShapedText::lineFor(int pos) const {
+  if (lines.empty()) {
+    return nullptr;
+  }
+  const auto it = std::upper_bound(lines.begin(), lines.end(), pos,
+                                   [](int p, const ShapedLine &l) { return p < l.start; });
+  return it == lines.begin() ? &lines.front() : &*(it - 1);
+}
+
+double minWidth(ParaShape &p) { return widest(p, 0, QTextOption::WordWrap); }
+double maxWidth(ParaShape &p) { return widest(p, 1e7, QTextOption::NoWrap); }
+
+std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShape &p,
+                                                    double width) {
+  QTextLayout &tl = *p.layout;
+  QTextOption opt = tl.textOption();
+  opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  tl.setTextOption(opt);
+  const double labelW = layoutLabel(p);
+  const QString &text = tl.text();
+
+  // Inline pictures by position, to size the lines that hold them.
+  std::vector<std::pair<int, double>> picAt;
+  for (const ParaShape::Pic &pic : p.pics) {
+    picAt.emplace_back(pic.pos, pic.size.height());
+  }
+  struct LineBox {
+    double top, h;
+    int part;
+  };
+  std::vector<LineBox> lines;
+  std::vector<int> partFirst{0}; // first line of each part
+  size_t split = 0;
+  size_t pic = 0;
+  double y = p.before;
+  tl.beginLayout();
+  for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
+    const bool firstLine = lines.empty();
+    const double x = p.indL + (firstLine ? p.first + labelW : 0);
+    line.setLineWidth(std::max(1.0, width - p.indR - x));
+    const int start = line.textStart();
+    if (split < p.splits.size() && p.splits[split] <= start) {
+      if (line.lineNumber() > partFirst.back()) {
+        partFirst.push_back(line.lineNumber());
+        y = 0;
+      }
+      ++split;
+    }
+    const int end = start + line.textLength();
+    double tallest = 0;
+    while (pic < picAt.size() && picAt[pic].first < end) {
+      tallest = std::max(tallest, picAt[pic++].second);
+    }
+    const double h = std::max(p.lineH, tallest);
+    const double strut = y + h - p.lineH;
+    line.setPosition(QPointF(x, strut + (p.lineH - line.ascent() - line.descent()) / 2));
+    lines.push_back({y, h, static_cast<int>(partFirst.size()) - 1});
+    y += h;
+  }
+  tl.endLayout();
+  // A last empty line after a line break adds no height, as a trailing break does in Word.
+  int drawn = tl.lineCount();
+  if (drawn > 1 && tl.lineAt(drawn - 1).textLength() == 0 &&
+      text.at(tl.lineAt(drawn - 2).textStart() + tl.lineAt(drawn - 2).textLength() - 1) ==
+          LINE_SEP &&
+      partFirst.back() < drawn - 1) {
+    --drawn;
+  }
+
+  const std::shared_ptr<const ShapedText> body = freeze(tl, drawn);
+  std::vector<std::shared_ptr<WordBox>> parts;
+  for (size_t i = 0; i < partFirst.size(); ++i) {
+    auto box = std::make_shared<WordBox>();
+    const int l0 = partFirst[i];
+    const int l1 = i + 1 < partFirst.size() ? partFirst[i + 1] : drawn;
+    box->w = width;
+    const double bottom =
+        l1 > l0 ? lines[static_cast<size_t>(l1 - 1)].top + lines[static_cast<size_t>(l1 - 1)].h
+                : (i == 0 ? p.before : 0);
+    box->h = bottom + (i + 1 == partFirst.size() ? p.after : 0);
+    box->texts.push_back({body, l0, l1, {}});
+    box->hasText = p.hasText;
+    parts.push_back(std::move(box));
+  }
+  const auto lineOf = [&](int pos) {
+    return std::clamp(
+        tl.lineForTextPosition(std::clamp(pos, 0, static_cast<int>(text.size()))).lineNumber(), 0,
+        drawn - 1);
+  };
+  const auto partOf = [&](int line) { return lines[static_cast<size_t>(line)].part; };
+  WordBox &head = *parts.front();
+
+  QTextLine labelLine;
+  if (p.label) {
+    labelLine = p.label->lineAt(0);
+    const QTextLine firstLine = tl.lineAt(0);
+    labelLine.setPosition(
+        QPointF(p.indL + p.first, firstLine.y() + firstLine.ascent() - labelLine.ascent()));
+  }
+  // The boxes of a range of the text, one per line it touches.
+  const auto rects = [&](int a, int b, bool inLabel, auto &&each) {
+    if (inLabel) {
+      if (b > a) {
+        each(0, span(labelLine, a, b), a, b);
+      }
+      return;
+    }
+    for (int l = lineOf(a), last = lineOf(std::max(a, b - 1)); l <= last; ++l) {
+      const QTextLine line = tl.lineAt(l);
+      const int lo = std::max(a, line.textStart());
+      const int hi = std::min(b, line.textStart() + line.textLength());
+      if (hi > lo) {
+        each(partOf(l), span(line, lo, hi), lo, hi);
+      }
+    }
+  };
+  for (const ParaShape::Mark &m : p.marks) {
+    rects(m.a, m.b, m.inLabel, [&](int part, QRectF r, int lo, int hi) {
+      MarkBox box;
+      box.h = m.h;
+      box.cls = m.cls;
+      box.rect = r.adjusted(-1, 0, 1, 0);
+      box.redline = m.s < 0;
+      box.s = m.s < 0 ? 0 : m.s + (lo - m.a);
+      box.e = m.s < 0 ? 0 : box.s + (hi - lo);
+      parts[static_cast<size_t>(part)]->marks.push_back(box);
+    });
+  }
+  for (const ParaShape::Fill &f : p.fills) {
+    rects(f.a, f.b, f.inLabel, [&](int part, QRectF r, int, int) {
+      parts[static_cast<size_t>(part)]->fills.push_back({r, f.color});
+    });
+  }
+  for (const ParaShape::Caret &c : p.carets) {
+    const QTextLine line = c.inLabel ? labelLine : tl.lineAt(lineOf(c.pos));
+    const double x = line.cursorToX(c.pos);
+    const double baseline = line.y() + line.ascent();
+    MarkBox box;
+    box.h = c.h;
+    box.cls = c.cls;
+    box.kind = MarkKind::Caret;
+    box.rect = QRectF(x - 4, baseline - (CARET_EMS - CARET_DROP_EMS) * p.px, 8, CARET_EMS * p.px);
+    parts[static_cast<size_t>(c.inLabel ? 0 : partOf(lineOf(c.pos)))]->marks.push_back(box);
+  }
+  for (const ParaShape::Pic &pc : p.pics) {
+    const int l = lineOf(pc.pos);
+    const QTextLine line = tl.lineAt(l);
+    const LineBox &lb = lines[static_cast<size_t>(l)];
+    const QRectF rect(QPointF(line.cursorToX(pc.pos), lb.top + lb.h - pc.size.height()), pc.size);
+    WordBox &box = *parts[static_cast<size_t>(lb.part)];
+    box.pictures.push_back({rect, pc.img});
+    if (pc.change) {
+      box.marks.push_back(pictureMark(*pc.change, rect));
+    }
+  }
+  for (const ParaShape::Field &f : p.fields) {
+    const int l = lineOf(f.pos);
+    const QTextLine line = tl.lineAt(l);
+    parts[static_cast<size_t>(partOf(l))]->fields.push_back(
+        {QPointF(line.cursorToX(f.pos), line.y() + line.ascent()), f.format, p.families, p.px,
+         f.color, f.numPages});
+  }
+  std::shared_ptr<const ShapedText> label;
+  if (p.label) {
+    label = freeze(*p.label, 1);
+    head.texts.push_back({label, 0, 1, {}});
+  }
+  head.floating = p.floating;
+  for (const ParaShape::Frag &f : p.frags) {
+    WordFragment &frag = ctx.fragments[static_cast<size_t>(f.index)];
+    WordBox &box = *parts[static_cast<size_t>(f.inLabel ? 0 : partOf(lineOf(frag.pos)))];
+    frag.box = &box;
+    frag.text = f.inLabel ? label : body;
+    frag.at = {};
+    box.fragments.push_back(f.index);
+  }
+  return parts;
+}
+
+} // namespace tessaro

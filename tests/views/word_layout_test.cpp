@@ -1,0 +1,234 @@
+// Paragraph and table layout of Word pages.
+#include "word_fixture.h"
+
+#include "views/document_fonts.h"
+
+#include <QFontInfo>
+
+#include <gtest/gtest.h>
+
+namespace tessaro::test {
+namespace {
+
+constexpr double MARGIN = 96; // 1440 twips
+
+double bodyHeight(const Drawn &d, size_t block) {
+  return bodyOf(d.left.pages[0], d.left)[block]->box->h;
+}
+
+TEST(WordParagraphs, EmptyParagraphIsOneLineAndALineBreakTwo) {
+  const auto d = drawOne(para(run("x")) + para({}) + para(QStringLiteral("<w:r><w:br/></w:r>")) +
+                         para(run("x") + QStringLiteral("<w:r><w:br/></w:r>")));
+  const double line = bodyHeight(*d, 0);
+  EXPECT_GT(line, 10);
+  EXPECT_DOUBLE_EQ(bodyHeight(*d, 1), line);
+  EXPECT_DOUBLE_EQ(bodyHeight(*d, 2), 2 * line);
+  EXPECT_DOUBLE_EQ(bodyHeight(*d, 3), line) << "a trailing break adds no line";
+}
+
+TEST(WordParagraphs, SpacingAddsUpAndLineRules) {
+  const auto d =
+      drawOne(para(run("a"),
+                   R"(<w:spacing w:before="150" w:after="300" w:line="300" w:lineRule="exact"/>)") +
+              para(run("b"), R"(<w:spacing w:line="480" w:lineRule="auto"/>)") + para(run("c")));
+  EXPECT_DOUBLE_EQ(bodyHeight(*d, 0), 10 + 20 + 20);
+  EXPECT_NEAR(bodyHeight(*d, 1), 2 * bodyHeight(*d, 2), 0.01) << "double spacing";
+}
+
+const QString NUMBERING =
+    QStringLiteral(R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/>)"
+                   R"(<w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/><w:pPr>)"
+                   R"(<w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl></w:abstractNum>)"
+                   R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)");
+
+QString item(const QString &text, const QString &extra = {}) {
+  return para(run(text), R"(<w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr>)" + extra);
+}
+
+TEST(WordParagraphs, LabelsHangAndTheTextStartsAtTheIndent) {
+  DocxParts parts;
+  parts.numbering = NUMBERING;
+  parts.body = item("Intro") + item("Tab", R"(<w:ind w:left="720" w:hanging="0"/>)");
+  const auto d = drawOne(parts);
+  const int intro = static_cast<int>(d->a.m.text.indexOf(u"Intro"));
+  const auto text = wordCharBox(d->left, intro);
+  const auto label = wordCharBox(d->left, 0);
+  ASSERT_TRUE(text && label);
+  EXPECT_NEAR(label->rect.left(), MARGIN + 48 - 24, 0.5) << "the label box hangs 24 px";
+  EXPECT_NEAR(text->rect.left(), MARGIN + 48, 0.5) << "the text begins at the indent";
+  // Without a hanging indent the label is followed by an em space.
+  const int tab = static_cast<int>(d->a.m.text.indexOf(u"Tab"));
+  const auto second = wordCharBox(d->left, tab);
+  const auto labelEnd = wordCharBox(d->left, tab - 2);
+  ASSERT_TRUE(second && labelEnd);
+  EXPECT_NEAR(second->rect.left() - labelEnd->rect.right(), 10 * PX, 0.5);
+}
+
+TEST(WordParagraphs, TabsAreThreeEmsAndLongWordsBreak) {
+  const QString word(100'000, QLatin1Char('w'));
+  const auto d =
+      drawOne(para(run("a") + QStringLiteral("<w:r><w:tab/></w:r>") + run("b")) + para(run(word)));
+  const auto a = wordCharBox(d->left, 0), b = wordCharBox(d->left, 2);
+  ASSERT_TRUE(a && b);
+  EXPECT_NEAR(b->rect.left() - a->rect.right(), 3 * 10 * PX, 0.5);
+  const auto last = wordCharBox(d->left, 4 + 100'000 - 1);
+  ASSERT_TRUE(last);
+  EXPECT_GT(last->rect.top(), a->rect.bottom() + 100) << "broken over many lines";
+  for (const int off : {4, 50'000, 4 + 99'999}) {
+    const auto c = wordCharBox(d->left, off);
+    ASSERT_TRUE(c);
+    EXPECT_LE(c->rect.right(), 794 - MARGIN + 1) << off;
+  }
+}
+
+template <typename T, typename F> T with(F set) {
+  T v;
+  set(v);
+  return v;
+}
+
+TEST(WordParagraphs, RunStyles) {
+  RunProps base;
+  base.sz = 24;
+  base.font = QStringLiteral("Calibri");
+  struct Case {
+    RunProps r;
+    RunStyle expected;
+  };
+  const Case cases[] = {
+      // Same font and size as the paragraph, bold and coloured: no font of its own.
+      {with<RunProps>([](RunProps &r) {
+         r.b = true;
+         r.sz = 24;
+         r.color = QStringLiteral("#FF0000");
+         r.font = QStringLiteral("Calibri");
+       }),
+       with<RunStyle>([](RunStyle &s) {
+         s.bold = true;
+         s.color = QColor(255, 0, 0);
+       })},
+      {with<RunProps>([](RunProps &r) {
+         r.sz = 16;
+         r.va = QStringLiteral("superscript");
+       }),
+       with<RunStyle>([](RunStyle &s) {
+         s.pt = 8;
+         s.shift = Shift::Super;
+       })},
+      {with<RunProps>([](RunProps &r) { r.hl = QStringLiteral("darkBlue"); }), RunStyle{}},
+      {with<RunProps>([](RunProps &r) { r.hl = QStringLiteral("yellow"); }),
+       with<RunStyle>([](RunStyle &s) { s.background = QColor(0xff, 0xf5, 0x9d); })},
+      {with<RunProps>([](RunProps &r) {
+         r.dstrike = true;
+         r.font = QStringLiteral("Arial");
+       }),
+       with<RunStyle>([](RunStyle &s) {
+         s.font = fontStack(QStringLiteral("Arial"));
+         s.strike = true;
+       })},
+  };
+  for (const Case &c : cases) {
+    EXPECT_TRUE(runCss(c.r, base) == c.expected);
+  }
+  // A superscript of 16 half-points in a 12-point paragraph is drawn at 0.68 × 12 points.
+  const auto d = drawOne(para(
+      run("m ") + run("m", R"(<w:vertAlign w:val="superscript"/><w:sz w:val="16"/>)") + run(" m")));
+  const auto normal = wordCharBox(d->left, 0), raised = wordCharBox(d->left, 2);
+  ASSERT_TRUE(normal && raised);
+  EXPECT_NEAR(raised->rect.width(), 0.68 * normal->rect.width(), 0.5);
+}
+
+TEST(WordFonts, StandInsAndFallbacks) {
+  struct Case {
+    const char *name;
+    QStringList stack;
+  };
+  const Case cases[] = {
+      {"Calibri", {"Calibri", "Carlito", "Arial", "Liberation Sans", "DejaVu Sans"}},
+      {"Cambria", {"Cambria", "Caladea", "Times New Roman", "Liberation Serif", "DejaVu Serif"}},
+      {"Courier New", {"Courier New", "Liberation Mono", "DejaVu Sans Mono"}},
+      {"Helvetica", {"Helvetica", "Liberation Sans", "Arial", "DejaVu Sans"}},
+      {"Aptos", {"Aptos", "Arial", "Liberation Sans", "DejaVu Sans"}},
+      {"Garamond", {"Garamond", "Times New Roman", "Liberation Serif", "DejaVu Serif"}},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(fontStack(QString::fromLatin1(c.name)), c.stack) << c.name;
+  }
+  loadDocumentFonts();
+  // The stand-ins are built in: Carlito has Calibri's widths whatever the machine has.
+  const QFont carlito = pageFont(fontStack(QStringLiteral("Calibri")), 11 * PX);
+  EXPECT_EQ(QFontInfo(carlito).family(), QStringLiteral("Carlito"));
+  EXPECT_NEAR(singleLineEms(carlito), 1.22, 0.01);
+  EXPECT_NEAR(singleLineEms(pageFont(fontStack(QStringLiteral("Times New Roman")), 16)), 1.15,
+              0.01);
+}
+
+QString cell(const QString &text, const QString &tcPr = {}) {
+  return QStringLiteral("<w:tc>%1%2</w:tc>")
+      .arg(tcPr.isEmpty() ? QString() : QStringLiteral("<w:tcPr>%1</w:tcPr>").arg(tcPr),
+           para(run(text)));
+}
+
+QString row(const QString &cells) { return QStringLiteral("<w:tr>%1</w:tr>").arg(cells); }
+
+const PlacedBox &firstBlock(const Drawn &d) { return *bodyOf(d.left.pages[0], d.left)[0]; }
+
+// Horizontal rules of a table box that cross `x`, by their height.
+std::vector<double> rulesAcross(const WordBox &table, double x) {
+  std::vector<double> ys;
+  for (const QLineF &l : table.rules) {
+    if (l.y1() == l.y2() && std::min(l.x1(), l.x2()) < x && std::max(l.x1(), l.x2()) > x) {
+      ys.push_back(l.y1());
+    }
+  }
+  return ys;
+}
+
+TEST(WordTables, AVerticalMergeHasNoBordersInsideIt) {
+  const QString restart = R"(<w:vMerge w:val="restart"/>)", cont = "<w:vMerge/>";
+  const auto d =
+      drawOne(QStringLiteral("<w:tbl>%1</w:tbl>")
+                  .arg(row(cell("A", restart) + cell("one")) + row(cell("", cont) + cell("two")) +
+                       row(cell("", cont) + cell("three"))));
+  const WordBox &table = *firstBlock(*d).box;
+  const auto a = wordCharBox(d->left, 0);
+  const auto three = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"three")));
+  ASSERT_TRUE(a && three);
+  const double inFirst = a->rect.center().x() - MARGIN;
+  const double inSecond = three->rect.center().x() - MARGIN;
+  EXPECT_EQ(rulesAcross(table, inFirst).size(), 2u) << "top and bottom only";
+  EXPECT_EQ(rulesAcross(table, inSecond).size(), 4u) << "each line drawn once";
+  EXPECT_NEAR(table.w, 794 - 2 * MARGIN, 0.5) << "tables take the text width";
+  EXPECT_GT(three->rect.left() - a->rect.left(), 12) << "cell padding and widths";
+}
+
+TEST(WordTables, ColumnsFollowTheirContentAndTablesNest) {
+  const QString inner = QStringLiteral("<w:tbl>%1</w:tbl>").arg(row(cell("in1") + cell("in2")));
+  const auto d = drawOne(
+      QStringLiteral("<w:tbl>%1</w:tbl>")
+          .arg(row(cell("x") + QStringLiteral("<w:tc>%1%2</w:tc>").arg(inner, para(run("after")))) +
+               row(cell("a much longer text in the first column") + cell("y"))));
+  const QString &text = d->a.m.text;
+  const auto x = wordCharBox(d->left, static_cast<int>(text.indexOf(u"x\n")));
+  const auto in2 = wordCharBox(d->left, static_cast<int>(text.indexOf(u"in2")));
+  const auto y = wordCharBox(d->left, static_cast<int>(text.indexOf(u"y\n")));
+  ASSERT_TRUE(x && in2 && y);
+  EXPECT_GT(y->rect.left() - x->rect.left(), 200) << "the long text widens its column";
+  EXPECT_GT(in2->rect.left(), y->rect.left()) << "the nested table's second column";
+}
+
+TEST(WordTables, SixtyThreeColumnsStayOnThePage) {
+  QString cells;
+  for (int i = 0; i < 63; ++i) {
+    cells += cell(QStringLiteral("cell%1").arg(i));
+  }
+  const auto d = drawOne(QStringLiteral("<w:tbl>%1</w:tbl>").arg(row(cells) + row(cells)));
+  const WordBox &table = *firstBlock(*d).box;
+  for (const QLineF &l : table.rules) {
+    EXPECT_LE(std::max(l.x1(), l.x2()), table.w + 1);
+  }
+  EXPECT_EQ(d->left.pages.size(), 1u);
+}
+
+} // namespace
+} // namespace tessaro::test

@@ -1,0 +1,445 @@
+// Marks, saved page breaks, pagination, headers, footers and floating pictures of Word pages.
+#include "word_fixture.h"
+
+#include "views/page_painter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <future>
+
+#include <gtest/gtest.h>
+
+namespace tessaro::test {
+namespace {
+
+constexpr double MARGIN = 96;
+constexpr double TEXT_H = 1122.53 - 2 * MARGIN; // A4 less its margins, px
+
+TEST(WordMarks, AChangeOverTwoParagraphsIsTwoMarksOfOneHunk) {
+  const auto d = drawPair(para(run("one two three")) + para(run("four five")),
+                          para(run("one TWO THREE")) + para(run("FOUR five")));
+  const auto marks = marksOf(d->right, MarkKind::Mark);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].box.h, marks[1].box.h);
+  EXPECT_LT(marks[0].box.rect.bottom(), marks[1].box.rect.top() + 1);
+  EXPECT_EQ(d->b.m.text.mid(marks[0].box.s, marks[0].box.e - marks[0].box.s), u"TWO THREE");
+  EXPECT_EQ(d->b.m.text.mid(marks[1].box.s, marks[1].box.e - marks[1].box.s), u"FOUR");
+  // A mark reaches 1 px beyond its text on each side.
+  const auto two = wordCharBox(d->right, 4);
+  ASSERT_TRUE(two);
+  EXPECT_NEAR(marks[0].box.rect.left(), two->rect.left() - 1, 0.01);
+}
+
+TEST(WordMarks, ACaretInsideARangeCutsItsMark) {
+  const auto d = drawOne(para(run("alpha beta gamma")));
+  ComparisonResult r;
+  r.hunks.push_back({0, 0, 0, 0, 3, QStringLiteral("add"), {}, {}, {}});
+  r.hunks.push_back({1, 0, 1, 2, 2, QStringLiteral("del"), {}, {}, {}});
+  const RenderedSide side = renderWordSide(d->a.m, d->b.m, 1, r, false);
+  const auto marks = marksOf(side, MarkKind::Mark);
+  const auto carets = marksOf(side, MarkKind::Caret);
+  ASSERT_EQ(marks.size(), 2u);
+  ASSERT_EQ(carets.size(), 1u);
+  EXPECT_EQ(carets[0].box.cls, MarkClass::Old);
+  EXPECT_NEAR(carets[0].box.rect.center().x(), marks[0].box.rect.right() - 1, 0.5);
+  EXPECT_NEAR(marks[1].box.rect.left() + 1, carets[0].box.rect.center().x(), 0.5);
+}
+
+TEST(WordMarks, CaretsAfterAParagraphsLastWordStandAtTheNextParagraph) {
+  DocxParts a, b;
+  a.numbering = b.numbering =
+      QStringLiteral(R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/>)"
+                     R"(<w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/><w:pPr>)"
+                     R"(<w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl></w:abstractNum>)"
+                     R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)");
+  const QString numbered =
+      para(run("gamma"), R"(<w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr>)");
+  a.body = para(run("alpha beta")) + numbered + para(run("delta omega"));
+  b.body = para(run("alpha")) + numbered + para(run("delta"));
+  const auto d = drawPair(a, b);
+  const auto carets = marksOf(d->right, MarkKind::Caret);
+  ASSERT_EQ(carets.size(), 2u);
+  const auto label = wordCharBox(d->right, static_cast<int>(d->b.m.text.indexOf(u"1.")));
+  ASSERT_TRUE(label);
+  EXPECT_NEAR(carets[0].box.rect.center().x(), label->rect.left(), 0.5) << "before the label";
+  EXPECT_NEAR(carets[0].box.rect.center().y(), label->rect.center().y(), 6);
+  // Removed at the very end: at the end of the last block of the body.
+  const auto delta = wordCharBox(d->right, static_cast<int>(d->b.m.text.indexOf(u"delta")) + 4);
+  ASSERT_TRUE(delta);
+  EXPECT_NEAR(carets[1].box.rect.center().x(), delta->rect.right(), 0.5);
+}
+
+QString imageRel(const char *id, const char *target) {
+  return QStringLiteral(
+             R"(<Relationship Id="%1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="%2"/>)")
+      .arg(QLatin1String(id), QLatin1String(target));
+}
+
+QByteArray png(QColor colour) {
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "PNG");
+  return bytes;
+}
+
+QString inlinePicture(const char *rid, long long cx, long long cy) {
+  return QStringLiteral(
+             R"(<w:r><w:drawing><wp:inline><wp:extent cx="%2" cy="%3"/><wp:docPr id="1" name="p"/>)"
+             R"(<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed="%1"/></pic:blipFill></pic:pic>)"
+             R"(</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>)")
+      .arg(QLatin1String(rid))
+      .arg(cx)
+      .arg(cy);
+}
+
+QString floatingPicture(const QString &h, const QString &v, long long cx, long long cy) {
+  return QStringLiteral(
+             R"(<w:r><w:drawing><wp:anchor behindDoc="0">%1%2<wp:extent cx="%3" cy="%4"/>)"
+             R"(<wp:docPr id="2" name="f"/><a:graphic><a:graphicData><pic:pic><pic:blipFill>)"
+             R"(<a:blip r:embed="rP"/></pic:blipFill></pic:pic></a:graphicData></a:graphic>)"
+             R"(</wp:anchor></w:drawing></w:r>)")
+      .arg(h, v)
+      .arg(cx)
+      .arg(cy);
+}
+
+QColor pixel(const PagePlan &page, QPointF at) {
+  QImage img(qCeil(page.size.width()), qCeil(page.size.height()), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  paintPage(p, page, PageStyle::printing(), {}, QRectF(QPointF(0, 0), page.size));
+  p.end();
+  return img.pixelColor(at.toPoint());
+}
+
+TEST(WordPictures, AddedPictureOutlinedWithACaretOnTheOtherSide) {
+  DocxParts a, b;
+  a.docRels = b.docRels = imageRel("rP", "media/p.png");
+  a.extra = b.extra = {{QStringLiteral("word/media/p.png"), png(Qt::blue)}};
+  a.body = para(run("before after"));
+  b.body = para(run("before ") + inlinePicture("rP", 952500, 952500) + run("after"));
+  const auto d = drawPair(a, b);
+  const auto pics = marksOf(d->right, MarkKind::Picture);
+  ASSERT_EQ(pics.size(), 1u);
+  EXPECT_EQ(pics[0].box.label, QStringLiteral("Aggiunta"));
+  EXPECT_EQ(pics[0].box.cls, MarkClass::New);
+  EXPECT_NEAR(pics[0].box.rect.width(), 100, 0.01); // 75 pt
+  const auto carets = marksOf(d->left, MarkKind::Caret);
+  ASSERT_EQ(carets.size(), 1u);
+  EXPECT_EQ(carets[0].box.cls, MarkClass::New);
+  // Drawn from its data, on the bottom of its line.
+  const QColor c = pixel(d->right.pages[0], pics[0].box.rect.center() + QPointF(30, 30));
+  EXPECT_LT(c.red(), 40);
+  EXPECT_GT(c.blue(), 200);
+  EXPECT_EQ(d->right.hunkPage.at(pics[0].box.h), 1);
+}
+
+TEST(WordPictures, UndecodableAndHugePicturesKeepABoxOfTheirSize) {
+  DocxParts parts;
+  parts.docRels = imageRel("rP", "media/p.png") + imageRel("rB", "media/big.png");
+  parts.extra = {{QStringLiteral("word/media/p.png"), QByteArray("not a picture")},
+                 {QStringLiteral("word/media/big.png"), png(Qt::red)}};
+  parts.body = para(inlinePicture("rP", 1270000, 635000)) +
+               para(inlinePicture("rB", 9'000'000'000'000LL, 9'000'000'000'000LL));
+  const auto d = drawOne(parts);
+  const auto body = bodyOf(d->left.pages[0], d->left);
+  ASSERT_FALSE(body.empty());
+  const WordPicture &missing = body[0]->box->pictures.at(0);
+  EXPECT_NEAR(missing.rect.width(), 100 * PX, 0.01);
+  const QColor stripe = pixel(d->left.pages[0], body[0]->at + missing.rect.center());
+  EXPECT_TRUE(stripe == QColor(0xee, 0xf0, 0xf4) || stripe == QColor(0xe2, 0xe6, 0xec))
+      << stripe.name().toStdString();
+  size_t pictures = 0;
+  for (const PagePlan &page : d->left.pages) {
+    for (const PlacedBox *b : bodyOf(page, d->left)) {
+      for (const WordPicture &p : b->box->pictures) {
+        ++pictures;
+        EXPECT_LE(p.rect.width(), page.size.width() + 0.01);
+        EXPECT_LE(p.rect.height(), page.size.height() + 0.01);
+      }
+    }
+  }
+  EXPECT_EQ(pictures, 2u);
+}
+
+TEST(WordPictures, FloatingPicturesStandWhereTheirAnchorSays) {
+  struct Case {
+    QString h, v;
+    QPointF at; // px
+  };
+  const double pw = 11906 / 15.0, ph = 16838 / 15.0, side = 100; // a 75 pt square
+  const Case cases[] = {
+      {R"(<wp:positionH relativeFrom="margin"><wp:posOffset>914400</wp:posOffset></wp:positionH>)",
+       R"(<wp:positionV relativeFrom="page"><wp:posOffset>1828800</wp:posOffset></wp:positionV>)",
+       {MARGIN + 96, 192}},
+      {R"(<wp:positionH relativeFrom="column"><wp:align>center</wp:align></wp:positionH>)",
+       R"(<wp:positionV relativeFrom="page"><wp:align>bottom</wp:align></wp:positionV>)",
+       {pw / 2 - side / 2, ph - side}},
+  };
+  for (const Case &c : cases) {
+    DocxParts parts;
+    parts.docRels = imageRel("rP", "media/p.png");
+    parts.extra = {{QStringLiteral("word/media/p.png"), png(Qt::blue)}};
+    parts.body = para(run("text") + floatingPicture(c.h, c.v, 952500, 952500));
+    const auto d = drawOne(parts);
+    const WordPageContent &page = *d->left.pages[0].word;
+    ASSERT_EQ(page.floating.size(), 1u);
+    EXPECT_NEAR(page.floating[0].rect.left(), c.at.x(), 0.01);
+    EXPECT_NEAR(page.floating[0].rect.top(), c.at.y(), 0.01);
+  }
+}
+
+// `n` paragraphs of one line exactly a tenth of the text area high.
+QString tenths(int n, const QString &first = {}) {
+  QString body;
+  for (int i = 0; i < n; ++i) {
+    body += i == 0 && !first.isEmpty() ? first : exactLine(QStringLiteral("line %1").arg(i), 1396);
+  }
+  return body;
+}
+
+TEST(WordPagination, SplitsWholeBlocksPastTheLimit) {
+  const QString saved =
+      para(QStringLiteral("<w:r><w:lastRenderedPageBreak/><w:t>line 0</w:t></w:r>"),
+           R"(<w:spacing w:before="0" w:after="0" w:line="1396" w:lineRule="exact"/>)");
+  struct Case {
+    int blocks;
+    bool savedBreaks;
+    size_t pages;
+  };
+  const Case cases[] = {{25, false, 3}, {11, false, 1}, {14, true, 1}, {16, true, 2}};
+  for (const Case &c : cases) {
+    const auto d = drawOne(tenths(c.blocks, c.savedBreaks ? saved : QString()));
+    EXPECT_EQ(d->left.pages.size(), c.pages) << c.blocks << " blocks";
+    EXPECT_EQ(bodyOf(d->left.pages[0], d->left).size(), c.pages == 1 ? size_t(c.blocks) : 10u);
+    for (size_t i = 0; i < d->left.pages.size(); ++i) {
+      EXPECT_EQ(d->left.pages[i].number, static_cast<int>(i) + 1);
+    }
+  }
+  // A page of 11 blocks grows by its overflow.
+  const auto grown = drawOne(tenths(11));
+  EXPECT_GT(grown->left.pages[0].size.height(), 1123);
+}
+
+TEST(WordPagination, TallBlocksStayWhole) {
+  const QString tall = exactLine(QStringLiteral("tall"), 18000); // 1200 px
+  const auto alone = drawOne(tall);
+  EXPECT_EQ(alone->left.pages.size(), 1u);
+  const auto first = drawOne(tall + tenths(3));
+  ASSERT_EQ(first->left.pages.size(), 2u);
+  EXPECT_EQ(bodyOf(first->left.pages[0], first->left).size(), 1u) << "alone on its page";
+}
+
+TEST(WordPagination, AtMostTwoThousandPagesAreExamined) {
+  QString body;
+  const QString line = exactLine(QStringLiteral("x"), 6900); // two to a page
+  for (int i = 0; i < 4200; ++i) {
+    body += line;
+  }
+  const auto d = drawOne(body);
+  ASSERT_EQ(d->left.pages.size(), 2001u);
+  EXPECT_EQ(bodyOf(d->left.pages.back(), d->left).size(), 4200u - 2 * 2000u);
+}
+
+TEST(WordPageBreaks, SavedBreaksNeverMakeEmptyPages) {
+  const QString pbb = para(run("first"), "<w:pageBreakBefore/>");
+  const QString breakFirst =
+      para(QStringLiteral(R"(<w:r><w:br w:type="page"/><w:t>next</w:t></w:r>)"));
+  EXPECT_EQ(drawOne(pbb + para(run("b")))->left.pages.size(), 1u);
+  EXPECT_EQ(drawOne(para({}) + pbb)->left.pages.size(), 1u) << "an empty paragraph is no content";
+  EXPECT_EQ(drawOne(para(run("a")) + pbb)->left.pages.size(), 2u);
+  EXPECT_EQ(drawOne(para(run("a")) + breakFirst)->left.pages.size(), 2u);
+  EXPECT_EQ(drawOne(breakFirst)->left.pages.size(), 1u);
+  // Ignored in table cells.
+  EXPECT_EQ(drawOne(QStringLiteral("<w:tbl><w:tr><w:tc>%1</w:tc></w:tr></w:tbl>")
+                        .arg(para(run("a")) + breakFirst))
+                ->left.pages.size(),
+            1u);
+}
+
+TEST(WordPageBreaks, ABreakInsideAJustifiedParagraph) {
+  const QString words = QStringLiteral("word ").repeated(40);
+  const auto d = drawOne(
+      para(run(words) + QStringLiteral(R"(<w:r><w:br w:type="page"/></w:r>)") + run("rest of it"),
+           R"(<w:jc w:val="both"/><w:ind w:firstLine="720"/>)"
+           R"(<w:spacing w:before="240"/>)"));
+  ASSERT_EQ(d->left.pages.size(), 2u);
+  const auto rest = wordCharBox(d->left, static_cast<int>(words.size()));
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(rest->page, 1);
+  EXPECT_NEAR(rest->rect.left(), MARGIN, 0.5) << "no first-line indent";
+  EXPECT_LT(rest->rect.top(), MARGIN + 4) << "no space above";
+}
+
+QString rel(const char *id, const char *type, const char *target) {
+  return QStringLiteral(
+             R"(<Relationship Id="%1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/%2" Target="%3"/>)")
+      .arg(QLatin1String(id), QLatin1String(type), QLatin1String(target));
+}
+
+QByteArray part(const char *root, const QString &body) {
+  return QStringLiteral("<w:%1 %2>%3</w:%1>")
+      .arg(QLatin1String(root), QLatin1String(WORD_NAMESPACES), body)
+      .toUtf8();
+}
+
+DocxParts withFurniture(const QString &body, const QString &head, const QString &foot) {
+  DocxParts parts;
+  parts.body =
+      body + QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="rH"/>)"
+                            R"(<w:footerReference w:type="default" r:id="rF"/></w:sectPr>)");
+  parts.docRels = rel("rH", "header", "header1.xml") + rel("rF", "footer", "footer1.xml");
+  parts.extra = {{QStringLiteral("word/header1.xml"), part("hdr", head)},
+                 {QStringLiteral("word/footer1.xml"), part("ftr", foot)}};
+  return parts;
+}
+
+TEST(WordFurniture, HeaderAndFooterOnEveryPageWithTheirNumbers) {
+  const QString field =
+      QStringLiteral(R"(<w:fldSimple w:instr=" %1 "><w:r><w:t>9</w:t></w:r></w:fldSimple>)");
+  const QString foot = para(run("Page ") + field.arg("PAGE") + run(" of ") + field.arg("NUMPAGES"));
+  const auto d = drawPair(withFurniture(tenths(25), para(run("Head old")), foot),
+                          withFurniture(tenths(25), para(run("Head new")), foot));
+  const RenderedSide &s = d->right;
+  ASSERT_EQ(s.pages.size(), 3u);
+  ASSERT_TRUE(s.word->head && s.word->foot);
+  ASSERT_EQ(s.word->foot->fields.size(), 2u);
+  EXPECT_FALSE(s.word->foot->fields[0].numPages);
+  EXPECT_TRUE(s.word->foot->fields[1].numPages);
+  for (size_t i = 0; i < 3; ++i) {
+    const WordPageContent &page = *s.pages[i].word;
+    EXPECT_EQ(page.pageCount, 3);
+    size_t heads = 0;
+    for (const PlacedBox &b : page.boxes) {
+      if (b.box == s.word->head) {
+        ++heads;
+        EXPECT_EQ(b.live, i == 0);
+        EXPECT_NEAR(b.at.y(), 720 / 15.0, 0.01);
+      }
+      if (b.box == s.word->foot) {
+        EXPECT_NEAR(b.at.y() + b.box->h, s.pages[i].size.height() - 720 / 15.0, 0.01);
+      }
+    }
+    EXPECT_EQ(heads, 1u);
+  }
+  // The header's change is located on page 1 only; its copies are quiet.
+  const auto marks = marksOf(s, MarkKind::Mark);
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_TRUE(marks[0].box.live);
+  EXPECT_FALSE(marks[1].box.live);
+  EXPECT_EQ(s.hunkPage.at(marks[0].box.h), 1);
+  const auto head = wordCharBox(s, static_cast<int>(d->b.m.text.indexOf(u"new")));
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->page, 0);
+}
+
+} // namespace
+} // namespace tessaro::test
+
+namespace tessaro::test {
+namespace {
+
+TEST(WordSides, LaidOutOnAWorkerThreadAndPaintedOnAnother) {
+  const BuiltModel m = [] {
+    BuiltModel b = buildModel(tenths(25));
+    b.m.tk = tokenize(b.m.text);
+    return b;
+  }();
+  const ComparisonResult r = compare(m.m, m.m);
+  std::array<std::future<RenderedSide>, 2> work;
+  for (int i = 0; i < 2; ++i) {
+    work[static_cast<size_t>(i)] =
+        std::async(std::launch::async, [&, i] { return renderWordSide(m.m, m.m, i, r, false); });
+  }
+  const RenderedSide left = work[0].get(), right = work[1].get();
+  ASSERT_EQ(left.pages.size(), 3u);
+  ASSERT_EQ(right.pages.size(), 3u);
+  QImage img(qCeil(left.pages[0].size.width()), qCeil(left.pages[0].size.height()),
+             QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  paintPage(p, right.pages[0], PageStyle::printing(), {}, QRectF(0, 0, 2000, 2000));
+  p.end();
+  const auto first = wordCharBox(right, 0);
+  ASSERT_TRUE(first);
+  bool inked = false;
+  for (int x = qFloor(first->rect.left()); x < qCeil(first->rect.right()); ++x) {
+    for (int y = qFloor(first->rect.top()); y < qCeil(first->rect.bottom()); ++y) {
+      inked = inked || img.pixelColor(x, y).lightness() < 128;
+    }
+  }
+  EXPECT_TRUE(inked) << "the first letter is drawn where its box says";
+}
+
+} // namespace
+} // namespace tessaro::test
+
+namespace tessaro::test {
+namespace {
+
+std::vector<MarkBox> redlineMarks(const Drawn &d) {
+  const RenderedSide side = renderWordSide(d.a.m, d.b.m, 1, d.r, true);
+  std::vector<MarkBox> out;
+  for (const PageMark &m : marksOf(side, MarkKind::Mark)) {
+    out.push_back(m.box);
+  }
+  return out;
+}
+
+TEST(WordRedline, RemovedWordsComeBackStruckBeforeTheNewOnes) {
+  const auto d = drawPair(para(run("alpha beta gamma")), para(run("alpha delta gamma")));
+  const std::vector<MarkBox> marks = redlineMarks(*d);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_TRUE(marks[0].redline);
+  EXPECT_EQ(marks[0].cls, MarkClass::Old);
+  EXPECT_FALSE(marks[1].redline);
+  EXPECT_EQ(marks[0].h, marks[1].h);
+  EXPECT_LE(marks[0].rect.right(), marks[1].rect.left() + 2.01) << "struck text first";
+}
+
+TEST(WordRedline, ARemovedParagraphIsABlockOfItsOwn) {
+  const auto d = drawPair(para(run("one")) + para(run("two")) + para(run("three")),
+                          para(run("one")) + para(run("three")));
+  const std::vector<MarkBox> marks = redlineMarks(*d);
+  ASSERT_EQ(marks.size(), 1u);
+  ASSERT_TRUE(marks[0].redline);
+  const auto one = wordCharBox(d->right, 0);
+  const auto three = wordCharBox(d->right, 4);
+  ASSERT_TRUE(one && three);
+  const RenderedSide side = renderWordSide(d->a.m, d->b.m, 1, d->r, true);
+  const auto threeThere = wordCharBox(side, 4);
+  ASSERT_TRUE(threeThere);
+  EXPECT_GT(marks[0].rect.top(), one->rect.bottom() - 1);
+  EXPECT_LT(marks[0].rect.bottom(), threeThere->rect.top() + 1) << "on a line of its own";
+  EXPECT_GT(threeThere->rect.top(), three->rect.top());
+}
+
+} // namespace
+} // namespace tessaro::test
+
+namespace tessaro::test {
+namespace {
+
+TEST(WordSides, APreviewOfTheFirstPagesLooksAsTheFullLayout) {
+  BuiltModel m = buildModel(tenths(300));
+  m.m.tk = tokenize(m.m.text);
+  const ComparisonResult r = compare(m.m, m.m);
+  const RenderedSide full = renderWordSide(m.m, m.m, 0, r, false);
+  const RenderedSide preview = renderWordSide(m.m, m.m, 0, r, false, 2);
+  ASSERT_EQ(full.pages.size(), 30u);
+  ASSERT_EQ(preview.pages.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(bodyOf(preview.pages[i], preview).size(), bodyOf(full.pages[i], full).size());
+  }
+  const auto a = wordCharBox(full, 40), b = wordCharBox(preview, 40);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->page, b->page);
+  EXPECT_EQ(a->rect, b->rect);
+}
+
+} // namespace
+} // namespace tessaro::test
