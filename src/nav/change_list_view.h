@@ -1,17 +1,15 @@
-// The list of the change panel: a model over the item records and a delegate that paints each
-// item from its record, so thousands of changes cost no widget each.
+// The list of the change panel: a model over the item records and the view that shows them
+// through the item delegate, so thousands of changes cost no widget each.
 #pragma once
 
 #include "views/change_list.h"
 
 #include <QAbstractListModel>
 #include <QListView>
-#include <QStyledItemDelegate>
-
-#include <unordered_map>
 
 namespace tessaro {
 
+class ChangeItemDelegate;
 class ViewState;
 
 class ChangeListModel : public QAbstractListModel {
@@ -34,27 +32,6 @@ public:
 private:
   std::vector<ChangeItem> m_items;
   int m_firstChange = 0; // rows before it are notes and the empty-state item
-};
-
-// What an item reads out: number, kind, place and its text.
-QString itemAccessibleText(const ChangeItem &item);
-
-class ChangeItemDelegate : public QStyledItemDelegate {
-  Q_OBJECT
-public:
-  ChangeItemDelegate(const ViewState &state, QObject *parent = nullptr);
-
-  void paint(QPainter *p, const QStyleOptionViewItem &option,
-             const QModelIndex &index) const override;
-  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-  // Drops the measured heights (another comparison).
-  void forget();
-
-private:
-  const ViewState &m_state;
-  // Item heights at one width, measured once: layouts ask for every item again and again.
-  mutable std::unordered_map<qint64, int> m_heights;
-  mutable int m_heightsWidth = -1;
 };
 
 // The list itself: scrolls on its own; entering an item lights its change, a click or Enter

@@ -30,6 +30,11 @@ public:
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return place(width, false); }
   QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+  // Places the chips again: after a rebuild the row may keep its size.
+  void arrange() {
+    place(width(), true);
+    updateGeometry();
+  }
 
 protected:
   void resizeEvent(QResizeEvent *) override { place(width(), true); }
@@ -290,7 +295,7 @@ void ChangePanel::rebuild() {
     previous = chip;
   }
   QWidget::setTabOrder(previous, m_list);
-  m_chipRow->updateGeometry();
+  static_cast<ChipRow *>(m_chipRow)->arrange();
   refreshHead();
 
   m_state.setCurrent(std::min(m_state.current(), static_cast<int>(m_view.size()) - 1));

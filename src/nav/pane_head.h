@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records.h"
+#include "nav/revisions_selector.h"
 #include "ui/buttons.h"
 
 #include <QDateTime>
@@ -38,39 +39,6 @@ QString selectorTip(const HeadFacts &facts);
 
 inline constexpr int HEAD_NARROW = 620;    // a head narrower than this hides its date and count
 inline constexpr int WINDOW_NARROW = 1180; // a window this wide or less hides the dates
-
-// One half of the segmented selector.
-class SegmentButton : public ThemedButton {
-  Q_OBJECT
-public:
-  SegmentButton(const QString &text, QWidget *parent = nullptr);
-  QSize sizeHint() const override;
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-};
-
-// The "Accettate" / "Rifiutate" selector on its light track.
-class RevisionSelector : public QWidget {
-  Q_OBJECT
-public:
-  explicit RevisionSelector(QWidget *parent = nullptr);
-  void setMode(const QString &mode);
-  SegmentButton *accepted() const { return m_accept; }
-  SegmentButton *rejected() const { return m_reject; }
-
-signals:
-  // A click on the button of the mode the side is not in.
-  void modeChosen(const QString &mode);
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-
-private:
-  SegmentButton *m_accept;
-  SegmentButton *m_reject;
-  QString m_mode;
-};
 
 class PaneHead : public QWidget {
   Q_OBJECT

@@ -74,9 +74,9 @@ WorkspaceChrome::~WorkspaceChrome() = default;
 void WorkspaceChrome::orderFocus(QWidget *before, const std::array<QWidget *, 2> &panes,
                                  QWidget *gutterHead) {
   std::vector<QWidget *> order;
-  for (QWidget *area : {static_cast<QWidget *>(m_heads[0]), panes[0], gutterHead,
-                        static_cast<QWidget *>(m_heads[1]), panes[1],
-                        static_cast<QWidget *>(m_panel)}) {
+  for (QWidget *area :
+       {static_cast<QWidget *>(m_heads[0]), panes[0], gutterHead,
+        static_cast<QWidget *>(m_heads[1]), panes[1], static_cast<QWidget *>(m_panel)}) {
     if (area) {
       const std::vector<QWidget *> stops = tabStops(area);
       order.insert(order.end(), stops.begin(), stops.end());

@@ -1,7 +1,13 @@
 #include "shell/main_window.h"
 
 #include "core/strings.h"
+#include "nav/change_panel.h"
+#include "nav/page_pager.h"
+#include "nav/page_pane.h"
+#include "nav/panel_toggle.h"
 #include "nav/render_controller.h"
+#include "nav/toolbar.h"
+#include "nav/workspace_chrome.h"
 #include "shell/pdf_download.h"
 #include "shell/top_bar.h"
 #include "shell/word_download.h"
@@ -15,6 +21,8 @@
 #include "ui/toast.h"
 
 #include <QDragEnterEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -55,7 +63,101 @@ MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
     busy(false);
     toast(message);
   });
+  wireChrome();
   showLanding();
+}
+
+void MainWindow::wireChrome() {
+  ChromeHosts hosts;
+  hosts.window = this;
+  hosts.heads = {m_workspace->paneHead(0), m_workspace->paneHead(1)};
+  hosts.panel = m_workspace->panel();
+  hosts.gutterHead = m_workspace->gutterHead();
+  hosts.panelButton = m_topBar->panelButton();
+  hosts.meter = m_topBar->meter();
+  hosts.toast = [this](const QString &message) { toast(message); };
+  hosts.workspaceShown = [this] { return workspaceShowing(); };
+  hosts.dialogOpen = [this] { return m_dialog->isShowing(); };
+  ViewState &state = m_workspace->viewState();
+  m_chrome = new WorkspaceChrome(state, m_store, hosts, this);
+  m_workspace->setPanelColumn([this](int windowWidth) {
+    return panelColumn(m_chrome->panelSwitch()->marks(), windowWidth);
+  });
+  m_topBar->follow(state, *m_chrome->panel());
+  m_chrome->orderFocus(m_topBar->newButton(), {m_workspace->pane(0), m_workspace->pane(1)},
+                       m_workspace->gutterHead());
+  m_topBar->downloadButton()->setEnabled(false); // until a comparison is drawn
+  RenderController &renderer = m_workspace->renderer();
+  connect(&renderer, &RenderController::rendered, this, [this] {
+    const auto layout = m_workspace->renderer().layout();
+    if (layout) {
+      m_chrome->render(layout->sides, layout->result,
+                       {&layout->R[0].hunkPage, &layout->R[1].hunkPage});
+    }
+    m_topBar->downloadButton()->setEnabled(layout != nullptr);
+  });
+  connect(&renderer, &RenderController::firstPagesShown, m_chrome,
+          &WorkspaceChrome::showRevisionsHint);
+  connect(&renderer, &RenderController::geometryChanged, this, &MainWindow::showPageLabels);
+  for (int i = 0; i < 2; ++i) {
+    connect(m_workspace->pane(i), &PagePane::scrolled, this, &MainWindow::showPageLabels);
+  }
+  // Until the panes are linked, a step makes the next change current.
+  const auto step = [this, &state](int d) {
+    state.setCurrent(
+        stepChange(state.current(), static_cast<int>(m_chrome->panel()->view().size()), d));
+  };
+  connect(m_chrome, &WorkspaceChrome::stepRequested, this, step);
+  connect(m_topBar->nextButton(), &QAbstractButton::clicked, this, [step] { step(1); });
+  connect(m_topBar->previousButton(), &QAbstractButton::clicked, this, [step] { step(-1); });
+  connect(m_chrome, &WorkspaceChrome::goToRequested, &state, &ViewState::setCurrent);
+  connect(m_chrome, &WorkspaceChrome::zoomStepRequested, &renderer, &RenderController::zoomBy);
+  connect(m_topBar->zoomInButton(), &QAbstractButton::clicked, &renderer,
+          [&renderer] { renderer.zoomBy(1); });
+  connect(m_topBar->zoomOutButton(), &QAbstractButton::clicked, &renderer,
+          [&renderer] { renderer.zoomBy(-1); });
+  connect(m_topBar->zoomValueButton(), &QAbstractButton::clicked, &renderer,
+          &RenderController::fitToWidth);
+  connect(m_chrome, &WorkspaceChrome::panelChanged, m_workspace, &Workspace::layOut);
+  connect(m_chrome, &WorkspaceChrome::pageStepRequested, this, &MainWindow::stepPage);
+  connect(m_chrome, &WorkspaceChrome::modeChosen, this, [this](int side, const QString &mode) {
+    auto &s = m_runner.sides[static_cast<size_t>(side)];
+    if (s && s->mode != mode) {
+      s->mode = mode;
+      m_runner.run({.ask = false, .keepScroll = true});
+    }
+  });
+}
+
+void MainWindow::showPageLabels() {
+  for (int i = 0; i < 2; ++i) {
+    const PagePane *pane = m_workspace->pane(i);
+    std::vector<double> tops;
+    for (const QRectF &page : pane->column().pages) {
+      tops.push_back(page.top());
+    }
+    m_chrome->setPage(i, currentPage(tops, pane->scrollY(), pane->viewport()->height()),
+                      static_cast<int>(tops.size()));
+  }
+}
+
+void MainWindow::stepPage(int side, int d) {
+  PagePane *pane = m_workspace->pane(side);
+  std::vector<double> tops;
+  for (const QRectF &page : pane->column().pages) {
+    tops.push_back(page.top());
+  }
+  const double target =
+      pageStepTarget(tops, currentPage(tops, pane->scrollY(), pane->viewport()->height()), d);
+  if (target < 0) {
+    return;
+  }
+  // Always animated.
+  auto *glide = new QPropertyAnimation(pane->verticalScrollBar(), "value", pane);
+  glide->setDuration(300);
+  glide->setEasingCurve(QEasingCurve::OutCubic);
+  glide->setEndValue(static_cast<int>(std::lround(target)));
+  glide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 MainWindow::~MainWindow() = default;

@@ -17,6 +17,7 @@ class LandingScreen;
 class Toast;
 class TopBar;
 class Workspace;
+class WorkspaceChrome;
 
 class MainWindow : public QWidget, public RunHost {
   Q_OBJECT
@@ -44,6 +45,7 @@ public:
   BusyVeil *busyVeil() const { return m_busy; }
   AskDialog *dialog() const { return m_dialog; }
   Toast *toastView() const { return m_toast; }
+  WorkspaceChrome *chrome() const { return m_chrome; }
 
 signals:
   // A finished comparison reached the screen; the page views draw it.
@@ -63,6 +65,9 @@ private:
   void dropOnWorkspace(const QList<FileRef> &files, int side);
   void newComparison();
   void goHome();
+  void wireChrome();
+  void stepPage(int side, int d);
+  void showPageLabels();
 
   ComparisonRunner m_runner;
   FileIntake m_intake;
@@ -74,6 +79,7 @@ private:
   BusyVeil *m_busy;
   AskDialog *m_dialog;
   Toast *m_toast;
+  WorkspaceChrome *m_chrome = nullptr;
 };
 
 } // namespace tessaro

@@ -49,14 +49,24 @@ Workspace::~Workspace() {
 
 QWidget *Workspace::paneBody(int side) const { return pane(side); }
 QWidget *Workspace::gutter() const { return m_gutter; }
+QWidget *Workspace::gutterHead() const { return m_gutterHead; }
 QWidget *Workspace::panel() const { return m_panel; }
+
+void Workspace::setPanelColumn(std::function<int(int)> column) {
+  m_panelColumn = std::move(column);
+  layOut();
+}
 
 void Workspace::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
+  layOut();
+}
+
+void Workspace::layOut() {
   const bool narrow = window()->width() <= NARROW_WIDTH;
   const int gutter = narrow ? GUTTER_NARROW : GUTTER_WIDE;
   // In a narrow window the panel starts hidden; it opens on request.
-  const int panel = narrow ? 0 : PANEL_WIDE;
+  const int panel = m_panelColumn ? m_panelColumn(window()->width()) : (narrow ? 0 : PANEL_WIDE);
   const int free = std::max(0, width() - gutter - panel);
   const int left = free / 2;
   const int right = free - left;
@@ -69,8 +79,17 @@ void Workspace::resizeEvent(QResizeEvent *event) {
   }
   m_gutterHead->setGeometry(left, 0, gutter, PANE_HEAD);
   m_gutter->setGeometry(left, PANE_HEAD, gutter, std::max(0, h - PANE_HEAD));
-  m_invert->setFixedSize(narrow ? GUTTER_BUTTON_NARROW : GUTTER_BUTTON, GUTTER_BUTTON);
-  m_invert->move((gutter - m_invert->width()) / 2, (PANE_HEAD - GUTTER_BUTTON) / 2);
+  // The gutter head's buttons (invert, then sync) side by side in its middle.
+  const auto buttons =
+      m_gutterHead->findChildren<IconButton *>(QString(), Qt::FindDirectChildrenOnly);
+  const int buttonW = narrow ? GUTTER_BUTTON_NARROW : GUTTER_BUTTON;
+  const int gap = narrow ? 0 : 2;
+  int bx = (gutter - static_cast<int>(buttons.size()) * (buttonW + gap) + gap) / 2;
+  for (IconButton *button : buttons) {
+    button->setFixedSize(buttonW, GUTTER_BUTTON);
+    button->move(bx, (PANE_HEAD - GUTTER_BUTTON) / 2);
+    bx += buttonW + gap;
+  }
   m_panel->setGeometry(left + gutter + right, 0, panel, h);
   m_panel->setVisible(panel > 0);
   if (m_overlay->isVisible()) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 namespace tessaro {
 
@@ -38,7 +39,13 @@ public:
   PageImages &pageImages() { return m_images; }
   RenderController &renderer() { return m_renderer; }
   QWidget *gutter() const;
+  QWidget *gutterHead() const;
   QWidget *panel() const;
+  // The panel column's width for a window width (the panel toggle's marks); by default the
+  // panel shows in wide windows only.
+  void setPanelColumn(std::function<int(int windowWidth)> column);
+  // Lays the columns out again (the panel was shown or hidden).
+  void layOut();
   IconButton *invertButton() const { return m_invert; }
   DragOverlay *dragOverlay() const { return m_overlay; }
 
@@ -65,6 +72,7 @@ private:
   Surface *m_panel;
   IconButton *m_invert;
   DragOverlay *m_overlay;
+  std::function<int(int)> m_panelColumn;
 };
 
 } // namespace tessaro

@@ -7,8 +7,8 @@
 
 namespace tessaro {
 
-QSizeF layoutFixedLines(QTextLayout &layout, double width, double lineH,
-                        const QTextOption &option, double afterFirst) {
+QSizeF layoutFixedLines(QTextLayout &layout, double width, double lineH, const QTextOption &option,
+                        double afterFirst) {
   layout.setTextOption(option);
   const double lead = (lineH - QFontMetricsF(layout.font()).height()) / 2;
   double y = 0;

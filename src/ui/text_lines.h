@@ -11,7 +11,7 @@ namespace tessaro {
 
 // Lays `layout` out within `width` in lines `lineH` apart, each centred in its line height, the
 // first followed by `afterFirst` more; returns the widest line and the height used.
-QSizeF layoutFixedLines(QTextLayout &layout, double width, double lineH,
-                        const QTextOption &option, double afterFirst = 0);
+QSizeF layoutFixedLines(QTextLayout &layout, double width, double lineH, const QTextOption &option,
+                        double afterFirst = 0);
 
 } // namespace tessaro

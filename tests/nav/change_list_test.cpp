@@ -199,7 +199,15 @@ protected:
 };
 
 TEST_F(ChangePanelTest, ChipsFilterTheListAndFallBackToAll) {
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
   panel.renderPanel(pair.result, pair.a, pair.b);
+  panel.renderPanel(pair.result, pair.a, pair.b); // new chips in a row of the same size
+  // Side by side in their row, even when the row kept its size.
+  ASSERT_EQ(panel.chips().size(), 4u);
+  for (size_t i = 1; i < panel.chips().size(); ++i) {
+    EXPECT_FALSE(panel.chips()[i]->geometry().intersects(panel.chips()[i - 1]->geometry()));
+  }
   EXPECT_EQ(panel.title(), QStringLiteral("3 differenze"));
   ASSERT_EQ(panel.view().size(), 3u);
   QSignalSpy viewChanged(&panel, &ChangePanel::viewChanged);

@@ -1,12 +1,24 @@
 #include "shell/top_bar.h"
 
+#include "core/compare.h"
+#include "core/tokenizer.h"
+#include "nav/change_panel.h"
 #include "nav/meter.h"
+#include "nav/view_state.h"
+#include "nav/workspace_chrome.h"
+#include "shell/main_window.h"
+#include "shell/workspace.h"
 #include "ui/buttons.h"
 #include "ui/download_menu.h"
+#include "ui/file_intake.h"
+#include "ui/test_support.h"
+#include "ui/toast.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -129,6 +141,23 @@ TEST_F(TopBarTest, TheCounterReadsNoneAndTheArrowsAreOffWithoutChanges) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return bar->meter()->labelShown(); }));
 }
 
+TEST_F(TopBarTest, TheCounterFollowsTheCurrentChangeAndTheListedChanges) {
+  DocumentModel a, b;
+  a.text = QStringLiteral("uno due tre quattro cinque sei sette otto nove dieci undici dodici");
+  b.text = QStringLiteral("uno DUE tre quattro cinque sei sette nuovo otto nove dieci undici");
+  a.tk = tokenize(a.text);
+  b.tk = tokenize(b.text);
+  ViewState state;
+  ChangePanel panel(state);
+  bar->follow(state, panel);
+  panel.renderPanel(compare(a, b), a, b);
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("– di 3"));
+  state.setCurrent(1);
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("2 di 3"));
+  state.setZoom(0.75);
+  EXPECT_EQ(bar->zoomValueButton()->text(), QStringLiteral("75%"));
+}
+
 TEST_F(TopBarTest, TheDownloadMenuOpensOnItsFirstItemAndMovesWithTheArrows) {
   bar->setWorkspaceItemsShown(true);
   QSignalSpy chosen(bar, &TopBar::downloadRequested);
@@ -167,6 +196,51 @@ TEST_F(TopBarTest, TheDownloadMenuOpensOnItsFirstItemAndMovesWithTheArrows) {
   ASSERT_TRUE(menu->isOpen());
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(400, 28));
   EXPECT_FALSE(menu->isOpen());
+}
+
+// The top bar in the real window over a comparison of two short texts (PDF sides whose text is
+// the file's bytes).
+TEST(TopBarInTheWindow, DrivesTheComparisonFromTheBarAndTheKeys) {
+  SideReaders readers;
+  readers.loadPdf = [](const QByteArray &bytes) {
+    DocumentModel m;
+    m.kind = QStringLiteral("pdf");
+    m.text = QString::fromUtf8(bytes);
+    return m;
+  };
+  QTemporaryDir dir;
+  QSettings store(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+  MainWindow window(readers, store);
+  window.resize(1440, 900);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  TopBar *bar = window.topBar();
+  EXPECT_FALSE(bar->downloadButton()->isEnabled()); // nothing drawn yet
+  testing::TempFiles files;
+  window.openFiles(
+      fileRefFor(files.make(QStringLiteral("a.pdf"), "uno due tre quattro cinque sei sette otto")),
+      fileRefFor(files.make(QStringLiteral("b.pdf"), "uno DUE tre quattro cinque sei otto")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.workspace()->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isSettled(); }, 5000));
+
+  ChangePanel *panel = window.chrome()->panel();
+  EXPECT_EQ(panel->title(), QStringLiteral("2 differenze"));
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("– di 2"));
+  EXPECT_TRUE(bar->downloadButton()->isEnabled());
+  bar->themeButton()->setFocus();
+  QTest::keyClick(&window, Qt::Key_J);
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("1 di 2"));
+  QTest::keyClick(&window, Qt::Key_K); // from the first back to the last
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("2 di 2"));
+  QTest::keyClick(&window, Qt::Key_S);
+  EXPECT_EQ(window.toastView()->message(), QStringLiteral("Scorrimento indipendente"));
+  EXPECT_FALSE(window.chrome()->syncButton()->isChecked());
+
+  // The panel button hides the panel column in the wide layout.
+  ASSERT_TRUE(bar->panelButton()->isChecked());
+  QTest::mouseClick(bar->panelButton(), Qt::LeftButton);
+  EXPECT_FALSE(bar->panelButton()->isChecked());
+  EXPECT_EQ(window.workspace()->panel()->width(), 0);
 }
 
 } // namespace
