@@ -139,14 +139,25 @@ template <class F> void forEachStretch(qsizetype n, std::span<const RoleRange> r
 // another spelling points into the text and shares the number of its key ("’" and "'"). Keys
 // are their own normal form, so a spelling found as a key is that key.
 class Interner {
+  // A handle with this bit names an offset in the text, without it an offset in `keyText`.
+  static constexpr uint32_t IN_TEXT = 1u << 31;
+
+  // Where the text of a slot's handle starts.
+  auto textAt() const {
+    return [this](uint32_t at) {
+      return (at & IN_TEXT) ? m_text + (at & ~IN_TEXT) : QStringView(m_tl.keyText).utf16() + at;
+    };
+  }
+
 public:
   // A text has about one distinct key in eight tokens or more: the table starts at that.
   Interner(const char16_t *text, TokenList &tl) : m_text(text), m_tl(tl), m_table(tl.s.size() / 8) {}
 
-  // Fills `kid` for the tokens in `s` and `e`. Rare words miss the cache, so each token's slot
-  // is fetched a few tokens ahead of its lookup; `kid` holds the hashes until then.
+  // Fills `kid` for the tokens in `s` and `e`. Rare words miss the cache twice, on the slot and
+  // on the text it points at: each token's slot is fetched a few tokens ahead of its lookup, and
+  // the slot's text half as far ahead; `kid` holds the hashes until then.
   void numberAll() {
-    constexpr size_t AHEAD = 12;
+    constexpr size_t AHEAD = 16;
     std::vector<int32_t> &kid = m_tl.kid;
     kid.resize(m_tl.s.size());
     const auto hashAhead = [&](size_t t) {
@@ -161,23 +172,19 @@ public:
       if (t + AHEAD < kid.size()) {
         hashAhead(t + AHEAD);
       }
+      if (t + AHEAD / 2 < kid.size()) {
+        m_table.prefetchText(static_cast<uint32_t>(kid[t + AHEAD / 2]), textAt());
+      }
       kid[t] = kidOf(t, static_cast<uint32_t>(kid[t]));
     }
   }
 
 private:
-  // A handle with this bit names an offset in the text, without it an offset in `keyText`.
-  static constexpr uint32_t IN_TEXT = 1u << 31;
-
   QStringView spelling(size_t t) const {
     return QStringView(m_text + m_tl.s[t], m_tl.e[t] - m_tl.s[t]);
   }
 
-  int32_t find(QStringView s, uint32_t hash) const {
-    return m_table.find(s, hash, [this](uint32_t at) {
-      return (at & IN_TEXT) ? m_text + (at & ~IN_TEXT) : QStringView(m_tl.keyText).utf16() + at;
-    });
-  }
+  int32_t find(QStringView s, uint32_t hash) const { return m_table.find(s, hash, textAt()); }
 
   int32_t kidOf(size_t t, uint32_t hash) {
     const QStringView raw = spelling(t);

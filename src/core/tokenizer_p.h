@@ -83,6 +83,14 @@ public:
   // Asks for the memory of the first slot `find` will look at.
   void prefetch(uint32_t hash) const { __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]); }
 
+  // Asks for the text of that slot, once the slot itself has arrived.
+  template <class TextAt> void prefetchText(uint32_t hash, TextAt &&textAt) const {
+    const Slot &slot = m_slots[hash & (m_slots.size() - 1)];
+    if (slot.id >= 0) {
+      __builtin_prefetch(textAt(slot.at));
+    }
+  }
+
   // Adds a text that `find` does not know.
   void insert(uint32_t hash, int32_t id, uint32_t at, uint32_t len) {
     if ((m_used + 1) * 2 > m_slots.size()) {
