@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessaro {
 namespace {
@@ -58,6 +63,31 @@ std::pair<char32_t, int> codePointAt(const char16_t *p, qsizetype i, qsizetype n
   return {u, 1};
 }
 
+// How many of the 8 units at p, from the first, are ASCII letters and digits or Latin-1 letters
+// from U+00C0 on: the bulk of words, classified 8 at a time so that a word's end costs one
+// unpredictable branch, not one a letter. The table decides whatever comes after.
+int plainWordUnits(const char16_t *p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  // x - lo < count, unsigned: what saturates to zero below count - 1.
+  const auto within = [](__m128i x, short lo, short count) {
+    const __m128i d = _mm_sub_epi16(x, _mm_set1_epi16(lo));
+    return _mm_cmpeq_epi16(_mm_subs_epu16(d, _mm_set1_epi16(static_cast<short>(count - 1))),
+                           _mm_setzero_si128());
+  };
+  const __m128i ascii = _mm_or_si128(within(_mm_or_si128(v, _mm_set1_epi16(0x20)), u'a', 26),
+                                     within(v, u'0', 10));
+  const __m128i times = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(0xD7)),
+                                     _mm_cmpeq_epi16(v, _mm_set1_epi16(0xF7)));
+  const __m128i latin = _mm_andnot_si128(times, within(v, 0xC0, 0x40));
+  const auto word = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ascii, latin)));
+  return std::countr_one(word) / 2;
+#else
+  (void)p;
+  return 0;
+#endif
+}
+
 // Calls onToken(start, end) for every token of p[from..to), in order.
 template <class OnToken> void scan(const char16_t *p, qsizetype from, qsizetype to, OnToken &&onToken) {
   qsizetype i = from;
@@ -87,6 +117,13 @@ template <class OnToken> void scan(const char16_t *p, qsizetype from, qsizetype 
       }
     }
     const qsizetype start = i;
+    while (i + 8 <= to) {
+      const int plain = plainWordUnits(p + i);
+      i += plain;
+      if (plain < 8) {
+        break;
+      }
+    }
     while (i < to) {
       const char16_t v = p[i];
       if (v < 0x100) {
