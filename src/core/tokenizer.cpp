@@ -320,6 +320,9 @@ TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
       tl.labels.push_back(t);
     }
   });
+  // The room left over is about a fifth of both arrays, held for as long as the tokens are.
+  tl.s.shrink_to_fit();
+  tl.e.shrink_to_fit();
   Interner(p, tl).numberAll();
   tl.n = static_cast<int>(tl.s.size());
   return tl;
