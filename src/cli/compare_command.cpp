@@ -112,7 +112,8 @@ int compareCommand(const QStringList &args) {
       return host.exitCode();
     }
   }
-  const std::array<Side, 2> sides{*runner.sides[0], *runner.sides[1]};
+  // The runner is done with its sides: moved, not copied, they cost no second peak.
+  const std::array<Side, 2> sides{std::move(*runner.sides[0]), std::move(*runner.sides[1])};
   const ComparisonResult &r = *runner.result;
   if (o.json) {
     writeJson(sides, r, readers);

@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessaro {
 namespace {
@@ -58,6 +63,31 @@ std::pair<char32_t, int> codePointAt(const char16_t *p, qsizetype i, qsizetype n
   return {u, 1};
 }
 
+// How many of the 8 units at p, from the first, are ASCII letters and digits or Latin-1 letters
+// from U+00C0 on: the bulk of words, classified 8 at a time so that a word's end costs one
+// unpredictable branch, not one a letter. The table decides whatever comes after.
+int plainWordUnits(const char16_t *p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  // x - lo < count, unsigned: what saturates to zero below count - 1.
+  const auto within = [](__m128i x, short lo, short count) {
+    const __m128i d = _mm_sub_epi16(x, _mm_set1_epi16(lo));
+    return _mm_cmpeq_epi16(_mm_subs_epu16(d, _mm_set1_epi16(static_cast<short>(count - 1))),
+                           _mm_setzero_si128());
+  };
+  const __m128i ascii = _mm_or_si128(within(_mm_or_si128(v, _mm_set1_epi16(0x20)), u'a', 26),
+                                     within(v, u'0', 10));
+  const __m128i times = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(0xD7)),
+                                     _mm_cmpeq_epi16(v, _mm_set1_epi16(0xF7)));
+  const __m128i latin = _mm_andnot_si128(times, within(v, 0xC0, 0x40));
+  const auto word = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ascii, latin)));
+  return std::countr_one(word) / 2;
+#else
+  (void)p;
+  return 0;
+#endif
+}
+
 // Calls onToken(start, end) for every token of p[from..to), in order.
 template <class OnToken> void scan(const char16_t *p, qsizetype from, qsizetype to, OnToken &&onToken) {
   qsizetype i = from;
@@ -87,6 +117,13 @@ template <class OnToken> void scan(const char16_t *p, qsizetype from, qsizetype 
       }
     }
     const qsizetype start = i;
+    while (i + 8 <= to) {
+      const int plain = plainWordUnits(p + i);
+      i += plain;
+      if (plain < 8) {
+        break;
+      }
+    }
     while (i < to) {
       const char16_t v = p[i];
       if (v < 0x100) {
@@ -139,14 +176,25 @@ template <class F> void forEachStretch(qsizetype n, std::span<const RoleRange> r
 // another spelling points into the text and shares the number of its key ("’" and "'"). Keys
 // are their own normal form, so a spelling found as a key is that key.
 class Interner {
+  // A handle with this bit names an offset in the text, without it an offset in `keyText`.
+  static constexpr uint32_t IN_TEXT = 1u << 31;
+
+  // Where the text of a slot's handle starts.
+  auto textAt() const {
+    return [this](uint32_t at) {
+      return (at & IN_TEXT) ? m_text + (at & ~IN_TEXT) : QStringView(m_tl.keyText).utf16() + at;
+    };
+  }
+
 public:
   // A text has about one distinct key in eight tokens or more: the table starts at that.
   Interner(const char16_t *text, TokenList &tl) : m_text(text), m_tl(tl), m_table(tl.s.size() / 8) {}
 
-  // Fills `kid` for the tokens in `s` and `e`. Rare words miss the cache, so each token's slot
-  // is fetched a few tokens ahead of its lookup; `kid` holds the hashes until then.
+  // Fills `kid` for the tokens in `s` and `e`. Rare words miss the cache twice, on the slot and
+  // on the text it points at: each token's slot is fetched a few tokens ahead of its lookup, and
+  // the slot's text half as far ahead; `kid` holds the hashes until then.
   void numberAll() {
-    constexpr size_t AHEAD = 12;
+    constexpr size_t AHEAD = 16;
     std::vector<int32_t> &kid = m_tl.kid;
     kid.resize(m_tl.s.size());
     const auto hashAhead = [&](size_t t) {
@@ -161,23 +209,19 @@ public:
       if (t + AHEAD < kid.size()) {
         hashAhead(t + AHEAD);
       }
+      if (t + AHEAD / 2 < kid.size()) {
+        m_table.prefetchText(static_cast<uint32_t>(kid[t + AHEAD / 2]), textAt());
+      }
       kid[t] = kidOf(t, static_cast<uint32_t>(kid[t]));
     }
   }
 
 private:
-  // A handle with this bit names an offset in the text, without it an offset in `keyText`.
-  static constexpr uint32_t IN_TEXT = 1u << 31;
-
   QStringView spelling(size_t t) const {
     return QStringView(m_text + m_tl.s[t], m_tl.e[t] - m_tl.s[t]);
   }
 
-  int32_t find(QStringView s, uint32_t hash) const {
-    return m_table.find(s, hash, [this](uint32_t at) {
-      return (at & IN_TEXT) ? m_text + (at & ~IN_TEXT) : QStringView(m_tl.keyText).utf16() + at;
-    });
-  }
+  int32_t find(QStringView s, uint32_t hash) const { return m_table.find(s, hash, textAt()); }
 
   int32_t kidOf(size_t t, uint32_t hash) {
     const QStringView raw = spelling(t);
@@ -276,6 +320,9 @@ TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
       tl.labels.push_back(t);
     }
   });
+  // The room left over is about a fifth of both arrays, held for as long as the tokens are.
+  tl.s.shrink_to_fit();
+  tl.e.shrink_to_fit();
   Interner(p, tl).numberAll();
   tl.n = static_cast<int>(tl.s.size());
   return tl;

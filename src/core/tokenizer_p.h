@@ -10,6 +10,32 @@
 
 namespace tessaro {
 
+// Four UTF-16 units at p as one word.
+inline uint64_t fourUnits(const char16_t *p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The r < 4 units at p as memcpy would lay them in a word, without a call for the few bytes.
+inline uint64_t fewUnits(const char16_t *p, size_t r) {
+  uint64_t w = 0;
+  switch (r) {
+  case 3:
+    w = uint64_t{p[2]} << 32;
+    [[fallthrough]];
+  case 2:
+    w |= uint64_t{p[1]} << 16;
+    [[fallthrough]];
+  case 1:
+    w |= p[0];
+    break;
+  default:
+    break;
+  }
+  return w;
+}
+
 // A fixed hash, so that the hashes a TokenList stores for its keys serve every later table.
 // Four UTF-16 units are mixed at a time.
 inline uint32_t keyHash(QStringView s) {
@@ -18,14 +44,10 @@ inline uint32_t keyHash(QStringView s) {
   uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    uint64_t w;
-    std::memcpy(&w, p + i, sizeof w);
-    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h = (h ^ fourUnits(p + i)) * 0xff51afd7ed558ccdull;
     h ^= h >> 32;
   }
-  uint64_t w = 0;
-  std::memcpy(&w, p + i, (n - i) * sizeof(char16_t));
-  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+  h = (h ^ fewUnits(p + i, n - i)) * 0xc4ceb9fe1a85ec53ull;
   h ^= h >> 29;
   h *= 0xff51afd7ed558ccdull;
   h ^= h >> 32;
@@ -33,23 +55,17 @@ inline uint32_t keyHash(QStringView s) {
 }
 
 // Whether n UTF-16 units at a and b are equal; words are short, and a call to memcmp costs more
-// than comparing them here.
+// than comparing them here. The last four units are read overlapping the ones before them.
 inline bool sameUnits(const char16_t *a, const char16_t *b, size_t n) {
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, sizeof x);
-    std::memcpy(&y, b + i, sizeof y);
-    if (x != y) {
+  if (n < 4) {
+    return fewUnits(a, n) == fewUnits(b, n);
+  }
+  for (size_t i = 0; i + 4 < n; i += 4) {
+    if (fourUnits(a + i) != fourUnits(b + i)) {
       return false;
     }
   }
-  for (; i < n; ++i) {
-    if (a[i] != b[i]) {
-      return false;
-    }
-  }
-  return true;
+  return fourUnits(a + n - 4) == fourUnits(b + n - 4);
 }
 
 // Open addressing from a text to a number. The table holds no characters: a slot keeps a
@@ -82,6 +98,14 @@ public:
 
   // Asks for the memory of the first slot `find` will look at.
   void prefetch(uint32_t hash) const { __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]); }
+
+  // Asks for the text of that slot, once the slot itself has arrived.
+  template <class TextAt> void prefetchText(uint32_t hash, TextAt &&textAt) const {
+    const Slot &slot = m_slots[hash & (m_slots.size() - 1)];
+    if (slot.id >= 0) {
+      __builtin_prefetch(textAt(slot.at));
+    }
+  }
 
   // Adds a text that `find` does not know.
   void insert(uint32_t hash, int32_t id, uint32_t at, uint32_t len) {
