@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cmath>
 #include <future>
@@ -24,6 +25,14 @@ Q_LOGGING_CATEGORY(logRun, "tessaro.run")
 
 // Word packages under their other names: macro-enabled documents and templates. Macros are never
 // run; only the text is read.
+constexpr std::array<std::pair<const char16_t *, const char16_t *>, 6> KNOWN_TYPES = {{
+    {u"docx", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+    {u"docm", u"application/vnd.ms-word.document.macroEnabled.12"},
+    {u"dotx", u"application/vnd.openxmlformats-officedocument.wordprocessingml.template"},
+    {u"dotm", u"application/vnd.ms-word.template.macroEnabled.12"},
+    {u"pdf", u"application/pdf"},
+    {u"txt", u"text/plain"},
+}};
 constexpr std::array<const char16_t *, 4> WORD_EXTENSIONS = {u".docx", u".docm", u".dotx", u".dotm"};
 
 bool onlyWhiteSpace(const QString &text) {
@@ -110,7 +119,12 @@ FileRef localFile(const QString &path) {
   f.path = info.absoluteFilePath();
   if (info.isFile()) {
     f.size = info.size();
-    f.mime = QMimeDatabase().mimeTypeForFile(info).name();
+    // The media-type database is slow to load: the types of the files Tessaro reads are known.
+    const QString suffix = info.suffix().toLower();
+    const auto known = std::find_if(KNOWN_TYPES.begin(), KNOWN_TYPES.end(),
+                                    [&](const auto &t) { return suffix == QStringView(t.first); });
+    f.mime = known != KNOWN_TYPES.end() ? QString::fromUtf16(known->second)
+                                        : QMimeDatabase().mimeTypeForFile(info).name();
     f.lastModified = info.lastModified().toMSecsSinceEpoch();
   }
   return f;
