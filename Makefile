@@ -30,7 +30,7 @@ test: build
 test-asan: setup
 	@cmake --preset asan-ubsan >/dev/null
 	@echo "Building the readers' tests with AddressSanitizer and UBSan in build-asan/."
-	@cmake --build build-asan -j $(JOBS) -- --quiet tessaro-pdf $(addprefix tests_,$(ASAN_TESTS))
+	@cmake --build build-asan -j $(JOBS) -- --quiet tessaro-pdf $(addsuffix /all,$(addprefix tests/,$(ASAN_TESTS)))
 	@for t in $(ASAN_TESTS); do \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --test-dir build-asan/tests/$$t --output-on-failure -j $(JOBS) --timeout 900 || exit 1; \
