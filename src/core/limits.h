@@ -49,5 +49,7 @@ inline constexpr int PDF_MAX_PAGE_RUNS = 50'000;
 inline constexpr int64_t PDF_MAX_TEXT_UNITS = 6'000'000;
 inline constexpr int64_t PDF_MAX_TEXT_RUNS = 500'000;
 inline constexpr int PDF_MAX_ZONE_CHECK_RUNS = 5'000; // larger pages split zones by position only
+// Drawn PDF page images the window keeps; pages far from view are released past it.
+inline constexpr int64_t PAGE_IMAGES_BUDGET = 256ll << 20;
 
 } // namespace tessaro::limits

@@ -4,10 +4,11 @@
 
 #include <QByteArray>
 
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <sys/prctl.h>
+#include <thread>
+#include <unistd.h>
 
 int main(int argc, char **argv) {
   if (argc != 3 || std::strcmp(argv[1], "--serve") != 0) {
@@ -20,7 +21,15 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "tessaro-pdf: bad descriptor\n");
     return 2;
   }
-  // Never outlive the client.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // Never outlive the client, even while MuPDF is busy. A parent-death signal would follow the
+  // client's thread that started us, and clients start helpers from worker threads that end long
+  // before the client: watch for the client process itself to go (we are then reparented).
+  const pid_t client = getppid();
+  std::thread([client] {
+    while (getppid() == client) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    _exit(0);
+  }).detach();
   return tessaro::servePdfRequests(fd);
 }

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "core/strings.h"
+#include "nav/render_controller.h"
 #include "shell/top_bar.h"
 #include "shell/workspace.h"
 #include "ui/ask_dialog.h"
@@ -44,6 +45,12 @@ MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
   connect(m_topBar->newButton(), &QAbstractButton::clicked, this, &MainWindow::newComparison);
   connect(m_workspace->invertButton(), &QAbstractButton::clicked, this,
           [this] { m_runner.invert(); });
+  RenderController &renderer = m_workspace->renderer();
+  connect(&renderer, &RenderController::firstPagesShown, this, [this] { busy(false); });
+  connect(&renderer, &RenderController::failed, this, [this](const QString &message) {
+    busy(false);
+    toast(message);
+  });
   showLanding();
 }
 
@@ -85,6 +92,10 @@ void MainWindow::showWorkspace() {
 
 void MainWindow::showComparison(bool keepScroll) {
   showWorkspace();
+  // The veil stays until both sides' first pages are on screen.
+  busy(true);
+  m_workspace->renderer().render({*m_runner.sides[0], *m_runner.sides[1]}, *m_runner.result,
+                                 keepScroll);
   emit comparisonShown(keepScroll);
 }
 
@@ -92,7 +103,10 @@ void MainWindow::openFiles(const FileRef &left, const FileRef &right) {
   m_intake.drop({left, right}, std::nullopt);
 }
 
-bool MainWindow::isSettled() const { return !m_intake.startIsPending() && !m_runner.isBusy(); }
+bool MainWindow::isSettled() const {
+  return !m_intake.startIsPending() && !m_runner.isBusy() && !m_workspace->renderer().isBusy() &&
+         m_workspace->pageImages().idle();
+}
 
 void MainWindow::goHome() {
   if (m_runner.sides[0]) {

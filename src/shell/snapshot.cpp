@@ -2,6 +2,7 @@
 
 #include "shell/main_window.h"
 #include "shell/window_state.h"
+#include "shell/workspace.h"
 #include "ui/file_intake.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,13 @@ constexpr int GIVE_UP_MS = 120'000;
 void takeSnapshot(MainWindow &window, const SnapshotRequest &request) {
   window.resize(WINDOW_SIZE);
   window.show();
+  if (request.zoom) {
+    // The user's factor over fit-to-width, as if chosen once the comparison is shown.
+    Workspace &ws = *window.workspace();
+    QObject::connect(
+        &ws.renderer(), &RenderController::rendered, &ws,
+        [&ws, zoom = *request.zoom] { ws.viewState().setZoomMul(zoom); }, Qt::SingleShotConnection);
+  }
   if (request.files) {
     window.openFiles(fileRefFor(request.files->first), fileRefFor(request.files->second));
   }

@@ -1,5 +1,6 @@
 #include "shell/workspace.h"
 
+#include "nav/page_pane.h"
 #include "ui/buttons.h"
 #include "ui/surface.h"
 
@@ -8,7 +9,8 @@ namespace tessaro {
 Workspace::Workspace(QWidget *parent)
     : QWidget(parent), m_heads{new Surface(Token::Chrome, Qt::BottomEdge, this),
                                new Surface(Token::Chrome, Qt::BottomEdge, this)},
-      m_bodies{new Surface(Token::Canvas, {}, this), new Surface(Token::Canvas, {}, this)},
+      m_bodies{new PagePane(m_images, this), new PagePane(m_images, this)},
+      m_renderer({m_bodies[0], m_bodies[1]}, m_images, m_state),
       m_gutter(new Surface(Token::Chrome, Qt::LeftEdge | Qt::RightEdge, this)),
       m_gutterHead(new Surface(Token::Chrome, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge, this)),
       m_panel(new Surface(Token::Chrome, Qt::LeftEdge, this)),
@@ -19,12 +21,33 @@ Workspace::Workspace(QWidget *parent)
   m_invert->setObjectName(QStringLiteral("invertBtn"));
   for (int i = 0; i < 2; ++i) {
     m_heads[static_cast<size_t>(i)]->setObjectName(QStringLiteral("pane-head"));
-    m_bodies[static_cast<size_t>(i)]->setObjectName(QStringLiteral("scroller"));
   }
+  const auto restyle = [this] {
+    for (PagePane *pane : m_bodies) {
+      pane->setPageStyle(PageStyle::screen(theme().isDark()));
+    }
+  };
+  restyle();
+  connect(&theme(), &Theme::changed, this, restyle);
+  connect(&m_state, &ViewState::hoveredChanged, this, [this](int hunk) {
+    for (PagePane *pane : m_bodies) {
+      MarkState marks = pane->markState();
+      marks.hovered = hunk;
+      pane->setMarkState(marks);
+    }
+  });
   m_gutter->setObjectName(QStringLiteral("gutter"));
   m_panel->setObjectName(QStringLiteral("panel"));
 }
 
+Workspace::~Workspace() {
+  // The panes listen to the page images, which go before the child widgets would.
+  for (PagePane *pane : m_bodies) {
+    delete pane;
+  }
+}
+
+QWidget *Workspace::paneBody(int side) const { return pane(side); }
 QWidget *Workspace::gutter() const { return m_gutter; }
 QWidget *Workspace::panel() const { return m_panel; }
 
@@ -53,6 +76,7 @@ void Workspace::resizeEvent(QResizeEvent *event) {
   if (m_overlay->isVisible()) {
     m_overlay->setGeometry(rect());
   }
+  m_renderer.windowResized();
 }
 
 QRect Workspace::paneRect(int side) const {

@@ -2,7 +2,10 @@
 // 48 px head over its scroller; and the feedback for files dragged over it.
 #pragma once
 
+#include "nav/render_controller.h"
+#include "nav/view_state.h"
 #include "ui/drag_overlay.h"
+#include "views/page_images.h"
 
 #include <QWidget>
 
@@ -11,6 +14,7 @@
 namespace tessaro {
 
 class IconButton;
+class PagePane;
 class Surface;
 
 inline constexpr int PANE_HEAD = 48;
@@ -25,9 +29,14 @@ class Workspace : public QWidget {
   Q_OBJECT
 public:
   explicit Workspace(QWidget *parent = nullptr);
+  ~Workspace() override;
 
   QWidget *paneHead(int side) const { return m_heads[static_cast<size_t>(side)]; }
-  QWidget *paneBody(int side) const { return m_bodies[static_cast<size_t>(side)]; }
+  QWidget *paneBody(int side) const;
+  PagePane *pane(int side) const { return m_bodies[static_cast<size_t>(side)]; }
+  ViewState &viewState() { return m_state; }
+  PageImages &pageImages() { return m_images; }
+  RenderController &renderer() { return m_renderer; }
   QWidget *gutter() const;
   QWidget *panel() const;
   IconButton *invertButton() const { return m_invert; }
@@ -46,8 +55,11 @@ protected:
 private:
   QRect paneRect(int side) const;
 
+  ViewState m_state;
+  PageImages m_images;
   std::array<QWidget *, 2> m_heads;
-  std::array<QWidget *, 2> m_bodies;
+  std::array<PagePane *, 2> m_bodies;
+  RenderController m_renderer;
   Surface *m_gutter;
   Surface *m_gutterHead;
   Surface *m_panel;

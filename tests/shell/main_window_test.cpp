@@ -93,6 +93,8 @@ TEST_F(WindowTest, TwoFilesStartAfterTheDelayAndShowTheWorkspace) {
   EXPECT_TRUE(window.intake().startIsPending());
   EXPECT_FALSE(window.runner().isBusy());
   ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceShown(); }, WAIT_MS));
+  // The veil stays until the pages are drawn.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isSettled(); }, WAIT_MS));
   EXPECT_FALSE(window.busyVeil()->isVisible());
   EXPECT_TRUE(window.topBar()->newButton()->isVisible());
 }

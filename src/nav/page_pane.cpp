@@ -1,0 +1,260 @@
+#include "nav/page_pane.h"
+
+#include "pdf/pdf_model.h"
+#include "ui/theme.h"
+#include "views/page_images.h"
+#include "views/zoom.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace tessaro {
+namespace {
+
+// Visible pages are drawn before the ones above and below the view.
+constexpr int PRIORITY_VISIBLE = 1;
+constexpr int PRIORITY_NEAR = 0;
+
+} // namespace
+
+PagePane::PagePane(PageImages &images, QWidget *parent)
+    : QAbstractScrollArea(parent), m_images(images), m_style(PageStyle::screen(false)) {
+  setFrameShape(QFrame::NoFrame);
+  setObjectName(QStringLiteral("scroller"));
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setAutoFillBackground(false);
+  // Every paint covers what it is asked to, so a scroll moves the pixels on screen and only the
+  // strip that comes into view is painted.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  m_repaint.setSingleShot(true);
+  m_repaint.setInterval(PDF_REPAINT_DELAY_MS);
+  connect(&m_repaint, &QTimer::timeout, this, &PagePane::settle);
+  // One page at a time, so that input is handled between them.
+  m_prefetch.setInterval(0);
+  connect(&m_prefetch, &QTimer::timeout, this, &PagePane::composeNextTile);
+  m_listener = m_images.listen([this](quint64 arrivedDoc, int page, bool drawn) {
+    if (arrivedDoc != doc()) {
+      return;
+    }
+    if (!drawn) {
+      m_failed.insert(page);
+    }
+    pageArrived(page);
+  });
+}
+
+void PagePane::setSide(std::shared_ptr<const RenderedSide> side) {
+  m_side = std::move(side);
+  m_pdf = m_side && m_side->model ? m_side->model->pdf : nullptr;
+  m_firstShown = false;
+  m_failed.clear();
+  m_tiles.clear();
+  m_column =
+      m_side ? layoutColumn(*m_side, m_column.zoom, innerWidth(), m_windowHeight) : PageColumn{};
+  updateRanges();
+  viewport()->update();
+}
+
+void PagePane::setZoom(double zoom, double windowHeight) {
+  m_windowHeight = windowHeight;
+  m_column = m_side ? layoutColumn(*m_side, zoom, innerWidth(), windowHeight) : PageColumn{};
+  m_column.zoom = zoom;
+  m_tiles.clear();
+  updateRanges();
+  viewport()->update();
+}
+
+int PagePane::innerWidth() const { return viewport()->width(); }
+
+void PagePane::setPageStyle(const PageStyle &style) {
+  m_style = style;
+  m_tiles.clear();
+  viewport()->update();
+}
+
+void PagePane::setMarkState(const MarkState &state) {
+  m_marks = state;
+  m_tiles.clear();
+  viewport()->update();
+}
+
+int PagePane::scrollY() const { return verticalScrollBar()->value(); }
+
+void PagePane::setScrollY(int y) { verticalScrollBar()->setValue(y); }
+
+int PagePane::maxScrollY() const { return verticalScrollBar()->maximum(); }
+
+double PagePane::middleShare() const {
+  return scrollFraction(horizontalScrollBar()->value() + viewport()->width() / 2.0,
+                        m_column.size.width());
+}
+
+void PagePane::setMiddleShare(double share) {
+  horizontalScrollBar()->setValue(scrollOffsetAt(share, m_column.size.width()) -
+                                  viewport()->width() / 2);
+}
+
+quint64 PagePane::doc() const { return m_pdf ? m_pdf->doc : 0; }
+
+QRectF PagePane::viewRect() const {
+  return QRectF(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),
+                viewport()->height());
+}
+
+void PagePane::updateRanges() {
+  const QSize view = viewport()->size();
+  const QSize content(static_cast<int>(std::ceil(m_column.size.width())),
+                      static_cast<int>(std::ceil(m_column.size.height())));
+  verticalScrollBar()->setRange(0, std::max(0, content.height() - view.height()));
+  verticalScrollBar()->setPageStep(view.height());
+  verticalScrollBar()->setSingleStep(std::max(1, view.height() / 20));
+  horizontalScrollBar()->setRange(0, std::max(0, content.width() - view.width()));
+  horizontalScrollBar()->setPageStep(view.width());
+}
+
+std::pair<int, int> PagePane::band() const {
+  const QRectF view = viewRect();
+  return pagesMeeting(m_column, view.top() - view.height(), view.bottom() + view.height());
+}
+
+const QImage *PagePane::pdfImage(int index) const {
+  return m_pdf ? m_images.image(doc(), m_side->pages[static_cast<size_t>(index)].pdfPage) : nullptr;
+}
+
+void PagePane::paintPdfPages() {
+  if (!m_pdf || !m_side) {
+    return;
+  }
+  const QRectF view = viewRect();
+  const double res = m_column.zoom * devicePixelRatioF();
+  const auto [first, last] = band();
+  const auto [seenFirst, seenLast] = pagesMeeting(m_column, view.top(), view.bottom());
+  // PDF page views hold one page box per document page, in order.
+  m_images.setBand(doc(), first, last);
+  for (int i = first; i < last; ++i) {
+    const bool seen = i >= seenFirst && i < seenLast;
+    m_images.want(m_pdf, m_side->pages[static_cast<size_t>(i)].pdfPage, res,
+                  seen ? PRIORITY_VISIBLE : PRIORITY_NEAR);
+  }
+}
+
+void PagePane::settle() {
+  paintPdfPages();
+  m_prefetch.start();
+}
+
+bool PagePane::tiled(int index) const {
+  return PageTiles::fits(m_column.pages[static_cast<size_t>(index)], m_column.zoom,
+                         devicePixelRatioF());
+}
+
+const PageTiles::Tile &PagePane::tileOf(int index) {
+  return m_tiles.tile(index, m_side->pages[static_cast<size_t>(index)],
+                      m_column.pages[static_cast<size_t>(index)], m_column.zoom,
+                      devicePixelRatioF(), pdfImage(index), m_style, m_marks);
+}
+
+void PagePane::composeNextTile() {
+  if (!m_side) {
+    m_prefetch.stop();
+    return;
+  }
+  const auto [first, last] = band();
+  m_tiles.keep(first, last);
+  for (int i = first; i < last; ++i) {
+    // A PDF page waits for its image: a tile of plain paper would be made again at once.
+    const QImage *image = pdfImage(i);
+    if ((!m_pdf || image) && tiled(i) &&
+        !m_tiles.holds(i, m_column.zoom, devicePixelRatioF(), image)) {
+      tileOf(i);
+      return;
+    }
+  }
+  m_prefetch.stop();
+}
+
+PagePane::~PagePane() { m_images.unlisten(m_listener); }
+
+void PagePane::pageArrived(int page) {
+  if (!m_side || page < 0 || static_cast<size_t>(page) >= m_column.pages.size()) {
+    return;
+  }
+  const double margin = TILE_MARGIN * m_column.zoom;
+  const QRectF r = m_column.pages[static_cast<size_t>(page)].translated(-viewRect().topLeft());
+  viewport()->update(r.adjusted(-margin, -margin, margin, margin).toAlignedRect());
+  m_prefetch.start();
+}
+
+void PagePane::paintEvent(QPaintEvent *event) {
+  QPainter p(viewport());
+  p.fillRect(event->rect(), tok(Token::Canvas));
+  if (!m_side || m_column.pages.empty()) {
+    return;
+  }
+  const QRectF view = viewRect();
+  const QRectF exposed = QRectF(event->rect()).translated(view.topLeft());
+  const double margin = TILE_MARGIN * m_column.zoom;
+  const auto [first, last] =
+      pagesMeeting(m_column, exposed.top() - margin, exposed.bottom() + margin);
+  for (int i = first; i < last; ++i) {
+    if (tiled(i)) {
+      const PageTiles::Tile &tile = tileOf(i);
+      p.drawImage(QPointF(tile.at) - view.topLeft(), tile.image);
+      continue;
+    }
+    const QRectF &r = m_column.pages[static_cast<size_t>(i)];
+    const double z = m_column.zoom;
+    p.save();
+    p.translate(r.topLeft() - view.topLeft());
+    p.scale(z, z);
+    paintPage(p, m_side->pages[static_cast<size_t>(i)], m_style, m_marks,
+              QRectF((exposed.topLeft() - r.topLeft()) / z, exposed.size() / z), pdfImage(i));
+    p.restore();
+  }
+  if (!m_firstShown && pagesInViewComplete(exposed.contains(view))) {
+    m_firstShown = true;
+    QMetaObject::invokeMethod(this, &PagePane::firstPagesPainted, Qt::QueuedConnection);
+  }
+}
+
+bool PagePane::pagesInViewComplete(bool wholeViewPainted) const {
+  const QRectF view = viewRect();
+  const auto [first, last] = pagesMeeting(m_column, view.top(), view.bottom());
+  if (first >= last) {
+    return false;
+  }
+  if (!m_pdf) {
+    return wholeViewPainted;
+  }
+  // Each image repaints its page as it arrives, so pages holding one are on screen with it; a
+  // page the helper failed to draw is on screen as plain paper.
+  for (int i = first; i < last; ++i) {
+    const int page = m_side->pages[static_cast<size_t>(i)].pdfPage;
+    if (!m_images.image(doc(), page) && m_failed.count(page) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void PagePane::resizeEvent(QResizeEvent *event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (m_side) {
+    m_column = layoutColumn(*m_side, m_column.zoom, innerWidth(), m_windowHeight);
+    m_tiles.clear(); // the pages may have moved sideways
+  }
+  updateRanges();
+}
+
+void PagePane::scrollContentsBy(int dx, int dy) {
+  viewport()->scroll(dx, dy);
+  m_prefetch.stop();
+  m_repaint.start();
+  emit scrolled();
+}
+
+} // namespace tessaro

@@ -1,0 +1,103 @@
+// One pane's scroller: the column of a side's pages at the common zoom, painted through the page
+// painter, only where it is visible. PDF pages get their images 60 ms after the last scroll, from
+// the window's page-image cache; until an image arrives a page shows the one it had, or paper.
+#pragma once
+
+#include "nav/page_tiles.h"
+#include "views/page_painter.h"
+#include "views/render_pass.h"
+
+#include <QAbstractScrollArea>
+#include <QTimer>
+
+#include <memory>
+#include <set>
+
+namespace tessaro {
+
+class PageImages;
+struct PdfContent;
+
+inline constexpr int PDF_REPAINT_DELAY_MS = 60;
+
+class PagePane : public QAbstractScrollArea {
+  Q_OBJECT
+public:
+  PagePane(PageImages &images, QWidget *parent = nullptr);
+  ~PagePane() override;
+
+  // Shows `side` (nothing when null); pages are laid out at the present zoom.
+  void setSide(std::shared_ptr<const RenderedSide> side);
+  const RenderedSide *side() const { return m_side.get(); }
+
+  // Lays the column out at `zoom` for a window `windowHeight` tall; scroll offsets are clamped.
+  void setZoom(double zoom, double windowHeight);
+  const PageColumn &column() const { return m_column; }
+  // The width the pages fit into.
+  int innerWidth() const;
+
+  void setPageStyle(const PageStyle &style);
+  void setMarkState(const MarkState &state);
+  const MarkState &markState() const { return m_marks; }
+
+  // The drawings of the PDF pages within one visible height of the view, at the present zoom and
+  // pixel density (what a settled scroll does after its delay).
+  void paintPdfPages();
+  // What a settled scroll does: the PDF pages drawn, and the pages near the view composed ahead
+  // while the interface is idle.
+  void settle();
+
+  // Whether the pages in view have been painted, with their images for a PDF side.
+  bool firstPagesShown() const { return m_firstShown; }
+
+  int scrollY() const;
+  void setScrollY(int y);
+  int maxScrollY() const;
+  // Where the middle of the view stands across the column, as a share of its width; a column
+  // wider than the pane scrolls sideways.
+  double middleShare() const;
+  void setMiddleShare(double share);
+  // A settled scroll is still to ask for its page images, or pages near the view are still to be
+  // composed.
+  bool repaintPending() const { return m_repaint.isActive() || m_prefetch.isActive(); }
+  // The content height of the whole column.
+  double extent() const { return m_column.size.height(); }
+
+signals:
+  void scrolled();
+  // The pages in view were painted complete for the first time since `setSide`.
+  void firstPagesPainted();
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+private:
+  void updateRanges();
+  QRectF viewRect() const; // the visible part of the column, in content pixels
+  quint64 doc() const;
+  void pageArrived(int page);
+  std::pair<int, int> band() const; // pages within one visible height of the view
+  void composeNextTile();
+  bool tiled(int index) const;
+  const PageTiles::Tile &tileOf(int index);
+  const QImage *pdfImage(int index) const;
+  bool pagesInViewComplete(bool wholeViewPainted) const;
+
+  PageImages &m_images;
+  int m_listener = 0;
+  std::shared_ptr<const RenderedSide> m_side;
+  std::shared_ptr<const PdfContent> m_pdf;
+  PageColumn m_column;
+  double m_windowHeight = 0;
+  PageStyle m_style;
+  MarkState m_marks;
+  QTimer m_repaint;
+  PageTiles m_tiles;
+  QTimer m_prefetch;
+  bool m_firstShown = false;
+  std::set<int> m_failed; // pages the helper could not draw
+};
+
+} // namespace tessaro

@@ -1,0 +1,170 @@
+#include "views/page_images.h"
+
+#include "pdf/pdf_client.h"
+#include "views/page_plan.h"
+
+#include <QLoggingCategory>
+
+namespace tessaro {
+namespace {
+
+Q_LOGGING_CATEGORY(lcImages, "tessaro.views.images")
+
+// One drawing at a time per helper that stays ready: the two sides draw side by side.
+constexpr int DRAWING_THREADS = 2;
+
+} // namespace
+
+QImage drawPageImage(const PdfContent &pdf, int page, double resolution) {
+  const PdfPagePixels px = drawPdfPage(pdf, page, PX * resolution);
+  const QImage rgb(reinterpret_cast<const uchar *>(px.rgb.constData()), px.width, px.height,
+                   px.stride, QImage::Format_RGB888);
+  // The screen's own format, so that painting is a plain copy.
+  return rgb.convertToFormat(QImage::Format_RGB32);
+}
+
+PageImages::PageImages(int64_t budget) : m_budget(budget) {
+  m_pool.setMaxThreadCount(DRAWING_THREADS);
+}
+
+PageImages::~PageImages() {
+  m_pool.clear();
+  for (auto &[key, e] : m_entries) {
+    if (e.cancelled) {
+      e.cancelled->store(true);
+    }
+  }
+  m_pool.waitForDone();
+}
+
+const QImage *PageImages::image(quint64 doc, int page) const {
+  const auto it = m_entries.find({doc, page});
+  return it == m_entries.end() || it->second.image.isNull() ? nullptr : &it->second.image;
+}
+
+void PageImages::want(const std::shared_ptr<const PdfContent> &pdf, int page, double resolution,
+                      int priority) {
+  const Key key{pdf->doc, page};
+  Entry &e = m_entries[key];
+  e.used = ++m_clock;
+  if (e.record == resolution) {
+    return;
+  }
+  if (e.cancelled) {
+    e.cancelled->store(true);
+  }
+  e.record = resolution;
+  e.cancelled = std::make_shared<std::atomic<bool>>(false);
+  ++m_pending;
+  m_pool.start(
+      [this, pdf, page, resolution, key, cancelled = e.cancelled] {
+        QImage image;
+        bool failed = false;
+        if (!cancelled->load()) {
+          ++m_drawings;
+          try {
+            image = drawPageImage(*pdf, page, resolution);
+          } catch (const std::exception &ex) {
+            qCWarning(lcImages) << "page" << page + 1 << "not drawn:" << ex.what();
+            failed = true;
+          }
+        }
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this, key, resolution, image = std::move(image), failed]() mutable {
+              finish(key, resolution, std::move(image), failed);
+            },
+            Qt::QueuedConnection);
+      },
+      priority);
+}
+
+void PageImages::finish(Key key, double resolution, QImage image, bool failed) {
+  --m_pending;
+  const auto it = m_entries.find(key);
+  if (it == m_entries.end() || it->second.record != resolution) {
+    return; // asked again at another resolution meanwhile, or forgotten
+  }
+  Entry &e = it->second;
+  if (image.isNull()) {
+    // Failed or cancelled: the next request tries again.
+    e.record = 0;
+    if (failed) {
+      tell(key.first, key.second, false);
+    }
+    return;
+  }
+  m_bytes += image.sizeInBytes() - e.image.sizeInBytes();
+  e.image = std::move(image);
+  m_peakBytes = std::max(m_peakBytes, m_bytes);
+  trim();
+  tell(key.first, key.second, true);
+}
+
+int PageImages::listen(Listener listener) {
+  m_listeners.emplace(m_nextListener, std::move(listener));
+  return m_nextListener++;
+}
+
+void PageImages::unlisten(int id) { m_listeners.erase(id); }
+
+void PageImages::tell(quint64 doc, int page, bool drawn) {
+  for (const auto &[id, listener] : m_listeners) {
+    listener(doc, page, drawn);
+  }
+}
+
+bool PageImages::inBand(const Key &key) const {
+  const auto band = m_bands.find(key.first);
+  return band != m_bands.end() && key.second >= band->second.first &&
+         key.second < band->second.second;
+}
+
+void PageImages::setBand(quint64 doc, int first, int last) {
+  m_bands[doc] = {first, last};
+  for (auto it = m_entries.lower_bound({doc, 0}); it != m_entries.end() && it->first.first == doc;
+       ++it) {
+    if (!inBand(it->first) && it->second.cancelled) {
+      it->second.cancelled->store(true);
+    }
+  }
+  trim();
+}
+
+void PageImages::release(Entry &e) {
+  m_bytes -= e.image.sizeInBytes();
+  e.image = QImage();
+  e.record = 0;
+  if (e.cancelled) {
+    e.cancelled->store(true);
+  }
+}
+
+void PageImages::trim() {
+  while (m_bytes > m_budget) {
+    Entry *oldest = nullptr;
+    for (auto &[key, e] : m_entries) {
+      if (!e.image.isNull() && !inBand(key) && (!oldest || e.used < oldest->used)) {
+        oldest = &e;
+      }
+    }
+    if (!oldest) {
+      return; // what is left is all near a view
+    }
+    release(*oldest);
+  }
+}
+
+void PageImages::keepOnly(const std::set<quint64> &docs) {
+  for (auto it = m_entries.begin(); it != m_entries.end();) {
+    if (docs.count(it->first.first) != 0) {
+      ++it;
+      continue;
+    }
+    release(it->second);
+    it = m_entries.erase(it);
+  }
+  std::erase_if(m_bands, [&](const auto &band) { return docs.count(band.first) == 0; });
+}
+
+} // namespace tessaro
