@@ -1,13 +1,21 @@
 #include "shell/top_bar.h"
 
+#include "nav/change_panel.h"
+#include "nav/meter.h"
+#include "nav/panel_toggle.h"
+#include "nav/toolbar.h"
+#include "nav/view_state.h"
 #include "ui/buttons.h"
+#include "ui/download_menu.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QWindow>
 
 namespace tessaro {
@@ -47,6 +55,104 @@ protected:
   }
 };
 
+// The change counter: the current number, then "di {n}" smaller and muted, or "nessuna".
+class Counter : public QLabel {
+public:
+  explicit Counter(QWidget *parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("counter"));
+    setMinimumWidth(112);
+    setFixedHeight(32);
+    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
+  }
+  void setText(const CounterText &text) {
+    m_text = text;
+    setAccessibleName(text.number.isEmpty() ? text.total
+                                            : text.number + QLatin1Char(' ') + text.total);
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    const QFont numberFont = uiFont(UI_SIZE, 550);
+    const QFont totalFont = uiFont(12, 450);
+    const QFontMetricsF nm(numberFont);
+    const QFontMetricsF tm(totalFont);
+    const QString number = m_text.number.isEmpty() ? QString() : m_text.number + QLatin1Char(' ');
+    const double w = nm.horizontalAdvance(number) + tm.horizontalAdvance(m_text.total);
+    double x = (width() - w) / 2;
+    const double base = (height() + nm.ascent() - nm.descent()) / 2.0;
+    p.setFont(numberFont);
+    p.setPen(tok(Token::Ink));
+    p.drawText(QPointF(x, base), number);
+    x += nm.horizontalAdvance(number);
+    p.setFont(totalFont);
+    p.setPen(tok(Token::Muted));
+    p.drawText(QPointF(x, base), m_text.total);
+  }
+
+private:
+  CounterText m_text;
+};
+
+// A pill of the second chrome colour holding a few controls.
+class Pill : public QWidget {
+public:
+  explicit Pill(QWidget *parent) : QWidget(parent) {
+    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tok(Token::Chrome2));
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+  }
+};
+
+// A vertical hairline 24 px tall.
+class Separator : public QWidget {
+public:
+  explicit Separator(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("sep1"));
+    setFixedSize(1, 24);
+    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), tok(Token::Line)); }
+};
+
+// The zoom value, 46 px wide; a click fits the pages to the width again.
+class ZoomValue : public ThemedButton {
+public:
+  explicit ZoomValue(QWidget *parent) : ThemedButton(parent) {
+    setObjectName(QStringLiteral("zoomVal"));
+    setToolTip(QStringLiteral("Adatta alla larghezza"));
+    setFixedSize(46, 32);
+    setFont(uiFont(13));
+    setText(zoomText(1));
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 2.5, -0.5, -2.5);
+    if (underMouse()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(alpha(tok(Token::Ink), 0.08));
+      p.drawRoundedRect(r, 8, 8);
+    }
+    p.setFont(font());
+    p.setPen(tok(Token::Muted));
+    p.drawText(rect(), Qt::AlignCenter, text());
+    paintFocusRing(p, r, 8);
+  }
+};
+
 } // namespace
 
 void toggleMaximized(QWidget *window) {
@@ -58,25 +164,116 @@ void toggleMaximized(QWidget *window) {
 }
 
 TopBar::TopBar(QWidget *parent)
-    : QWidget(parent), m_home(new BrandButton(this)),
+    : QWidget(parent), m_home(new BrandButton(this)), m_nav(new Pill(this)),
+      m_prev(new IconButton(Icon::ChevronUp, QStringLiteral("Modifica precedente (K)"), m_nav)),
+      m_counter(new Counter(m_nav)),
+      m_next(new IconButton(Icon::ChevronDown, QStringLiteral("Modifica successiva (J)"), m_nav)),
+      m_meter(new SimilarityMeter(this)), m_sep(new Separator(this)), m_zoom(new QWidget(this)),
+      m_zoomOut(new IconButton(Icon::Minus, QStringLiteral("Riduci"), m_zoom)),
+      m_zoomVal(new ZoomValue(m_zoom)),
+      m_zoomIn(new IconButton(Icon::Plus, QStringLiteral("Ingrandisci"), m_zoom)),
+      m_panel(new IconButton(Icon::Panel, QStringLiteral("Elenco delle modifiche"), this)),
+      m_download(new IconButton(Icon::Download, QStringLiteral("Scarica"), this)),
       m_theme(new IconButton(Icon::Moon, QStringLiteral("Tema chiaro o scuro"), this)),
       m_new(new PillButton(QStringLiteral("Nuovo confronto"), false, this)) {
   setObjectName(QStringLiteral("topbar"));
   setFixedHeight(TOPBAR_HEIGHT);
+  m_nav->setObjectName(QStringLiteral("nav"));
+  m_nav->setAccessibleName(QStringLiteral("Modifiche"));
+  m_prev->setObjectName(QStringLiteral("prev"));
+  m_prev->setAccessibleName(QStringLiteral("Modifica precedente"));
+  m_next->setObjectName(QStringLiteral("next"));
+  m_next->setAccessibleName(QStringLiteral("Modifica successiva"));
+  m_zoom->setObjectName(QStringLiteral("zoom"));
+  m_zoom->setAccessibleName(QStringLiteral("Zoom"));
+  m_zoomOut->setObjectName(QStringLiteral("zoomOut"));
+  m_zoomVal->setAccessibleName(QStringLiteral("Adatta alla larghezza, %1").arg(zoomText(1)));
+  m_zoomIn->setObjectName(QStringLiteral("zoomIn"));
+  m_panel->setObjectName(QStringLiteral("panelBtn"));
+  m_panel->setCheckable(true);
+  m_download->setObjectName(QStringLiteral("printBtn"));
   m_theme->setObjectName(QStringLiteral("themeBtn"));
   m_theme->setAccessibleName(QStringLiteral("Cambia tema"));
   m_new->setObjectName(QStringLiteral("newBtn"));
   m_new->setIcon(Icon::Plus);
-  m_workspaceItems.push_back(m_new);
+  m_workspaceItems = {m_nav, m_meter, m_sep, m_zoom, m_new, m_panel, m_download};
+
+  auto *nav = new QHBoxLayout(m_nav);
+  nav->setContentsMargins(3, 3, 3, 3);
+  nav->setSpacing(4);
+  nav->addWidget(m_prev);
+  nav->addWidget(m_counter);
+  nav->addWidget(m_next);
+  auto *zoom = new QHBoxLayout(m_zoom);
+  zoom->setContentsMargins(0, 0, 0, 0);
+  zoom->setSpacing(2);
+  zoom->addWidget(m_zoomOut);
+  zoom->addWidget(m_zoomVal);
+  zoom->addWidget(m_zoomIn);
 
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(18, 0, 14, 1);
   row->setSpacing(16);
   row->addWidget(m_home);
   row->addStretch(1);
+  row->addWidget(m_nav, 0, Qt::AlignVCenter);
+  row->addWidget(m_meter, 0, Qt::AlignVCenter);
+  row->addWidget(m_sep, 0, Qt::AlignVCenter);
+  row->addWidget(m_zoom, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  row->addWidget(m_panel);
+  row->addWidget(m_download);
   row->addWidget(m_theme);
   row->addWidget(m_new);
+  setCounter(-1, 0);
+
+  connect(m_download, &QAbstractButton::clicked, this, [this] { downloadMenu()->toggle(); });
+  // Control+P (Command+P on a Mac) opens the menu rather than printing the screen.
+  auto *print = new QShortcut(QKeySequence::Print, this);
+  print->setContext(Qt::WindowShortcut);
+  connect(print, &QShortcut::activated, this, [this] {
+    if (m_download->isVisible() && m_download->isEnabled() && !downloadMenu()->isOpen()) {
+      downloadMenu()->open();
+    }
+  });
   connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+DownloadMenu *TopBar::downloadMenu() const {
+  if (!m_menu) {
+    m_menu = new DownloadMenu(m_download, window());
+    connect(m_menu, &DownloadMenu::chosen, this, &TopBar::downloadRequested);
+  }
+  return m_menu;
+}
+
+void TopBar::setCounter(int current, int count) {
+  static_cast<Counter *>(m_counter)->setText(counterText(current, count));
+  m_prev->setEnabled(count > 0);
+  m_next->setEnabled(count > 0);
+}
+
+void TopBar::setZoom(double zoom) {
+  m_zoomVal->setText(zoomText(zoom));
+  m_zoomVal->setAccessibleName(QStringLiteral("Adatta alla larghezza, %1").arg(zoomText(zoom)));
+  m_zoomVal->update();
+}
+
+void TopBar::follow(ViewState &state, const ChangePanel &panel) {
+  const auto count = [this, &state, &panel] {
+    setCounter(state.current(), static_cast<int>(panel.view().size()));
+  };
+  connect(&state, &ViewState::currentChanged, this, count);
+  connect(&panel, &ChangePanel::viewChanged, this, count);
+  connect(&state, &ViewState::zoomChanged, this, &TopBar::setZoom);
+  count();
+  setZoom(state.zoom());
+}
+
+void TopBar::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  // The meter's label is left out in narrow windows.
+  m_meter->setLabelShown(window()->width() >= WIDE_LAYOUT);
 }
 
 void TopBar::setWorkspaceItemsShown(bool shown) {

@@ -29,6 +29,37 @@ const char *svgOf(Icon icon) {
     return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C"
       stroke-width="1.9" stroke-linecap="round" stroke-linejoin="round">
       <rect x="5" y="10.5" width="14" height="10" rx="2.2"/><path d="M8.2 10.5V7.8a3.8 3.8 0 0 1 7.6 0v2.7"/></svg>)svg";
+  case Icon::ChevronUp:
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C"
+      stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="m6 15 6-6 6 6"/></svg>)svg";
+  case Icon::ChevronDown:
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C"
+      stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="m6 9 6 6 6-6"/></svg>)svg";
+  case Icon::ChevronLeft:
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C"
+      stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="m15 6-6 6 6 6"/></svg>)svg";
+  case Icon::ChevronRight:
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C"
+      stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="m9 6 6 6-6 6"/></svg>)svg";
+  case Icon::Minus:
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C"
+      stroke-width="2" stroke-linecap="round"><path d="M5 12h14"/></svg>)svg";
+  case Icon::Panel:
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C"
+      stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round">
+      <rect x="3.5" y="4.5" width="17" height="15" rx="2.5"/><path d="M14.5 4.5v15M17 8.5h.01M17 11.5h.01"/></svg>)svg";
+  case Icon::Download:
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C"
+      stroke-width="1.9" stroke-linecap="round" stroke-linejoin="round">
+      <path d="M12 4v11M7.5 10.5 12 15l4.5-4.5M5 19.5h14"/></svg>)svg";
+  case Icon::Pen:
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C"
+      stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round">
+      <path d="M15.5 4.5a2.1 2.1 0 0 1 3 3L8 18l-4 1 1-4z"/><path d="M13.5 6.5l3 3"/></svg>)svg";
+  case Icon::Sync:
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="C"
+      stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round">
+      <path d="M8 4v16M4.5 7.5 8 4l3.5 3.5M16 20V4M12.5 16.5 16 20l3.5-3.5"/></svg>)svg";
   case Icon::Logo:
     return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 26 26">
       <rect x="2" y="3.5" width="9.6" height="19" rx="2.4" fill="none" stroke="C" stroke-width="1.9"/>

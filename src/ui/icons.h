@@ -11,7 +11,22 @@ class QPainter;
 
 namespace tessaro {
 
-enum class Icon { Moon, Plus, Swap, Lock, Logo };
+enum class Icon {
+  Moon,
+  Plus,
+  Swap,
+  Lock,
+  Logo,
+  ChevronUp,
+  ChevronDown,
+  ChevronLeft,
+  ChevronRight,
+  Minus,
+  Panel,
+  Download,
+  Pen,
+  Sync,
+};
 
 // Draws `icon` into `box` in `color`.
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);

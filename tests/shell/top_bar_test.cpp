@@ -1,9 +1,16 @@
 #include "shell/top_bar.h"
 
+#include "core/compare.h"
+#include "core/tokenizer.h"
+#include "nav/change_panel.h"
+#include "nav/meter.h"
+#include "nav/view_state.h"
 #include "ui/buttons.h"
+#include "ui/download_menu.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -70,6 +77,117 @@ TEST_F(TopBarTest, ADoubleClickOnAnEmptyPartMaximisesAndRestores) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMaximized(); }));
   QTest::mouseDClick(bar->themeButton(), Qt::LeftButton);
   EXPECT_FALSE(window.isMaximized());
+}
+
+TEST_F(TopBarTest, EveryControlHasItsTooltipAndItalianName) {
+  struct Case {
+    QWidget *control;
+    QString name, tip;
+  } cases[] = {
+      {bar->homeButton(), QStringLiteral("Tessaro"), QStringLiteral("Nuovo confronto")},
+      {bar->previousButton(), QStringLiteral("Modifica precedente"),
+       QStringLiteral("Modifica precedente (K)")},
+      {bar->nextButton(), QStringLiteral("Modifica successiva"),
+       QStringLiteral("Modifica successiva (J)")},
+      {bar->zoomOutButton(), QStringLiteral("Riduci"), QStringLiteral("Riduci")},
+      {bar->zoomValueButton(), QStringLiteral("Adatta alla larghezza, 100%"),
+       QStringLiteral("Adatta alla larghezza")},
+      {bar->zoomInButton(), QStringLiteral("Ingrandisci"), QStringLiteral("Ingrandisci")},
+      {bar->panelButton(), QStringLiteral("Elenco delle modifiche"),
+       QStringLiteral("Elenco delle modifiche")},
+      {bar->downloadButton(), QStringLiteral("Scarica"), QStringLiteral("Scarica")},
+      {bar->themeButton(), QStringLiteral("Cambia tema"), QStringLiteral("Tema chiaro o scuro")},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.control->accessibleName(), c.name) << c.control->objectName().toStdString();
+    EXPECT_EQ(c.control->toolTip(), c.tip) << c.control->objectName().toStdString();
+    EXPECT_EQ(c.control->focusPolicy(), Qt::StrongFocus) << c.control->objectName().toStdString();
+  }
+}
+
+TEST_F(TopBarTest, TheWorkspaceItemsShowWithTheWorkspaceOnly) {
+  bar->setWorkspaceItemsShown(false);
+  EXPECT_FALSE(bar->previousButton()->isVisible());
+  EXPECT_FALSE(bar->meter()->isVisible());
+  EXPECT_FALSE(bar->downloadButton()->isVisible());
+  EXPECT_TRUE(bar->themeButton()->isVisible());
+  bar->setWorkspaceItemsShown(true);
+  EXPECT_TRUE(bar->nextButton()->isVisible());
+  EXPECT_TRUE(bar->zoomInButton()->isVisible());
+}
+
+TEST_F(TopBarTest, TheCounterReadsNoneAndTheArrowsAreOffWithoutChanges) {
+  bar->setWorkspaceItemsShown(true);
+  bar->setCounter(-1, 0);
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("nessuna"));
+  EXPECT_FALSE(bar->previousButton()->isEnabled());
+  EXPECT_FALSE(bar->nextButton()->isEnabled());
+  bar->setCounter(2, 12);
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("3 di 12"));
+  EXPECT_TRUE(bar->nextButton()->isEnabled());
+  bar->setZoom(1.05);
+  EXPECT_EQ(bar->zoomValueButton()->text(), QStringLiteral("105%"));
+  // The meter's label is left out in windows up to 1180 px.
+  EXPECT_FALSE(bar->meter()->labelShown());
+  window.resize(1300, 700);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->meter()->labelShown(); }));
+}
+
+TEST_F(TopBarTest, TheCounterFollowsTheCurrentChangeAndTheListedChanges) {
+  DocumentModel a, b;
+  a.text = QStringLiteral("uno due tre quattro cinque sei sette otto nove dieci undici dodici");
+  b.text = QStringLiteral("uno DUE tre quattro cinque sei sette nuovo otto nove dieci undici");
+  a.tk = tokenize(a.text);
+  b.tk = tokenize(b.text);
+  ViewState state;
+  ChangePanel panel(state);
+  bar->follow(state, panel);
+  panel.renderPanel(compare(a, b), a, b);
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("– di 3"));
+  state.setCurrent(1);
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("2 di 3"));
+  state.setZoom(0.75);
+  EXPECT_EQ(bar->zoomValueButton()->text(), QStringLiteral("75%"));
+}
+
+TEST_F(TopBarTest, TheDownloadMenuOpensOnItsFirstItemAndMovesWithTheArrows) {
+  bar->setWorkspaceItemsShown(true);
+  QSignalSpy chosen(bar, &TopBar::downloadRequested);
+  QTest::mouseClick(bar->downloadButton(), Qt::LeftButton);
+  DownloadMenu *menu = bar->downloadMenu();
+  ASSERT_TRUE(menu->isOpen());
+  const auto items = menu->items();
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_TRUE(items[0]->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_TRUE(items[4]->hasFocus()); // wraps to the last
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_TRUE(items[0]->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(menu->isOpen());
+  EXPECT_TRUE(bar->downloadButton()->hasFocus());
+
+  // Its right edge is 6 px past the button's, 10 px below it.
+  QTest::mouseClick(bar->downloadButton(), Qt::LeftButton);
+  const QRect button(bar->downloadButton()->mapTo(&window, QPoint(0, 0)),
+                     bar->downloadButton()->size());
+  EXPECT_EQ(menu->geometry().right(), button.right() + 6);
+  EXPECT_EQ(menu->geometry().top(), button.bottom() + 1 + 10);
+  QTest::mouseClick(items[1], Qt::LeftButton);
+  EXPECT_FALSE(menu->isOpen());
+  ASSERT_EQ(chosen.count(), 1);
+  EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("both"));
+
+  // Control+P opens it too.
+  QTest::keySequence(&window, QKeySequence::Print);
+  EXPECT_TRUE(menu->isOpen());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+  // A press outside closes it.
+  QTest::mouseClick(bar->downloadButton(), Qt::LeftButton);
+  ASSERT_TRUE(menu->isOpen());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(400, 28));
+  EXPECT_FALSE(menu->isOpen());
 }
 
 } // namespace
