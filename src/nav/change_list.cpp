@@ -46,7 +46,7 @@ QString tailOf(const QString &s, int n) {
   return s.mid(from);
 }
 
-bool holdsWordChar(const QString &key) {
+bool holdsWordChar(QStringView key) {
   for (qsizetype i = 0; i < key.size(); ++i) {
     char32_t c = key[i].unicode();
     if (QChar::isHighSurrogate(c) && i + 1 < key.size() && key[i + 1].isLowSurrogate()) {
