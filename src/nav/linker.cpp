@@ -1,5 +1,6 @@
 #include "nav/linker.h"
 
+#include "nav/change_list.h"
 #include "nav/current_change.h"
 #include "nav/view_state.h"
 
@@ -91,7 +92,7 @@ void Linker::clear() {
 }
 
 void Linker::rebuildView() {
-  m_view = m_result ? changeView(m_result->hunks, m_state.filter()) : std::vector<int>{};
+  m_view = m_result ? listedHunks(m_result->hunks, m_state.filter()) : std::vector<int>{};
   if (m_state.current() >= static_cast<int>(m_view.size())) {
     m_state.setCurrent(m_view.empty() ? -1 : static_cast<int>(m_view.size()) - 1);
   }
@@ -193,6 +194,12 @@ void Linker::glide(int side, double target) {
   anim->setStartValue(static_cast<double>(bar->value()));
   anim->setEndValue(std::clamp(target, 0.0, static_cast<double>(bar->maximum())));
   anim->start();
+}
+
+bool Linker::gliding() const {
+  return std::any_of(m_glides.begin(), m_glides.end(), [](const QVariantAnimation *anim) {
+    return anim->state() == QAbstractAnimation::Running;
+  });
 }
 
 void Linker::goTo(int n) {

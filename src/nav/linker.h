@@ -35,6 +35,8 @@ public:
   const Geometry &geometry() const { return m_geometry; }
   const std::vector<int> &view() const { return m_view; }
   bool measured() const { return m_result != nullptr; }
+  // A jump is still gliding in either pane.
+  bool gliding() const;
 
   void goTo(int n);
   void next();

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "core/strings.h"
+#include "nav/pane_linking.h"
 #include "nav/render_controller.h"
 #include "shell/top_bar.h"
 #include "shell/workspace.h"
@@ -45,6 +46,9 @@ MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
   connect(m_topBar->newButton(), &QAbstractButton::clicked, this, &MainWindow::newComparison);
   connect(m_workspace->invertButton(), &QAbstractButton::clicked, this,
           [this] { m_runner.invert(); });
+  PaneLinking &linking = m_workspace->linking();
+  connect(m_topBar->previousButton(), &QAbstractButton::clicked, this, [&linking] { linking.step(-1); });
+  connect(m_topBar->nextButton(), &QAbstractButton::clicked, this, [&linking] { linking.step(1); });
   RenderController &renderer = m_workspace->renderer();
   connect(&renderer, &RenderController::firstPagesShown, this, [this] { busy(false); });
   connect(&renderer, &RenderController::failed, this, [this](const QString &message) {
@@ -105,6 +109,7 @@ void MainWindow::openFiles(const FileRef &left, const FileRef &right) {
 
 bool MainWindow::isSettled() const {
   return !m_intake.startIsPending() && !m_runner.isBusy() && !m_workspace->renderer().isBusy() &&
+         !m_workspace->linking().busy() &&
          m_workspace->pageImages().idle();
 }
 

@@ -15,6 +15,7 @@ namespace tessaro {
 
 class IconButton;
 class PagePane;
+class PaneLinking;
 class Surface;
 
 inline constexpr int PANE_HEAD = 48;
@@ -37,6 +38,8 @@ public:
   ViewState &viewState() { return m_state; }
   PageImages &pageImages() { return m_images; }
   RenderController &renderer() { return m_renderer; }
+  PaneLinking &linking() { return *m_linking; }
+  const PaneLinking &linking() const { return *m_linking; }
   QWidget *gutter() const;
   QWidget *panel() const;
   IconButton *invertButton() const { return m_invert; }
@@ -65,6 +68,7 @@ private:
   Surface *m_panel;
   IconButton *m_invert;
   DragOverlay *m_overlay;
+  PaneLinking *m_linking;
 };
 
 } // namespace tessaro
