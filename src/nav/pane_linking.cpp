@@ -5,7 +5,9 @@
 #include "nav/view_state.h"
 #include "views/render_docx.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -13,6 +15,8 @@
 
 namespace tessaro {
 namespace {
+
+Q_LOGGING_CATEGORY(logLinking, "tessaro.nav.linking", QtWarningMsg)
 
 // Where one pane's pages stand now, in its content pixels.
 PanePlacement placementOf(const PagePane &pane) {
@@ -111,7 +115,12 @@ void PaneLinking::measureNow() {
     return charTop(pane, tokens.s[static_cast<size_t>(token)],
                    [&pane](int offset) { return wordCharBox(*pane.side, offset); });
   };
+  QElapsedTimer clock;
+  clock.start();
   m_linker->measure(m_layout->result, placements, tokenTop);
+  qCDebug(logLinking) << "measured" << m_layout->result.hunks.size() << "changes on"
+                      << placements[0].pageTop.size() << "and" << placements[1].pageTop.size()
+                      << "pages in" << clock.elapsed() << "ms";
 }
 
 std::vector<Band> PaneLinking::bands(double height) const {
