@@ -5,19 +5,6 @@
 
 namespace tessaro {
 
-std::vector<int> changeView(const std::vector<Hunk> &hunks, const QString &filter) {
-  std::vector<int> view;
-  for (const Hunk &h : hunks) {
-    if (h.moveSide == 1) {
-      continue;
-    }
-    if (filter == u"all" || h.type == filter) {
-      view.push_back(h.id);
-    }
-  }
-  return view;
-}
-
 std::optional<int> trackCurrent(const std::vector<int> &view, const std::map<int, HunkBox> &leftBoxes,
                                 double readingY, double visible, int current) {
   std::optional<int> best;

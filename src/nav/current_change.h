@@ -9,10 +9,6 @@
 
 namespace tessaro {
 
-// The changes the list shows, as hunk ids in order: those of the filter's type ("all" for every
-// type), never the addition half of a move (its removal half stands for both).
-std::vector<int> changeView(const std::vector<Hunk> &hunks, const QString &filter);
-
 // The position in `view` (hunk ids in list order) whose left box top lies nearest the left pane's
 // reading line `readingY` (earlier wins a tie), when it differs from `current` and lies within
 // half the pane's `visible` height; else none (the current change stays).

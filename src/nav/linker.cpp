@@ -1,6 +1,8 @@
 #include "nav/linker.h"
 
+#include "views/change_list.h"
 #include "nav/current_change.h"
+#include "nav/toolbar.h"
 #include "nav/view_state.h"
 
 #include <QAbstractScrollArea>
@@ -91,7 +93,7 @@ void Linker::clear() {
 }
 
 void Linker::rebuildView() {
-  m_view = m_result ? changeView(m_result->hunks, m_state.filter()) : std::vector<int>{};
+  m_view = m_result ? listedHunks(m_result->hunks, m_state.filter()) : std::vector<int>{};
   if (m_state.current() >= static_cast<int>(m_view.size())) {
     m_state.setCurrent(m_view.empty() ? -1 : static_cast<int>(m_view.size()) - 1);
   }
@@ -195,6 +197,12 @@ void Linker::glide(int side, double target) {
   anim->start();
 }
 
+bool Linker::gliding() const {
+  return std::any_of(m_glides.begin(), m_glides.end(), [](const QVariantAnimation *anim) {
+    return anim->state() == QAbstractAnimation::Running;
+  });
+}
+
 void Linker::goTo(int n) {
   if (m_result == nullptr || m_view.empty()) {
     return;
@@ -218,10 +226,8 @@ void Linker::goTo(int n) {
   emit pulsed(h->id, h->partner ? *h->partner : -1);
 }
 
-void Linker::next() { goTo(m_state.current() + 1); }
-
-void Linker::previous() {
-  goTo(m_state.current() < 0 ? static_cast<int>(m_view.size()) - 1 : m_state.current() - 1);
+void Linker::step(int d) {
+  goTo(stepChange(m_state.current(), static_cast<int>(m_view.size()), d));
 }
 
 int Linker::changeAt(int side, const QPointF &pos) const {

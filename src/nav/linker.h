@@ -35,10 +35,13 @@ public:
   const Geometry &geometry() const { return m_geometry; }
   const std::vector<int> &view() const { return m_view; }
   bool measured() const { return m_result != nullptr; }
+  // A jump is still gliding in either pane.
+  bool gliding() const;
 
   void goTo(int n);
-  void next();
-  void previous();
+  // The next (d = 1) or previous (d = -1) change, wrapping; the last when none is current and
+  // d is -1.
+  void step(int d);
   // -1: neither pane drives until the user touches one.
   void setDriver(int side) { m_driver = side; }
   int driver() const { return m_driver; }

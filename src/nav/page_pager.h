@@ -1,13 +1,14 @@
 // The page of a pane at its reading line, and where a page step scrolls the pane to.
 #pragma once
 
+#include "nav/geometry.h"
+
 #include <QString>
 
 #include <vector>
 
 namespace tessaro {
 
-inline constexpr double READING_LINE = 0.35;   // of the visible height
 inline constexpr double PAGE_STEP_MARGIN = 16; // the top of the page lands this far below the top
 
 // The index of the last page whose top is at or above the reading line, 0 when there is none.

@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <utility>
 
@@ -33,30 +34,30 @@ RulerView::RulerView(QWidget *parent) : QWidget(parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedWidth(RULER_WIDTH);
-  connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
+  connect(&theme(), &Theme::changed, this, &RulerView::redrawTicks);
 }
 
 void RulerView::setTicks(std::vector<Tick> ticks) {
   m_ticks = std::move(ticks);
-  update();
+  redrawTicks();
 }
 
 void RulerView::setViewport(double top, double height) {
   if (top != m_viewTop || height != m_viewHeight) {
+    const QRectF before = viewportRect();
     m_viewTop = top;
     m_viewHeight = height;
-    update();
+    update(before.united(viewportRect()).toAlignedRect());
   }
 }
 
 void RulerView::setLit(int h, int partner) {
   m_lit = h;
   m_litPartner = partner;
-  update();
+  redrawTicks();
 }
 
-void RulerView::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
+void RulerView::paintTicks(QPainter &painter) const {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   for (const Tick &t : m_ticks) {
@@ -71,8 +72,31 @@ void RulerView::paintEvent(QPaintEvent *) {
       painter.setPen(Qt::NoPen);
     }
   }
+}
+
+void RulerView::paintEvent(QPaintEvent *) {
+  // Thousands of ticks are drawn once per measurement or hover, not on every scroll frame.
+  const qreal ratio = devicePixelRatioF();
+  if (m_ticksDrawn.isNull() || m_ticksDrawn.size() != size() * ratio) {
+    m_ticksDrawn = QPixmap(size() * ratio);
+    m_ticksDrawn.setDevicePixelRatio(ratio);
+    m_ticksDrawn.fill(Qt::transparent);
+    QPainter ticks(&m_ticksDrawn);
+    paintTicks(ticks);
+  }
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, m_ticksDrawn);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
   painter.setBrush(alpha(tok(Token::Ink), 0.09));
-  painter.drawRoundedRect(QRectF(0, m_viewTop, width(), m_viewHeight), 3, 3);
+  painter.drawRoundedRect(viewportRect(), 3, 3);
+}
+
+QRectF RulerView::viewportRect() const { return QRectF(0, m_viewTop, width(), m_viewHeight); }
+
+void RulerView::redrawTicks() {
+  m_ticksDrawn = QPixmap();
+  update();
 }
 
 int RulerView::tickAt(double y) const {

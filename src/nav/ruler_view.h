@@ -4,6 +4,7 @@
 
 #include "nav/ribbons.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 namespace tessaro {
@@ -33,11 +34,15 @@ protected:
 
 private:
   int tickAt(double y) const;
+  void paintTicks(QPainter &painter) const;
+  QRectF viewportRect() const;
+  void redrawTicks();
 
   std::vector<Tick> m_ticks;
   double m_viewTop = 0, m_viewHeight = 0;
   int m_lit = -1, m_litPartner = -1;
   int m_hovered = -1;
+  QPixmap m_ticksDrawn; // null when the ticks are to be drawn again
 };
 
 } // namespace tessaro

@@ -4,6 +4,7 @@
 #include "nav/change_panel.h"
 #include "nav/page_pager.h"
 #include "nav/page_pane.h"
+#include "nav/pane_linking.h"
 #include "nav/panel_toggle.h"
 #include "nav/render_controller.h"
 #include "nav/toolbar.h"
@@ -102,15 +103,13 @@ void MainWindow::wireChrome() {
   for (int i = 0; i < 2; ++i) {
     connect(m_workspace->pane(i), &PagePane::scrolled, this, &MainWindow::showPageLabels);
   }
-  // Until the panes are linked, a step makes the next change current.
-  const auto step = [this, &state](int d) {
-    state.setCurrent(
-        stepChange(state.current(), static_cast<int>(m_chrome->panel()->view().size()), d));
-  };
-  connect(m_chrome, &WorkspaceChrome::stepRequested, this, step);
-  connect(m_topBar->nextButton(), &QAbstractButton::clicked, this, [step] { step(1); });
-  connect(m_topBar->previousButton(), &QAbstractButton::clicked, this, [step] { step(-1); });
-  connect(m_chrome, &WorkspaceChrome::goToRequested, &state, &ViewState::setCurrent);
+  // Every jump between changes glides both panes through the linking.
+  PaneLinking &linking = m_workspace->linking();
+  connect(m_chrome, &WorkspaceChrome::stepRequested, this, [&linking](int d) { linking.step(d); });
+  connect(m_topBar->nextButton(), &QAbstractButton::clicked, this, [&linking] { linking.step(1); });
+  connect(m_topBar->previousButton(), &QAbstractButton::clicked, this,
+          [&linking] { linking.step(-1); });
+  connect(m_chrome, &WorkspaceChrome::goToRequested, this, [&linking](int n) { linking.goTo(n); });
   connect(m_chrome, &WorkspaceChrome::zoomStepRequested, &renderer, &RenderController::zoomBy);
   connect(m_topBar->zoomInButton(), &QAbstractButton::clicked, &renderer,
           [&renderer] { renderer.zoomBy(1); });
@@ -231,6 +230,7 @@ void MainWindow::openFiles(const FileRef &left, const FileRef &right) {
 
 bool MainWindow::isSettled() const {
   return !m_intake.startIsPending() && !m_runner.isBusy() && !m_workspace->renderer().isBusy() &&
+         !m_workspace->linking().busy() &&
          m_workspace->pageImages().idle();
 }
 

@@ -1,6 +1,7 @@
 #include "shell/scroll_bench.h"
 
 #include "nav/page_pane.h"
+#include "nav/pane_linking.h"
 #include "shell/main_window.h"
 #include "shell/window_state.h"
 #include "shell/workspace.h"
@@ -85,6 +86,8 @@ private:
 
   void firstPages() {
     m_firstPagesMs = m_clock.elapsed();
+    // As when the user scrolls the left pane: the right one follows.
+    m_window.workspace()->linking().linker().setDriver(0);
     m_step.start();
   }
 

@@ -1,5 +1,6 @@
 #include "shell/snapshot.h"
 
+#include "nav/pane_linking.h"
 #include "shell/main_window.h"
 #include "shell/window_state.h"
 #include "shell/workspace.h"
@@ -20,6 +21,15 @@ constexpr int POLL_MS = 50;
 constexpr int QUIET_MS = 300;
 constexpr int GIVE_UP_MS = 120'000;
 
+void showChange(Workspace &ws, int n) {
+  Linker &linker = ws.linking().linker();
+  linker.goTo(n);
+  const int current = ws.viewState().current();
+  if (current >= 0 && static_cast<size_t>(current) < linker.view().size()) {
+    ws.viewState().setHovered(linker.view()[static_cast<size_t>(current)]);
+  }
+}
+
 } // namespace
 
 void takeSnapshot(MainWindow &window, const SnapshotRequest &request) {
@@ -37,15 +47,23 @@ void takeSnapshot(MainWindow &window, const SnapshotRequest &request) {
   }
   auto *poll = new QTimer(&window);
   auto clock = std::make_shared<QElapsedTimer>();
+  auto jumped = std::make_shared<bool>(!request.gotoChange);
   auto quiet = std::make_shared<QElapsedTimer>();
   clock->start();
   quiet->start();
-  QObject::connect(poll, &QTimer::timeout, &window, [&window, request, poll, clock, quiet] {
+  QObject::connect(poll, &QTimer::timeout, &window, [&window, request, poll, clock, quiet, jumped] {
     if (!window.isSettled()) {
       quiet->restart();
     }
     const bool gaveUp = clock->elapsed() > GIVE_UP_MS;
     if (quiet->elapsed() < QUIET_MS && !gaveUp) {
+      return;
+    }
+    if (!*jumped && !gaveUp) {
+      // The change is shown as current and lit, as if the user had jumped to it and pointed at it.
+      *jumped = true;
+      showChange(*window.workspace(), *request.gotoChange - 1);
+      quiet->restart();
       return;
     }
     poll->stop();

@@ -1,6 +1,7 @@
 #include "shell/workspace.h"
 
 #include "nav/page_pane.h"
+#include "nav/pane_linking.h"
 #include "ui/buttons.h"
 #include "ui/surface.h"
 
@@ -16,7 +17,8 @@ Workspace::Workspace(QWidget *parent)
       m_panel(new Surface(Token::Chrome, Qt::LeftEdge, this)),
       m_invert(new IconButton(Icon::Swap, QStringLiteral("Inverti i documenti"), m_gutterHead,
                               GUTTER_BUTTON, 16)),
-      m_overlay(new DragOverlay(this)) {
+      m_overlay(new DragOverlay(this)),
+      m_linking(new PaneLinking(m_state, {m_bodies[0], m_bodies[1]}, m_renderer, m_gutter, this)) {
   setObjectName(QStringLiteral("ws"));
   m_invert->setObjectName(QStringLiteral("invertBtn"));
   for (int i = 0; i < 2; ++i) {
@@ -41,6 +43,8 @@ Workspace::Workspace(QWidget *parent)
 }
 
 Workspace::~Workspace() {
+  // The linking watches the panes and draws into the gutter: it goes first.
+  delete m_linking;
   // The panes listen to the page images, which go before the child widgets would.
   for (PagePane *pane : m_bodies) {
     delete pane;

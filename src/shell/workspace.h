@@ -16,6 +16,7 @@ namespace tessaro {
 
 class IconButton;
 class PagePane;
+class PaneLinking;
 class Surface;
 
 inline constexpr int PANE_HEAD = 48;
@@ -38,6 +39,8 @@ public:
   ViewState &viewState() { return m_state; }
   PageImages &pageImages() { return m_images; }
   RenderController &renderer() { return m_renderer; }
+  PaneLinking &linking() { return *m_linking; }
+  const PaneLinking &linking() const { return *m_linking; }
   QWidget *gutter() const;
   QWidget *gutterHead() const;
   QWidget *panel() const;
@@ -73,6 +76,7 @@ private:
   IconButton *m_invert;
   DragOverlay *m_overlay;
   std::function<int(int)> m_panelColumn;
+  PaneLinking *m_linking;
 };
 
 } // namespace tessaro

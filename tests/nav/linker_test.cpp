@@ -122,7 +122,7 @@ TEST(Linker, SyncOffLeavesTheOtherPaneAndGoToWrapsAndGlidesBoth) {
     return std::abs(p.bar(i)->value() - (top - line)) <= 1;
   };
   EXPECT_TRUE(QTest::qWaitFor([&] { return landed(0, 1000) && landed(1, 1500); }, 2000));
-  p.linker->previous();
+  p.linker->step(-1);
   EXPECT_EQ(p.state.current(), 1);
 }
 
