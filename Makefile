@@ -9,8 +9,10 @@ ifndef XDG_RUNTIME_DIR
 export XDG_RUNTIME_DIR := $(shell mkdir -p -m 700 /tmp/runtime-$$(id -u) && echo /tmp/runtime-$$(id -u))
 endif
 # The tests that read or write untrusted files and replay the fuzz corpora, run again under the
-# sanitizers by `make test-asan`.
+# sanitizers by `make test-asan`; the ones that build documents of millions of characters take
+# far too long there and run in `make test` only.
 ASAN_TESTS := word word_model pdf export
+ASAN_SKIP := ParallelRead.TheDocumentTextLimitFallsOnTheSamePage
 
 .PHONY: setup build test test-asan run bench install fuzz clean
 
@@ -33,7 +35,8 @@ test-asan: setup
 	@cmake --build build-asan -j $(JOBS) -- --quiet tessaro-pdf $(addsuffix /all,$(addprefix tests/,$(ASAN_TESTS)))
 	@for t in $(ASAN_TESTS); do \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	    ctest --test-dir build-asan/tests/$$t --output-on-failure -j $(JOBS) --timeout 900 || exit 1; \
+	    ctest --test-dir build-asan/tests/$$t --output-on-failure -j $(JOBS) --timeout 900 \
+	      -E '$(ASAN_SKIP)' || exit 1; \
 	done
 
 run: build
