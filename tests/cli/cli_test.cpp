@@ -204,6 +204,8 @@ TEST(CliNewUser, EveryFileMistakeNamesTheFile) {
        "«vuoto.pdf»: Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato."},
       {dir.copy("contratto-originale.docx", "tagliato.docx", 1000),
        "«tagliato.docx»: Il file non è un documento Word valido (.docx)."},
+      {dir.copy("contratto-rivisto.pdf", "troncato.pdf", 1700),
+       "«troncato.pdf»: Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato."},
       {dir.write("appunti.txt", "perch\xe9 no"), "«appunti.txt» non è un testo in UTF-8."},
   };
   const QString locked = dir.copy("contratto-originale.docx", "chiuso.docx");
