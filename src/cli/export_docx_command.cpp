@@ -37,16 +37,7 @@ ExportOptions parseOptions(const QStringList &args) {
 
 int exportDocxCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
-  const SideReaders readers = cliReaders();
-  // Reading keeps the readers' own messages, which name the file.
-  std::array<Side, 2> sides;
-  for (size_t i = 0; i < 2; ++i) {
-    sides[i] = readSide(localFile(o.files[i]), readers);
-    if (sides[i].kind == u"docx") {
-      sides[i].mode = o.modes[i];
-    }
-  }
-  const ComparisonResult result = compareSides(sides, readers);
+  const auto [sides, result] = compareFiles(o.files[0], o.files[1], o.modes);
   // A failed export has one message whatever the cause; the cause goes to the log.
   try {
     saveDownload(o.files[2], wordWithRevisions(sides[0], sides[1], result.hunks));

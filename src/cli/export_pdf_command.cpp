@@ -55,16 +55,7 @@ int failPdf(std::exception_ptr e) {
 
 int exportPdfCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
-  const SideReaders readers = cliReaders();
-  // Reading keeps the readers' own messages, which name the file.
-  std::array<Side, 2> sides;
-  for (size_t i = 0; i < 2; ++i) {
-    sides[i] = readSide(localFile(o.files[i]), readers);
-    if (sides[i].kind == u"docx") {
-      sides[i].mode = o.modes[i];
-    }
-  }
-  const ComparisonResult result = compareSides(sides, readers);
+  const auto [sides, result] = compareFiles(o.files[0], o.files[1], o.modes);
   try {
     // The sides (and a Word redline) laid out at once on threads that live until the end: a
     // text layout keeps the font engines of the thread that made it, and they go with the thread.

@@ -35,4 +35,17 @@ SideReaders cliReaders() {
   return readers;
 }
 
+ComparedFiles compareFiles(const QString &left, const QString &right,
+                           const std::array<QString, 2> &modes) {
+  const SideReaders readers = cliReaders();
+  ComparedFiles c{{readSide(localFile(left), readers), readSide(localFile(right), readers)}, {}};
+  for (size_t i = 0; i < 2; ++i) {
+    if (c.sides[i].kind == u"docx") {
+      c.sides[i].mode = modes[i];
+    }
+  }
+  c.result = compareSides(c.sides, readers);
+  return c;
+}
+
 } // namespace tessaro::cli

@@ -123,15 +123,7 @@ void writeSide(JsonWriter &json, const DrawnSide &d, double zoom) {
 
 int renderCommand(const QStringList &args) {
   const RenderOptions o = parseOptions(args);
-  const SideReaders readers = cliReaders();
-  std::array<Side, 2> sides{readSide(localFile(o.left), readers),
-                            readSide(localFile(o.right), readers)};
-  for (size_t i = 0; i < 2; ++i) {
-    if (sides[i].kind == u"docx") {
-      sides[i].mode = o.modes[i];
-    }
-  }
-  const ComparisonResult result = compareSides(sides, readers);
+  const auto [sides, result] = compareFiles(o.left, o.right, o.modes);
   const std::array<QString, 2> names{QStringLiteral("left"), QStringLiteral("right")};
   std::array<std::future<DrawnSide>, 2> work;
   for (int i = 0; i < 2; ++i) {
