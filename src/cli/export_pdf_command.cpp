@@ -10,12 +10,10 @@
 #include "views/render_docx.h"
 #include "views/render_pass.h"
 
-#include <QThreadPool>
+#include <QLoggingCategory>
 
 #include <array>
-#include <cstdio>
 #include <future>
-#include <memory>
 #include <optional>
 
 namespace tessaro::cli {
@@ -43,44 +41,24 @@ ExportOptions parseOptions(const QStringList &args) {
   return {{a.files[0], a.files[1], a.files[2]}, *layout, sideModes(a)};
 }
 
-// Whatever went wrong while the PDF was made, the user is told one thing; the cause is logged.
-int failPdf(std::exception_ptr e) {
-  const QString general = QStringLiteral("The PDF couldn’t be prepared.");
-  failureText(e, general);
-  std::fprintf(stderr, "%s\n", tx(general).toUtf8().constData());
-  return EXIT_USER_ERROR;
-}
+Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
 
 } // namespace
 
 int exportPdfCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
   const auto [sides, result] = compareFiles(o.files[0], o.files[1], o.modes);
+  // A failed export has one message whatever the cause; the cause goes to the log.
   try {
-    // The sides (and a Word redline) laid out at once on threads that live until the end: a
-    // text layout keeps the font engines of the thread that made it, and they go with the thread.
-    QThreadPool pool;
-    pool.setExpiryTimeout(-1);
-    pool.setMaxThreadCount(3);
-    const auto later = [&pool](auto work) {
-      auto promise = std::make_shared<std::promise<RenderedSide>>();
-      pool.start([promise, work] {
-        try {
-          promise->set_value(work());
-        } catch (...) {
-          promise->set_exception(std::current_exception());
-        }
-      });
-      return promise->get_future();
-    };
+    // Both sides, and the redline pages of a Word new version, are laid out at the same time.
     std::array<std::future<RenderedSide>, 2> laidOut;
     for (int i = 0; i < 2; ++i) {
-      laidOut[static_cast<size_t>(i)] =
-          later([&sides, &result, i] { return renderSide(sides, i, result); });
+      laidOut[static_cast<size_t>(i)] = std::async(
+          std::launch::async, [&sides, &result, i] { return renderSide(sides, i, result); });
     }
     std::future<RenderedSide> redline;
     if (o.layout == PrintLayout::Redline && sides[1].kind == u"docx") {
-      redline = later([&sides, &result] {
+      redline = std::async(std::launch::async, [&sides, &result] {
         return renderWordSide(sides[0].model, sides[1].model, 1, result, true);
       });
     }
@@ -95,8 +73,9 @@ int exportPdfCommand(const QStringList &args) {
     source.created = QDateTime::currentDateTime();
     source.redlinePages = redlinePages ? &*redlinePages : nullptr;
     writePdfFile(o.files[2], comparisonPdf(source, o.layout));
-  } catch (...) {
-    return failPdf(std::current_exception());
+  } catch (const std::exception &e) {
+    qCWarning(logExport) << "export-pdf failed:" << e.what();
+    throw UserError(tx(QStringLiteral("The PDF couldn’t be prepared.")));
   }
   return EXIT_SAME;
 }
