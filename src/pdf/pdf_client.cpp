@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -51,6 +52,27 @@ QString helperPath() {
   return dir + QStringLiteral("/tessaro-pdf");
 }
 
+// The helper's allocations, on a fresh process, are mostly first touches of new memory, and a
+// page fault costs a great deal on a virtual machine: the heap grows in large steps on huge pages.
+// A value the user set for the tunables is kept as it is.
+constexpr const char *HELPER_MALLOC_TUNABLES =
+    "GLIBC_TUNABLES=glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432:"
+    "glibc.malloc.trim_threshold=67108864";
+
+std::vector<char *> helperEnvironment() {
+  std::vector<char *> env;
+  bool tuned = false;
+  for (char **e = environ; *e; ++e) {
+    tuned = tuned || std::strncmp(*e, "GLIBC_TUNABLES=", 15) == 0;
+    env.push_back(*e);
+  }
+  if (!tuned) {
+    env.push_back(const_cast<char *>(HELPER_MALLOC_TUNABLES));
+  }
+  env.push_back(nullptr);
+  return env;
+}
+
 UserError damaged() {
   return UserError(tx(QStringLiteral("This PDF can’t be opened: the file may be damaged.")));
 }
@@ -85,7 +107,8 @@ public:
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, child, HELPER_FD);
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    const int rc = posix_spawn(&m_pid, path.constData(), &actions, nullptr, argv, environ);
+    std::vector<char *> env = helperEnvironment();
+    const int rc = posix_spawn(&m_pid, path.constData(), &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(child);
     if (rc != 0) {
@@ -108,14 +131,14 @@ public:
   PdfMessage exchange(PdfRequest kind, const QByteArray &payload, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::optional<QByteArray> frame;
-    if (writeFrame(m_fd, encodeMessage({static_cast<quint8>(kind), payload}), deadline)) {
+    if (writeMessage(m_fd, {static_cast<quint8>(kind), payload}, deadline)) {
       frame = readFrame(m_fd, deadline);
     }
-    const auto message = frame ? decodeMessage(*frame) : std::nullopt;
+    auto message = frame ? decodeMessage(std::move(*frame)) : std::nullopt;
     if (!message) {
       throw HelperFailed{std::chrono::steady_clock::now() >= deadline};
     }
-    return *message;
+    return std::move(*message);
   }
 
   // Whether this helper was last seen holding the open document `doc`.

@@ -7,10 +7,12 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace tessaro {
 namespace {
@@ -54,6 +56,48 @@ bool readExactly(int fd, char *data, size_t size,
     }
     if (n > 0) {
       done += static_cast<size_t>(n);
+    }
+  }
+  return true;
+}
+
+// Sends the frame made of `parts`, after its length, without first copying them into one
+// buffer: a model is megabytes, and a copy would be fresh memory to fault in.
+bool sendFrame(int fd, std::initializer_list<QByteArrayView> parts,
+               const std::optional<Clock::time_point> &deadline) {
+  quint64 size = 0;
+  for (const QByteArrayView p : parts) {
+    size += static_cast<quint64>(p.size());
+  }
+  const quint64 length = qToLittleEndian(size);
+  std::vector<iovec> left{{const_cast<quint64 *>(&length), sizeof length}};
+  for (const QByteArrayView p : parts) {
+    left.push_back({const_cast<char *>(p.data()), static_cast<size_t>(p.size())});
+  }
+  size_t first = 0;
+  while (first < left.size()) {
+    if (left[first].iov_len == 0) {
+      ++first;
+      continue;
+    }
+    if (!waitFor(fd, POLLOUT, deadline)) {
+      return false;
+    }
+    msghdr message{};
+    message.msg_iov = left.data() + first;
+    message.msg_iovlen = left.size() - first;
+    ssize_t n = sendmsg(fd, &message, MSG_NOSIGNAL);
+    if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      return false;
+    }
+    for (; n > 0; ++first) {
+      const size_t taken = std::min(static_cast<size_t>(n), left[first].iov_len);
+      left[first].iov_base = static_cast<char *>(left[first].iov_base) + taken;
+      left[first].iov_len -= taken;
+      n -= static_cast<ssize_t>(taken);
+      if (left[first].iov_len > 0) {
+        break;
+      }
     }
   }
   return true;
@@ -108,6 +152,47 @@ void readList(QDataStream &s, std::vector<T> &v, qint64 maxCount, ReadOne readOn
     readOne(v.emplace_back());
   }
   if (s.status() != QDataStream::Ok) {
+    throw std::runtime_error("malformed PDF model");
+  }
+}
+
+// Where each code unit of the text comes from, as stretches: a run's units follow one another,
+// so a stretch (run, first index, length) stands for many units, and a separator is a stretch
+// of run -1. Sent in place of the two per-unit lists, which are most of a model's size.
+void writeUnitSources(QDataStream &s, const std::vector<int32_t> &item,
+                      const std::vector<int32_t> &idx) {
+  std::vector<int32_t> stretches;
+  for (size_t i = 0; i < item.size();) {
+    size_t j = i + 1;
+    const bool separator = item[i] == -1 && idx[i] == -1;
+    while (j < item.size() && item[j] == item[i] &&
+           (separator ? idx[j] == -1 : idx[j] == idx[i] + static_cast<int32_t>(j - i))) {
+      ++j;
+    }
+    stretches.insert(stretches.end(), {item[i], idx[i], static_cast<int32_t>(j - i)});
+    i = j;
+  }
+  writeVector(s, stretches);
+}
+
+void readUnitSources(QDataStream &s, std::vector<int32_t> &item, std::vector<int32_t> &idx,
+                     size_t units) {
+  std::vector<int32_t> stretches;
+  readVector(s, stretches, static_cast<qint64>(units) * 3 * static_cast<qint64>(sizeof(int32_t)));
+  item.reserve(units);
+  idx.reserve(units);
+  for (size_t k = 0; k + 2 < stretches.size(); k += 3) {
+    const int32_t run = stretches[k], first = stretches[k + 1], length = stretches[k + 2];
+    if (length <= 0 || static_cast<size_t>(length) > units - item.size() ||
+        (run == -1) != (first == -1) || (run != -1 && first > INT32_MAX - length)) {
+      throw std::runtime_error("malformed PDF model");
+    }
+    item.insert(item.end(), static_cast<size_t>(length), run);
+    for (int32_t u = 0; u < length; ++u) {
+      idx.push_back(run == -1 ? -1 : first + u);
+    }
+  }
+  if (stretches.size() % 3 != 0 || item.size() != units) {
     throw std::runtime_error("malformed PDF model");
   }
 }
@@ -183,32 +268,23 @@ QByteArray encodeMessage(const PdfMessage &message) {
   return frame;
 }
 
-std::optional<PdfMessage> decodeMessage(const QByteArray &frame) {
+std::optional<PdfMessage> decodeMessage(QByteArray frame) {
   if (frame.isEmpty()) {
     return std::nullopt;
   }
-  return PdfMessage{static_cast<quint8>(frame[0]), frame.sliced(1)};
+  const auto code = static_cast<quint8>(frame[0]);
+  // In place: a model is megabytes, and a copy would be fresh memory to fault in.
+  frame.remove(0, 1);
+  return PdfMessage{code, std::move(frame)};
 }
 
 bool writeFrame(int fd, const QByteArray &frame, std::optional<Clock::time_point> deadline) {
-  const quint64 length = qToLittleEndian(static_cast<quint64>(frame.size()));
-  QByteArray all(reinterpret_cast<const char *>(&length), sizeof length);
-  all += frame;
-  qsizetype done = 0;
-  while (done < all.size()) {
-    if (!waitFor(fd, POLLOUT, deadline)) {
-      return false;
-    }
-    const ssize_t n =
-        send(fd, all.constData() + done, static_cast<size_t>(all.size() - done), MSG_NOSIGNAL);
-    if (n < 0 && errno != EINTR && errno != EAGAIN) {
-      return false;
-    }
-    if (n > 0) {
-      done += n;
-    }
-  }
-  return true;
+  return sendFrame(fd, {QByteArrayView(frame)}, deadline);
+}
+
+bool writeMessage(int fd, const PdfMessage &message, std::optional<Clock::time_point> deadline) {
+  const char code = static_cast<char>(message.code);
+  return sendFrame(fd, {QByteArrayView(&code, 1), QByteArrayView(message.payload)}, deadline);
 }
 
 std::optional<QByteArray> readFrame(int fd, std::optional<Clock::time_point> deadline) {
@@ -245,9 +321,16 @@ void readNotes(QDataStream &s, PdfReadNotes &n, qint64 most) {
 }
 
 QByteArray encodePdfModel(const DocumentModel &model) {
-  QByteArray out;
-  QDataStream s(&out, QIODevice::WriteOnly);
   const PdfContent &c = *model.pdf;
+  // Room for the bulk (the text, the runs with their edges) up front, so that the buffer is not
+  // copied each time it grows.
+  qsizetype bulk = 2 * model.text.size();
+  for (const TextRun &r : c.items) {
+    bulk += 96 + 4 * static_cast<qsizetype>(r.xs.size());
+  }
+  QByteArray out;
+  out.reserve(bulk + 4096);
+  QDataStream s(&out, QIODevice::WriteOnly);
   s << model.text << static_cast<qint32>(model.hints);
   s << static_cast<quint64>(model.roles.size());
   for (const RoleRange &r : model.roles) {
@@ -267,8 +350,7 @@ QByteArray encodePdfModel(const DocumentModel &model) {
     s << static_cast<qint32>(r.page) << r.x << r.base << r.fh << r.top << r.h << r.w;
     writeVector(s, r.xs);
   }
-  writeVector(s, c.cItem);
-  writeVector(s, c.cIdx);
+  writeUnitSources(s, c.cItem, c.cIdx);
   s << static_cast<quint64>(c.sigs.size());
   for (const PdfSignature &g : c.sigs) {
     s << g;
@@ -307,8 +389,7 @@ DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBy
     r.page = page;
     readVector(s, r.xs, most);
   });
-  readVector(s, c->cItem, most);
-  readVector(s, c->cIdx, most);
+  readUnitSources(s, c->cItem, c->cIdx, static_cast<size_t>(m.text.size()));
   readList(s, c->sigs, most, [&](PdfSignature &g) { s >> g; });
   readVector(s, c->digests, most);
   readNotes(s, c->notes, most);

@@ -134,22 +134,25 @@ void routeMessages(fz_context *ctx) {
   fz_set_error_callback(ctx, error, nullptr);
 }
 
-fz_context *baseContext() {
-  static fz_context *base = [] {
-    fz_context *ctx = fz_new_context(&g_alloc, &g_lockCallbacks, FZ_STORE_DEFAULT);
-    if (!ctx) {
-      return ctx;
-    }
-    routeMessages(ctx);
-    int failed = 0;
-    fz_try(ctx) { fz_register_document_handler(ctx, &pdf_document_handler); }
-    fz_catch(ctx) { failed = 1; }
-    if (failed) {
-      fz_drop_context(ctx);
-      return static_cast<fz_context *>(nullptr);
-    }
+// A context with the capped allocator and only the PDF handler; null without memory for it.
+fz_context *newContext(fz_locks_context *locks) {
+  fz_context *ctx = fz_new_context(&g_alloc, locks, FZ_STORE_DEFAULT);
+  if (!ctx) {
     return ctx;
-  }();
+  }
+  routeMessages(ctx);
+  int failed = 0;
+  fz_try(ctx) { fz_register_document_handler(ctx, &pdf_document_handler); }
+  fz_catch(ctx) { failed = 1; }
+  if (failed) {
+    fz_drop_context(ctx);
+    return nullptr;
+  }
+  return ctx;
+}
+
+fz_context *baseContext() {
+  static fz_context *base = newContext(&g_lockCallbacks);
   return base;
 }
 
@@ -158,9 +161,29 @@ struct ThreadContext {
   ~ThreadContext() { fz_drop_context(ctx); }
 };
 
+// Set while an OwnContext is alive on this thread.
+thread_local fz_context *t_own = nullptr;
+
 } // namespace
 
+// No lock callbacks: MuPDF's defaults do nothing, and nothing else ever uses this context.
+OwnContext::OwnContext() : m_ctx(newContext(nullptr)), m_previous(t_own) {
+  if (m_ctx) {
+    t_own = m_ctx;
+  }
+}
+
+OwnContext::~OwnContext() {
+  if (m_ctx) {
+    t_own = m_previous;
+    fz_drop_context(m_ctx);
+  }
+}
+
 fz_context *threadContext() {
+  if (t_own) {
+    return t_own;
+  }
   thread_local ThreadContext local;
   if (!local.ctx && baseContext()) {
     local.ctx = fz_clone_context(baseContext());

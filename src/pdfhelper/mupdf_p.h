@@ -21,8 +21,24 @@ private:
 };
 
 // This thread's context, cloned from the base context at first use; null when MuPDF is out of
-// memory at start.
+// memory at start. While an OwnContext lives on the thread, that one.
 fz_context *threadContext();
+
+// A context of this thread's own for as long as the object lives, sharing no locks and no store
+// with any other: threads that read a document each on their own would otherwise queue on the
+// shared allocation lock thousands of times a page. What is made under it must be dropped before
+// it ends and never reach another thread. Without memory at start, threadContext() stays as it was.
+class OwnContext {
+public:
+  OwnContext();
+  OwnContext(const OwnContext &) = delete;
+  OwnContext &operator=(const OwnContext &) = delete;
+  ~OwnContext();
+
+private:
+  fz_context *m_ctx = nullptr;
+  fz_context *m_previous = nullptr;
+};
 
 [[noreturn]] void raise(int code, const char *message);
 

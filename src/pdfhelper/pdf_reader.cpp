@@ -201,6 +201,7 @@ DocumentModel readPdf(PdfDocument &doc, int threads) {
     for (int t = 1; t < threads; ++t) {
       helpers.emplace_back([&] {
         try {
+          const mupdf::OwnContext context;
           PdfDocument own(doc.bytes());
           own.use([&](fz_context *ctx, fz_document *d) { queue.work(ctx, d, watch); });
           repairedElsewhere = repairedElsewhere || own.wasRepaired();

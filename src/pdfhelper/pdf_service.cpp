@@ -102,11 +102,11 @@ PdfMessage answerPdfRequest(const PdfMessage &request) {
 }
 
 int servePdfRequests(int fd) {
-  while (const auto frame = readFrame(fd)) {
-    const auto request = decodeMessage(*frame);
+  while (auto frame = readFrame(fd)) {
+    const auto request = decodeMessage(std::move(*frame));
     const PdfMessage reply =
         request ? answerPdfRequest(*request) : status(PdfStatus::Failed, "empty request");
-    if (!writeFrame(fd, encodeMessage(reply))) {
+    if (!writeMessage(fd, reply)) {
       return 1;
     }
   }
