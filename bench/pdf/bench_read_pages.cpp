@@ -45,7 +45,7 @@ BENCHMARK(BM_ReadPages)
     ->Arg(2)
     ->Arg(4)
     ->Arg(6)
-    ->Arg(8)
+    ->Arg(8)->Arg(12)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

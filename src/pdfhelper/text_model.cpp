@@ -114,7 +114,7 @@ std::vector<int> zonesOf(const RawPage &page) {
 // A zone's runs in reading order: grouped into lines as runs of one line join (baselines less
 // than half the larger font height apart, so a raised letter stays in its line), the lines by
 // baseline and the runs of a line by x.
-void orderZone(std::vector<const RawRun *> &runs) {
+void orderZone(std::vector<RawRun *> &runs) {
   std::stable_sort(runs.begin(), runs.end(),
                    [](const RawRun *a, const RawRun *b) { return a->g.base < b->g.base; });
   size_t start = 0;
@@ -283,8 +283,23 @@ void markRunningLines(std::vector<RawPage> &pages) {
   }
 }
 
-LinearText linearText(const std::vector<RawPage> &pages) {
+LinearText linearText(std::vector<RawPage> pages) {
   LinearText out;
+  // The text and its maps grow to about the runs' length: growing them step by step would copy
+  // them again and again.
+  qsizetype units = 0;
+  size_t runs = 0;
+  for (const RawPage &page : pages) {
+    runs += page.runs.size();
+    for (const RawRun &r : page.runs) {
+      units += r.str.size();
+    }
+  }
+  const auto expected = units + static_cast<qsizetype>(2 * runs + pages.size()) + 1;
+  out.text.reserve(expected);
+  out.cItem.reserve(static_cast<size_t>(expected));
+  out.cIdx.reserve(static_cast<size_t>(expected));
+  out.items.reserve(runs);
   auto separator = [&](QChar c) {
     out.text += c;
     out.cItem.push_back(-1);
@@ -292,8 +307,8 @@ LinearText linearText(const std::vector<RawPage> &pages) {
   };
   const RawRun *prev = nullptr;
   bool pendingEol = false;
-  for (const RawPage &page : pages) {
-    std::array<std::vector<const RawRun *>, 3> zones;
+  for (RawPage &page : pages) {
+    std::array<std::vector<RawRun *>, 3> zones;
     const std::vector<int> zoneOfRun = zonesOf(page);
     for (size_t i = 0; i < page.runs.size(); ++i) {
       zones[static_cast<size_t>(zoneOfRun[i])].push_back(&page.runs[i]);
@@ -301,7 +316,7 @@ LinearText linearText(const std::vector<RawPage> &pages) {
     orderZone(zones[0]);
     orderZone(zones[2]);
     for (const auto &zone : zones) {
-      for (const RawRun *r : zone) {
+      for (RawRun *r : zone) {
         if (r->skip) {
           continue;
         }
@@ -324,7 +339,8 @@ LinearText linearText(const std::vector<RawPage> &pages) {
         }
         pendingEol = r->hasEOL;
         const auto index = static_cast<int32_t>(out.items.size());
-        out.items.push_back(r->g);
+        // Only the edges move out: the position, which the next run is measured against, stays.
+        out.items.push_back(std::move(r->g));
         for (const auto &[ns, ne] : r->pageNumbers) {
           const int at = static_cast<int>(out.text.size());
           out.roles.push_back(
@@ -395,19 +411,19 @@ DocumentModel buildPdfModel(ReadPages read, std::vector<PdfSignature> sigs,
   std::vector<RawPage> &pages = read.pages;
   std::vector<VisualItem> &vis = read.vis;
   markRunningLines(pages);
-  LinearText lt = linearText(pages);
-  read.digests.resize(vis.size());
-  // Like running lines, repeated pictures are page furniture only when there are pages to repeat
-  // them on.
-  if (pages.size() > 1) {
-    dropRepeatedPictures(vis, read.digests);
-  }
-  attachSignatures(vis, sigs);
   auto content = std::make_shared<PdfContent>();
   content->pages.reserve(pages.size());
   for (const RawPage &p : pages) {
     content->pages.push_back(p.size);
   }
+  LinearText lt = linearText(std::move(pages));
+  read.digests.resize(vis.size());
+  // Like running lines, repeated pictures are page furniture only when there are pages to repeat
+  // them on.
+  if (content->pages.size() > 1) {
+    dropRepeatedPictures(vis, read.digests);
+  }
+  attachSignatures(vis, sigs);
   content->items = std::move(lt.items);
   content->cItem = std::move(lt.cItem);
   content->cIdx = std::move(lt.cIdx);

@@ -43,7 +43,7 @@ struct LinearText {
 };
 
 // The pages' runs in reading order joined into one text ending in white space.
-LinearText linearText(const std::vector<RawPage> &pages);
+LinearText linearText(std::vector<RawPage> pages);
 
 // Keeps the first of the pictures whose rectangles round to the same points; `digests` runs
 // beside `vis` and loses the same entries.
