@@ -18,22 +18,84 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcMupdf, "tessaro.pdf.mupdf", QtWarningMsg)
 
-// Every block carries its size in front, so the total in use can be capped.
+// Every block carries its size in front, so the total in use can be capped. Each thread counts
+// against the cap in slices taken from one shared total: one counter touched by every allocation
+// of every reading thread made them all queue on it. What threads hold unused is at most two
+// slices each.
 constexpr size_t HEADER = alignof(std::max_align_t);
-std::atomic<int64_t> g_used{0};
+constexpr int64_t SLICE = int64_t{4} << 20;
+constexpr int64_t CAP = limits::PDF_HELPER_MAX_ALLOC;
+std::atomic<int64_t> g_taken{0};
+
+// Plain data, so that it may still be used by what a thread frees after its end began.
+struct ThreadSlice {
+  int64_t left = 0; // taken from the shared total, not in use
+  bool started = false;
+  bool ended = false;
+};
+thread_local ThreadSlice t_slice;
+
+// Gives back what an ending thread holds; after that, the thread counts on the shared total.
+struct SliceReturn {
+  ~SliceReturn() {
+    g_taken.fetch_sub(t_slice.left);
+    t_slice.left = 0;
+    t_slice.ended = true;
+  }
+};
+
+bool takeShared(int64_t size) {
+  if (g_taken.fetch_add(size) + size <= CAP) {
+    return true;
+  }
+  g_taken.fetch_sub(size);
+  return false;
+}
+
+// Counts `size` more bytes in use; false when that would pass the cap.
+bool take(int64_t size) {
+  ThreadSlice &t = t_slice;
+  if (!t.started) {
+    thread_local SliceReturn giveBack;
+    t.started = true;
+  }
+  if (t.ended) {
+    return takeShared(size);
+  }
+  if (size <= t.left) {
+    t.left -= size;
+    return true;
+  }
+  // A whole slice if there is room for one, else exactly what is missing.
+  for (const int64_t more : {std::max(size - t.left, SLICE), size - t.left}) {
+    if (takeShared(more)) {
+      t.left += more - size;
+      return true;
+    }
+  }
+  return false;
+}
+
+void give(int64_t size) {
+  ThreadSlice &t = t_slice;
+  if (t.ended) {
+    g_taken.fetch_sub(size);
+    return;
+  }
+  t.left += size;
+  if (t.left > 2 * SLICE) {
+    g_taken.fetch_sub(t.left - SLICE);
+    t.left = SLICE;
+  }
+}
 
 void *capMalloc(void *, size_t size) {
-  if (size > static_cast<size_t>(limits::PDF_HELPER_MAX_ALLOC) ||
-      g_used.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size) >
-          limits::PDF_HELPER_MAX_ALLOC) {
-    if (size <= static_cast<size_t>(limits::PDF_HELPER_MAX_ALLOC)) {
-      g_used.fetch_sub(static_cast<int64_t>(size));
-    }
+  if (size > static_cast<size_t>(CAP) || !take(static_cast<int64_t>(size))) {
     return nullptr;
   }
   auto *block = static_cast<char *>(std::malloc(size + HEADER));
   if (!block) {
-    g_used.fetch_sub(static_cast<int64_t>(size));
+    give(static_cast<int64_t>(size));
     return nullptr;
   }
   std::memcpy(block, &size, sizeof size);
@@ -47,7 +109,7 @@ void capFree(void *, void *p) {
   char *block = static_cast<char *>(p) - HEADER;
   size_t size = 0;
   std::memcpy(&size, block, sizeof size);
-  g_used.fetch_sub(static_cast<int64_t>(size));
+  give(static_cast<int64_t>(size));
   std::free(block);
 }
 
@@ -63,17 +125,18 @@ void *capRealloc(void *user, void *p, size_t size) {
   size_t old = 0;
   std::memcpy(&old, block, sizeof old);
   const int64_t grow = static_cast<int64_t>(size) - static_cast<int64_t>(old);
-  if (size > static_cast<size_t>(limits::PDF_HELPER_MAX_ALLOC) ||
-      g_used.fetch_add(grow) + grow > limits::PDF_HELPER_MAX_ALLOC) {
-    if (size <= static_cast<size_t>(limits::PDF_HELPER_MAX_ALLOC)) {
-      g_used.fetch_sub(grow);
-    }
+  if (size > static_cast<size_t>(CAP) || (grow > 0 && !take(grow))) {
     return nullptr;
   }
   auto *moved = static_cast<char *>(std::realloc(block, size + HEADER));
   if (!moved) {
-    g_used.fetch_sub(grow);
+    if (grow > 0) {
+      give(grow);
+    }
     return nullptr;
+  }
+  if (grow < 0) {
+    give(-grow);
   }
   std::memcpy(moved, &size, sizeof size);
   return moved + HEADER;

@@ -197,21 +197,29 @@ DocumentModel readPdf(PdfDocument &doc, int threads) {
   std::atomic<bool> repairedElsewhere{false};
   {
     BudgetWatch watch{std::chrono::milliseconds(limits::PDF_PAGE_READ_BUDGET_MS)};
+    const auto work = [&](fz_context *ctx, fz_document *d) { queue.work(ctx, d, watch); };
+    // Each reader opens the file again under a context of its own, sharing nothing with the
+    // others, not even the locks that `doc` takes.
+    const auto readAlone = [&] {
+      try {
+        const mupdf::OwnContext context;
+        PdfDocument own(doc.bytes());
+        own.use(work);
+        repairedElsewhere = repairedElsewhere || own.wasRepaired();
+      } catch (const std::exception &e) {
+        // The other readers take this one's pages.
+        qCInfo(lcReader) << "a reader could not open the document:" << e.what();
+      }
+    };
     std::vector<std::jthread> helpers;
     for (int t = 1; t < threads; ++t) {
-      helpers.emplace_back([&] {
-        try {
-          const mupdf::OwnContext context;
-          PdfDocument own(doc.bytes());
-          own.use([&](fz_context *ctx, fz_document *d) { queue.work(ctx, d, watch); });
-          repairedElsewhere = repairedElsewhere || own.wasRepaired();
-        } catch (const std::exception &e) {
-          // The other threads take this one's pages.
-          qCInfo(lcReader) << "a reading thread could not open the document:" << e.what();
-        }
-      });
+      helpers.emplace_back(readAlone);
     }
-    doc.use([&](fz_context *ctx, fz_document *d) { queue.work(ctx, d, watch); });
+    if (!doc.wasRepaired()) {
+      readAlone();
+    }
+    // Whatever no other reader could take.
+    doc.use(work);
   }
   ReadPages read = merge(queue.finish());
   read.notes.repaired = doc.wasRepaired() || repairedElsewhere;
