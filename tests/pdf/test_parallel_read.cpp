@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace tessaro {
@@ -50,6 +52,32 @@ TEST(ParallelRead, GivesTheSameModelAsReadingInOrder) {
       }
     }
   }
+}
+
+// Reading threads count their memory in slices of the helper's allowance; a thread that ends
+// gives back what it held, or a helper serving the window would run out of allowance after a
+// few dozen readings.
+TEST(ParallelRead, ThreadsThatEndGiveBackTheirAllowance) {
+  PdfWriter w;
+  for (int p = 0; p < 8; ++p) {
+    w.addPage(textAt(40, 60, 9, "Page " + QByteArray::number(p + 1)));
+  }
+  const QByteArray bytes = w.finish();
+  PdfDocument doc(bytes);
+  const QByteArray first = encodePdfModel(readPdf(doc, limits::PDF_HELPER_READ_THREADS));
+  for (int reading = 0; reading < 80; ++reading) {
+    ASSERT_EQ(encodePdfModel(readPdf(doc, limits::PDF_HELPER_READ_THREADS)), first) << reading;
+  }
+  // A thread that starts now still has room to open and read the document.
+  QByteArray later;
+  std::thread([&] {
+    try {
+      PdfDocument again(bytes);
+      later = encodePdfModel(readPdf(again, 1));
+    } catch (const std::exception &) {
+    }
+  }).join();
+  EXPECT_EQ(later, first);
 }
 
 // Pages of exactly a page's worth of text: the document's limit falls on the same page, and the
