@@ -54,10 +54,11 @@ QString helperPath() {
 
 // The helper's allocations, on a fresh process, are mostly first touches of new memory, and a
 // page fault costs a great deal on a virtual machine: the heap grows in large steps on huge pages.
-// A value the user set for the tunables is kept as it is.
+// MuPDF makes and drops small objects by the million while it parses content streams: each
+// thread keeps more freed blocks of each size at hand. A value the user set is kept as it is.
 constexpr const char *HELPER_MALLOC_TUNABLES =
     "GLIBC_TUNABLES=glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432:"
-    "glibc.malloc.trim_threshold=67108864";
+    "glibc.malloc.trim_threshold=67108864:glibc.malloc.tcache_count=256";
 
 std::vector<char *> helperEnvironment() {
   std::vector<char *> env;
