@@ -24,8 +24,9 @@ std::array<QString, 2> sideModes(const Arguments &a);
 
 int compareCommand(const QStringList &args);
 int dumpCommand(const QStringList &args);
-int renderCommand(const QStringList &args);
 int exportDocxCommand(const QStringList &args);
+// The two that draw pages with Qt Gui, linked into tessaro-cli-pages alone (see program.h).
+int renderCommand(const QStringList &args);
 int exportPdfCommand(const QStringList &args);
 
 } // namespace tessaro::cli

@@ -1,149 +1,18 @@
 // tessaro-cli: the comparison pipeline without the window, for scripts, batch jobs and tests.
-#include "cli/commands.h"
-
-#include "cli/options.h"
-#include "core/run.h"
-#include "core/run_log.h"
-#include "core/strings.h"
+// This program links Qt Core alone, so that a comparison starts as fast as a process that uses Qt
+// can; the commands that draw pages (render, export-pdf) are handed over to tessaro-cli-pages.
+#include "cli/program.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QLocale>
-#include <QLoggingCategory>
-#include <QStringList>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <exception>
-#include <memory>
-
-namespace {
-
-Q_LOGGING_CATEGORY(logCli, "tessaro.cli")
-
-const char *const USAGE = R"(Uso: tessaro-cli COMANDO ...
-
-Comandi:
-  compare ORIGINALE NUOVO [opzioni]
-      Confronta due documenti (.docx, .pdf, o .txt in UTF-8) parola per parola e stampa
-      la quota di testo in comune e ogni differenza, numerata, con il suo tipo.
-      --json                  un solo oggetto JSON: sim, left, right, segs, hunks, notes
-      --by-date               mette a destra il file più recente, come fa la finestra
-                              (senza, l'ordine dato resta: prima l'originale)
-      --left-mode accept|reject
-      --right-mode accept|reject
-                              per un file Word: confronta il testo con le revisioni
-                              già presenti tutte accettate (predefinito) o tutte rifiutate
-  dump FILE [--json] [--mode accept|reject] [--blocks]
-      Stampa in JSON ciò che Tessaro legge da un documento .docx o .pdf; --blocks aggiunge
-      i blocchi e i pezzi di testo di un file Word.
-  render ORIGINALE NUOVO --out CARTELLA [--zoom Z] [--left-mode|--right-mode accept|reject]
-      Disegna le pagine dei due lati con le modifiche evidenziate, come la finestra, in
-      CARTELLA/left/page-0001.png, CARTELLA/right/… e CARTELLA/render.json.
-  export-docx ORIGINALE NUOVO USCITA.docx [--left-mode|--right-mode accept|reject]
-      Scrive la nuova versione come documento Word con ogni differenza come revisione.
-  export-pdf ORIGINALE NUOVO USCITA.pdf --layout redline|both|original|new
-             [--left-mode|--right-mode accept|reject]
-      Scrive il confronto come PDF, in una delle quattro impaginazioni.
-  --help      Questo aiuto.
-  --version   La versione di tessaro-cli.
-
-Le opzioni con un valore si scrivono --opzione valore oppure --opzione=valore. I file Word
-possono essere .docx, .docm, .dotx o .dotm. Per leggere i PDF serve tessaro-pdf, installato
-nella stessa cartella di tessaro-cli.
-
-I messaggi di diagnostica vanno nel registro %s;
-con --verbose anche sul terminale.
-
-Codici di uscita: 0 nessuna differenza, 1 differenze trovate, 2 errore nei file o negli
-argomenti (il messaggio è su stderr), 3 errore interno.
-)";
-
-int runCommand(const QString &command, const QStringList &args) {
-  using namespace tessaro::cli;
-  if (command == u"compare") {
-    return compareCommand(args);
-  }
-  if (command == u"dump") {
-    return dumpCommand(args);
-  }
-  if (command == u"render") {
-    return renderCommand(args);
-  }
-  if (command == u"export-docx") {
-    return exportDocxCommand(args);
-  }
-  if (command == u"export-pdf") {
-    return exportPdfCommand(args);
-  }
-  throw tessaro::UserError(QStringLiteral("Comando sconosciuto: %1. I comandi sono compare, dump, "
-                                          "render, export-docx ed export-pdf, prima delle opzioni.")
-                               .arg(command) +
-                           SEE_HELP);
-}
-
-void printError(const QString &message) {
-  std::fputs((message + u'\n').toUtf8().constData(), stderr);
-}
-
-// What reached stdout must have been written: a full disk is a failure, a reader that went away
-// (`| head`) is not.
-int finishOutput(int code) {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
-    return code;
-  }
-  if (errno == EPIPE) {
-    return code;
-  }
-  qCWarning(logCli) << "writing the output failed:" << std::strerror(errno);
-  printError(tessaro::tx(QStringLiteral("The result couldn’t be written: the disk may be full.")));
-  return tessaro::cli::EXIT_INTERNAL;
-}
-
-} // namespace
+#include <vector>
 
 int main(int argc, char **argv) {
-  using namespace tessaro;
-  // A reader that goes away shows as a failed write, which finishOutput keeps quiet.
-  std::signal(SIGPIPE, SIG_IGN);
-  // Pages are laid out and drawn with Qt Gui, which needs a platform: the headless one here.
-  const bool drawsPages =
-      argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "export-pdf") == 0);
-  if (drawsPages && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  const std::unique_ptr<QCoreApplication> app =
-      drawsPages ? std::make_unique<QGuiApplication>(argc, argv)
-                 : std::make_unique<QCoreApplication>(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("tessaro-cli"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(TESSARO_VERSION));
-  QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-  QStringList args = QCoreApplication::arguments();
-  args.removeFirst();
-  const bool verbose = args.removeAll(QStringLiteral("--verbose")) > 0;
-  const QString logPath = diagnosticLogPath(QStringLiteral("tessaro-cli"));
-  startDiagnosticLog(logPath, verbose);
-  if (args.isEmpty() || args.contains(u"--help"_qs) || args.contains(u"-h"_qs)) {
-    std::fprintf(args.isEmpty() ? stderr : stdout, USAGE, qPrintable(logPath));
-    return args.isEmpty() ? cli::EXIT_USER_ERROR : finishOutput(cli::EXIT_SAME);
-  }
-  if (args.contains(u"--version"_qs)) {
-    std::printf("tessaro-cli %s\n", TESSARO_VERSION);
-    return finishOutput(cli::EXIT_SAME);
-  }
-  const QString command = args.takeFirst();
-  try {
-    return finishOutput(runCommand(command, args));
-  } catch (const FileError &e) {
-    printError(e.withFileName());
-  } catch (const UserError &e) {
-    printError(e.message());
-  } catch (const std::exception &e) {
-    qCWarning(logCli) << "internal failure:" << e.what();
-    printError(tx(QStringLiteral("Something went wrong while reading the files.")));
-    return cli::EXIT_INTERNAL;
-  }
-  return cli::EXIT_USER_ERROR;
+  // The arguments exactly as given, for the hand-over (QCoreApplication may take some out).
+  const std::vector<char *> given(argv, argv + argc + 1);
+  const QCoreApplication app(argc, argv);
+  const tessaro::cli::CommandFn handOver = [&given](const QStringList &) -> int {
+    tessaro::cli::handOverToPages(given.data());
+  };
+  return tessaro::cli::runProgram({handOver, handOver});
 }

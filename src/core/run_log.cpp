@@ -15,6 +15,8 @@ namespace {
 struct Log {
   std::mutex mutex;
   QFile file;
+  // The file not yet opened: a run that says nothing never touches the cache folder.
+  QString pending;
   bool alsoToTerminal = false;
 };
 
@@ -62,6 +64,11 @@ void writeMessage(QtMsgType type, const QMessageLogContext &context, const QStri
           .toUtf8();
   Log &log = theLog();
   std::lock_guard lock(log.mutex);
+  if (!log.pending.isEmpty()) {
+    QDir().mkpath(QFileInfo(log.pending).absolutePath());
+    openLogFile(log, log.pending);
+    log.pending.clear();
+  }
   if (log.file.isOpen()) {
     if (log.file.size() > LOG_MAX_BYTES) {
       openLogFile(log, log.file.fileName());
@@ -86,8 +93,8 @@ void startDiagnosticLog(const QString &path, bool alsoToTerminal) {
   {
     std::lock_guard lock(log.mutex);
     log.alsoToTerminal = alsoToTerminal;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    openLogFile(log, path);
+    log.file.close();
+    log.pending = path;
   }
   qInstallMessageHandler(writeMessage);
 }

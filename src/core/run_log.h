@@ -13,8 +13,9 @@ inline constexpr qint64 LOG_MAX_BYTES = 1 << 20;
 QString diagnosticLogPath(const QString &program);
 
 // From now on every message goes to the file at `path`, and also to the error output when
-// `alsoToTerminal`. A file that cannot be written loses the messages, never the program.
-// Fatal messages always reach the error output.
+// `alsoToTerminal`. The file (and its folder) is opened at the first message, so a run with
+// nothing to say costs nothing. A file that cannot be written loses the messages, never the
+// program. Fatal messages always reach the error output.
 void startDiagnosticLog(const QString &path, bool alsoToTerminal);
 
 } // namespace tessaro

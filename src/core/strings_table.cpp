@@ -136,6 +136,7 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"“{name}” can’t be read.", u"Non riesco a leggere «{name}»."},
     {u"“{name}” is not UTF-8 text.", u"«{name}» non è un testo in UTF-8."},
     {u"The PDF reader “{name}” is missing from {dir}: it is installed together with Tessaro.", u"Manca «{name}» nella cartella {dir}: serve a leggere i PDF e si installa insieme a Tessaro."},
+    {u"The page-drawing program “{name}” is missing from {dir}: it is installed together with Tessaro.", u"Manca «{name}» nella cartella {dir}: serve a disegnare le pagine e si installa insieme a Tessaro."},
     // The terminal
     {u"“{name}”: {message}", u"«{name}»: {message}"},
     {u"The more recent version, “{name}” (modified {date}), is now on the right.", u"Ho messo a destra la versione più recente, «{name}» (modificata il {date})."},

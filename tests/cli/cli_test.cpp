@@ -319,6 +319,68 @@ TEST(CliNewUser, AMissingPdfHelperIsNamed) {
             1);
 }
 
+// render and export-pdf draw pages with Qt Gui, in tessaro-cli-pages; tessaro-cli hands them over
+// with the arguments unchanged, so what they print and their exit codes are the command's own.
+TEST(CliPages, RenderIsHandedOverWithItsOutputAndExitCode) {
+  Scratch dir;
+  const QString a = sample("contratto-originale.docx");
+  const QString b = sample("contratto-rivisto.docx");
+  // --verbose before the command too: the pages are still drawn with Qt Gui
+  for (const QStringList &args :
+       {QStringList{"render", a, b, "--out", dir.path("out")},
+        QStringList{"--verbose", "render", a, b, "--out", dir.path("v")}}) {
+    const Outcome o = cli(args);
+    EXPECT_FALSE(o.crashed) << args.join(u' ').toStdString();
+    EXPECT_EQ(o.code, 1) << o.err.toStdString();
+    const QString out = args.last();
+    EXPECT_TRUE(QFile::exists(out + "/left/page-0001.png"));
+    EXPECT_TRUE(QFile::exists(out + "/right/page-0001.png"));
+    QFile rendered(out + "/render.json");
+    ASSERT_TRUE(rendered.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QJsonDocument::fromJson(rendered.readAll())["hunks"].toArray().isEmpty());
+  }
+  const Outcome wrong = cli({"render", a, "--out", dir.path("out")});
+  EXPECT_EQ(wrong.code, 2);
+  EXPECT_EQ(wrong.err.trimmed(), "Servono due file e una cartella: tessaro-cli render ORIGINALE "
+                                 "NUOVO --out CARTELLA. Vedi tessaro-cli --help.");
+}
+
+// Without tessaro-cli-pages beside it, the program says which one is missing, and where; the
+// commands that only compare need it not.
+TEST(CliPages, AMissingPagesProgramIsNamed) {
+  Scratch dir;
+  const QString lonely = dir.path("tessaro-cli");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARO_CLI), lonely));
+  const QString a = sample("contratto-originale.docx");
+  const QString b = sample("contratto-rivisto.docx");
+  for (const QStringList &args :
+       {QStringList{"render", a, b, "--out", dir.path("out")},
+        QStringList{"export-pdf", a, b, dir.path("x.pdf"), "--layout", "both"}}) {
+    const Outcome o = run(lonely, args);
+    EXPECT_EQ(o.code, 2) << args.first().toStdString();
+    EXPECT_EQ(o.err.trimmed(),
+              QStringLiteral("Manca «tessaro-cli-pages» nella cartella %1: serve a disegnare le "
+                             "pagine e si installa insieme a Tessaro.")
+                  .arg(dir.root()));
+    expectOneLine(o);
+  }
+  EXPECT_FALSE(QFile::exists(dir.path("out")));
+  EXPECT_EQ(run(lonely, {"compare", a, b}).code, 1);
+  EXPECT_EQ(run(lonely, {"--help"}).code, 0);
+}
+
+// A comparison starts without Qt Gui and the libraries it brings (fonts, images, X11, OpenGL): they
+// took most of a small comparison's time.
+TEST(CliPages, TheComparingProgramLoadsNoGraphicsLibrary) {
+  const Outcome o = run(QStringLiteral("ldd"), {QStringLiteral(TESSARO_CLI)});
+  ASSERT_EQ(o.code, 0) << o.err.toStdString();
+  EXPECT_TRUE(o.out.contains("libQt6Core.so")) << o.out.toStdString();
+  for (const char *library : {"libQt6Gui", "libQt6Widgets", "libQt6Svg", "libQt6PrintSupport",
+                              "libfontconfig", "libpng"}) {
+    EXPECT_FALSE(o.out.contains(library)) << library;
+  }
+}
+
 // A full disk is a failure to report; a reader that has gone away (`| head`) is not.
 TEST(CliOutput, AFailedWriteIsReportedAndAClosedPipeIsNot) {
   const QStringList args{"compare", sample("contratto-originale.docx"),
@@ -367,6 +429,22 @@ TEST(CliLog, DiagnosticsGoToTheLogAndWithVerboseToTheTerminal) {
   QFile log(dir.path("cloud.brevimo.tessaro/tessaro-cli.log"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(log.readAll()).count("«rotto.docx»"), 2);
+}
+
+// The log is opened at its first message: a run with nothing to say leaves no file behind.
+TEST(CliLog, ARunWithoutDiagnosticsWritesNoLog) {
+  Scratch dir;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.root());
+  for (const QStringList &args :
+       {QStringList{"--version"}, QStringList{"compare", sample("contratto-originale.docx"),
+                                              sample("contratto-rivisto.docx"), "--json"}}) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TESSARO_CLI), args);
+    EXPECT_LE(finished(p).code, 1);
+  }
+  EXPECT_FALSE(QFile::exists(dir.path("cloud.brevimo.tessaro"))) << "a log was written";
 }
 
 // The window program on the terminal: its help, and the mistakes that keep it from starting.

@@ -1,0 +1,16 @@
+// tessaro-cli-pages: tessaro-cli with the commands that draw pages with Qt Gui, render and
+// export-pdf. tessaro-cli hands those two over to it, with the same arguments; it runs the other
+// commands too, as tessaro-cli does.
+#include "cli/commands.h"
+#include "cli/program.h"
+
+#include <QGuiApplication>
+
+int main(int argc, char **argv) {
+  // Pages are laid out and drawn with Qt Gui, which needs a platform: the headless one here.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  const QGuiApplication app(argc, argv);
+  return tessaro::cli::runProgram({tessaro::cli::renderCommand, tessaro::cli::exportPdfCommand});
+}
