@@ -341,8 +341,10 @@ TEST(CliPages, RenderIsHandedOverWithItsOutputAndExitCode) {
   }
   const Outcome wrong = cli({"render", a, "--out", dir.path("out")});
   EXPECT_EQ(wrong.code, 2);
-  EXPECT_EQ(wrong.err.trimmed(), "Servono due file e una cartella: tessaro-cli render ORIGINALE "
-                                 "NUOVO --out CARTELLA. Vedi tessaro-cli --help.");
+  // The last line: Qt may warn about the session first.
+  EXPECT_EQ(wrong.err.trimmed().split(u'\n').last(),
+            "Servono due file e una cartella: tessaro-cli render ORIGINALE "
+            "NUOVO --out CARTELLA. Vedi tessaro-cli --help.");
 }
 
 // Without tessaro-cli-pages beside it, the program says which one is missing, and where; the
