@@ -1,13 +1,11 @@
-// `tessaro-cli compare LEFT RIGHT`: the same comparison run as the window's, reported on the
-// terminal or as one JSON object.
+// `tessaro-cli compare LEFT RIGHT`: the same reading and comparing as the window's, reported on
+// the terminal or as one JSON object.
 #include "cli/commands.h"
 
 #include "cli/compare_report.h"
 #include "cli/options.h"
 #include "cli/readers.h"
 #include "core/run.h"
-
-#include <QEventLoop>
 
 #include <cstdio>
 #include <unistd.h>
@@ -38,83 +36,18 @@ CompareOptions parseOptions(const QStringList &args) {
   return o;
 }
 
-// The terminal side of a comparison run: progress and notes on stderr, no questions asked.
-class TerminalHost : public RunHost {
-public:
-  explicit TerminalHost(QEventLoop &loop) : m_loop(loop) {}
-  void busy(bool on, const QString &text) override {
-    if (on && !text.isEmpty() && isatty(fileno(stderr))) {
-      std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    }
-  }
-  void toast(const QString &message) override {
-    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-  }
-  void failure(const FailureText &shown) override {
-    toast(shown.withFileName);
-    m_exit = shown.byUser ? EXIT_USER_ERROR : EXIT_INTERNAL;
-    m_loop.quit();
-  }
-  void sidesSwapped(const DateSwap &swap) override { toast(swapNoteForTerminal(swap)); }
-  // Scripts name both files on purpose: a low similarity is reported, not questioned.
-  void ask(const AskRequest &, std::function<void(bool)> answer) override { answer(true); }
-  void showLanding() override {}
-  void showComparison(bool) override {
-    m_exit = EXIT_SAME;
-    m_done = true;
-    m_loop.quit();
-  }
-  int exitCode() const { return m_exit; }
-  bool done() const { return m_done; }
-
-private:
-  QEventLoop &m_loop;
-  int m_exit = EXIT_INTERNAL;
-  bool m_done = false;
-};
+void printLine(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 
 } // namespace
 
 int compareCommand(const QStringList &args) {
   const CompareOptions o = parseOptions(args);
-  const FileRef left = localFile(o.left);
-  const FileRef right = localFile(o.right);
+  // Progress is for someone watching; notes are for every reader of stderr.
+  const ComparedFiles c = compareFiles({o.left, o.right, o.modes, o.byDate,
+                                        isatty(fileno(stderr)) ? printLine : nullptr, printLine});
+  const std::array<Side, 2> &sides = c.sides;
+  const ComparisonResult &r = c.result;
   const SideReaders readers = cliReaders();
-  QEventLoop loop;
-  TerminalHost host(loop);
-  ComparisonRunner runner(host, readers);
-  runner.pending = {left, right};
-  runner.manualOrder = !o.byDate;
-  const auto wait = [&] {
-    loop.exec();
-    return host.done();
-  };
-  runner.start(left, right);
-  if (!wait()) {
-    return host.exitCode();
-  }
-  // The revision view is chosen per side once the files are read, as in the window.
-  bool rerun = false;
-  for (size_t i = 0; i < 2; ++i) {
-    Side &side = *runner.sides[i];
-    // After a date swap the modes follow the files, not the panes. The same file on both sides
-    // has one date and never swaps.
-    const bool swapped = runner.pending[0]->path != left.path;
-    const QString wanted = o.modes[swapped ? 1 - i : i];
-    if (side.kind == u"docx" && side.mode != wanted) {
-      side.mode = wanted;
-      rerun = true;
-    }
-  }
-  if (rerun) {
-    runner.run();
-    if (!wait()) {
-      return host.exitCode();
-    }
-  }
-  // The runner is done with its sides: moved, not copied, they cost no second peak.
-  const std::array<Side, 2> sides{std::move(*runner.sides[0]), std::move(*runner.sides[1])};
-  const ComparisonResult &r = *runner.result;
   if (o.json) {
     writeJson(sides, r, readers);
   } else {

@@ -37,7 +37,7 @@ ExportOptions parseOptions(const QStringList &args) {
 
 int exportDocxCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
-  const auto [sides, result] = compareFiles(o.files[0], o.files[1], o.modes);
+  const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes});
   // A failed export has one message whatever the cause; the cause goes to the log.
   try {
     saveDownload(o.files[2], wordWithRevisions(sides[0], sides[1], result.hunks));

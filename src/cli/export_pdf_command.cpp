@@ -47,7 +47,7 @@ Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
 
 int exportPdfCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
-  const auto [sides, result] = compareFiles(o.files[0], o.files[1], o.modes);
+  const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes});
   // A failed export has one message whatever the cause; the cause goes to the log.
   try {
     // Both sides, and the redline pages of a Word new version, are laid out at the same time.

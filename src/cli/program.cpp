@@ -126,16 +126,13 @@ int runProgram(const PageCommands &pages) {
   const QString command = args.takeFirst();
   try {
     return finishOutput(runCommand(command, args, pages));
-  } catch (const FileError &e) {
-    printError(e.withFileName());
-  } catch (const UserError &e) {
-    printError(e.message());
-  } catch (const std::exception &e) {
-    qCWarning(logCli) << "internal failure:" << e.what();
-    printError(tx(QStringLiteral("Something went wrong while reading the files.")));
-    return EXIT_INTERNAL;
+  } catch (...) {
+    // Told as the window tells a failed run, and logged as it logs one.
+    const FailureText shown = failureText(
+        std::current_exception(), QStringLiteral("Something went wrong while reading the files."));
+    printError(shown.withFileName);
+    return shown.byUser ? EXIT_USER_ERROR : EXIT_INTERNAL;
   }
-  return EXIT_USER_ERROR;
 }
 
 void handOverToPages(char *const *argv) {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <future>
+
 namespace tessaro::cli {
 namespace {
 
@@ -35,15 +37,31 @@ SideReaders cliReaders() {
   return readers;
 }
 
-ComparedFiles compareFiles(const QString &left, const QString &right,
-                           const std::array<QString, 2> &modes) {
+ComparedFiles compareFiles(const CompareRequest &request) {
   const SideReaders readers = cliReaders();
-  ComparedFiles c{{readSide(localFile(left), readers), readSide(localFile(right), readers)}, {}};
+  const auto step = [&](const QString &text) {
+    if (request.onStep) {
+      request.onStep(tx(text));
+    }
+  };
+  step(QStringLiteral("Reading the documents…"));
+  const FileRef left = localFile(request.left);
+  const FileRef right = localFile(request.right);
+  auto first = std::async(std::launch::async, [&] { return readSide(left, readers); });
+  Side second = readSide(right, readers);
+  ComparedFiles c{{first.get(), std::move(second)}, {}};
   for (size_t i = 0; i < 2; ++i) {
     if (c.sides[i].kind == u"docx") {
-      c.sides[i].mode = modes[i];
+      c.sides[i].mode = request.modes[i];
     }
   }
+  if (request.byDate) {
+    const std::optional<DateSwap> swap = orderByDate(c.sides, readers);
+    if (swap && request.onNote) {
+      request.onNote(swapNoteForTerminal(*swap));
+    }
+  }
+  step(QStringLiteral("Looking for changes…"));
   c.result = compareSides(c.sides, readers);
   return c;
 }

@@ -4,6 +4,7 @@
 #include "core/run.h"
 
 #include <array>
+#include <functional>
 
 namespace tessaro::cli {
 
@@ -11,13 +12,21 @@ namespace tessaro::cli {
 // not beside the program.
 SideReaders cliReaders();
 
-// Two files read as the left and right sides, in the given order, Word sides in their revision
-// view (`modes`), and compared. Reading keeps the readers' own messages, which name the file.
+// Two files read as the left and right sides, at the same time, and compared: Word sides in their
+// revision view (`modes`, which go with the files), the newer file on the right with `byDate`.
+// Reading keeps the readers' own messages, which name the file; when both files fail, the right
+// one's is told, as in the window.
+struct CompareRequest {
+  QString left, right;
+  std::array<QString, 2> modes;
+  bool byDate = false;
+  std::function<void(const QString &)> onStep = {}; // a long step begins: its text
+  std::function<void(const QString &)> onNote = {}; // the user should know: they were swapped
+};
 struct ComparedFiles {
   std::array<Side, 2> sides;
   ComparisonResult result;
 };
-ComparedFiles compareFiles(const QString &left, const QString &right,
-                           const std::array<QString, 2> &modes);
+ComparedFiles compareFiles(const CompareRequest &request);
 
 } // namespace tessaro::cli

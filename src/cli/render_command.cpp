@@ -123,7 +123,7 @@ void writeSide(JsonWriter &json, const DrawnSide &d, double zoom) {
 
 int renderCommand(const QStringList &args) {
   const RenderOptions o = parseOptions(args);
-  const auto [sides, result] = compareFiles(o.left, o.right, o.modes);
+  const auto [sides, result] = compareFiles({o.left, o.right, o.modes});
   const std::array<QString, 2> names{QStringLiteral("left"), QStringLiteral("right")};
   std::array<std::future<DrawnSide>, 2> work;
   for (int i = 0; i < 2; ++i) {
