@@ -21,6 +21,7 @@ QString rangeText(const DocumentModel &m, int t0, int t1) {
                                                       m.tk.e[static_cast<size_t>(t1 - 1)] -
                                                           m.tk.s[static_cast<size_t>(t0)]);
   QString out;
+  out.reserve(raw.size());
   bool space = false;
   for (const QChar c : raw) {
     if (isTokenSpace(c.unicode())) {
@@ -117,7 +118,7 @@ void writeHunk(JsonWriter &out, const std::array<Side, 2> &sides, const Hunk &h)
 
 void writeJson(const std::array<Side, 2> &sides, const ComparisonResult &r,
                const SideReaders &readers) {
-  JsonWriter out;
+  JsonWriter out(stdout);
   out.beginObject().field("sim", r.sim);
   out.key("left");
   writeSide(out, sides[0], sides[1], readers);
@@ -137,7 +138,7 @@ void writeJson(const std::array<Side, 2> &sides, const ComparisonResult &r,
     out.beginObject().field("cls", n.cls).field("text", n.text).endObject();
   }
   out.endArray().endObject();
-  std::fputs(out.str().c_str(), stdout);
+  out.flush();
   std::fputc('\n', stdout);
 }
 

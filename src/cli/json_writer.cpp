@@ -5,6 +5,25 @@
 #include <cstdio>
 
 namespace tessaro::cli {
+namespace {
+
+// What a streaming writer holds before it hands it on.
+constexpr size_t BUFFER_BYTES = 64 << 10;
+
+} // namespace
+
+void JsonWriter::flush() {
+  if (m_stream && !m_out.empty()) {
+    std::fwrite(m_out.data(), 1, m_out.size(), m_stream);
+    m_out.clear();
+  }
+}
+
+void JsonWriter::wrote() {
+  if (m_stream && m_out.size() >= BUFFER_BYTES) {
+    flush();
+  }
+}
 
 void JsonWriter::separate() {
   if (m_afterKey) {
@@ -29,6 +48,7 @@ JsonWriter &JsonWriter::beginObject() {
 JsonWriter &JsonWriter::endObject() {
   m_out += '}';
   m_first.pop_back();
+  wrote();
   return *this;
 }
 
@@ -42,12 +62,13 @@ JsonWriter &JsonWriter::beginArray() {
 JsonWriter &JsonWriter::endArray() {
   m_out += ']';
   m_first.pop_back();
+  wrote();
   return *this;
 }
 
 JsonWriter &JsonWriter::key(const char *name) {
   separate();
-  writeString(QString::fromUtf8(name));
+  writeString(name);
   m_out += ':';
   m_afterKey = true;
   return *this;
@@ -56,33 +77,65 @@ JsonWriter &JsonWriter::key(const char *name) {
 JsonWriter &JsonWriter::value(const QString &text) {
   separate();
   writeString(text);
+  wrote();
   return *this;
 }
 
-void JsonWriter::writeString(const QString &text) {
-  m_out += '"';
-  for (const char c : text.toStdString()) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-    case '"': m_out += "\\\""; break;
-    case '\\': m_out += "\\\\"; break;
-    case '\n': m_out += "\\n"; break;
-    case '\r': m_out += "\\r"; break;
-    case '\t': m_out += "\\t"; break;
-    default:
-      if (u < 0x20) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", u);
-        m_out += buf;
-      } else {
-        m_out += c;
-      }
+void JsonWriter::writeByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  switch (c) {
+  case '"': m_out += "\\\""; break;
+  case '\\': m_out += "\\\\"; break;
+  case '\n': m_out += "\\n"; break;
+  case '\r': m_out += "\\r"; break;
+  case '\t': m_out += "\\t"; break;
+  default:
+    if (u < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      m_out += buf;
+    } else {
+      m_out += c;
     }
+  }
+}
+
+void JsonWriter::writeString(const char *utf8) {
+  m_out += '"';
+  for (const char *p = utf8; *p; ++p) {
+    writeByte(*p);
   }
   m_out += '"';
 }
 
-JsonWriter &JsonWriter::value(const char *text) { return value(QString::fromUtf8(text)); }
+void JsonWriter::writeString(const QString &text) {
+  // ASCII goes byte for byte; what lies between is converted a stretch at a time and needs no
+  // escapes, since every character that has one is ASCII.
+  m_out += '"';
+  const QStringView all(text);
+  for (qsizetype i = 0; i < all.size();) {
+    if (all[i].unicode() < 0x80) {
+      writeByte(static_cast<char>(all[i].unicode()));
+      ++i;
+      continue;
+    }
+    qsizetype j = i;
+    while (j < all.size() && all[j].unicode() >= 0x80) {
+      ++j;
+    }
+    const QByteArray utf8 = all.sliced(i, j - i).toUtf8();
+    m_out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    i = j;
+  }
+  m_out += '"';
+}
+
+JsonWriter &JsonWriter::value(const char *text) {
+  separate();
+  writeString(text);
+  wrote();
+  return *this;
+}
 
 JsonWriter &JsonWriter::value(double number) {
   if (!std::isfinite(number)) {
@@ -92,24 +145,30 @@ JsonWriter &JsonWriter::value(double number) {
   char buf[32];
   const auto res = std::to_chars(buf, buf + sizeof buf, number);
   m_out.append(buf, res.ptr);
+  wrote();
   return *this;
 }
 
 JsonWriter &JsonWriter::value(long long number) {
   separate();
-  m_out += std::to_string(number);
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, number);
+  m_out.append(buf, res.ptr);
+  wrote();
   return *this;
 }
 
 JsonWriter &JsonWriter::value(bool flag) {
   separate();
   m_out += flag ? "true" : "false";
+  wrote();
   return *this;
 }
 
 JsonWriter &JsonWriter::null() {
   separate();
   m_out += "null";
+  wrote();
   return *this;
 }
 

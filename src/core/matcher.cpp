@@ -1,5 +1,6 @@
 #include "core/matcher.h"
 
+#include "core/big_arrays.h"
 #include "core/limits.h"
 
 #include <algorithm>
@@ -28,15 +29,12 @@ public:
     for (const int32_t k : b) {
       keys = std::max(keys, k + 1);
     }
-    m_countA.assign(static_cast<size_t>(keys), 0);
-    m_countB.assign(static_cast<size_t>(keys), 0);
-    m_posB.assign(static_cast<size_t>(keys), 0);
+    resizeForFill(m_countA, static_cast<size_t>(keys));
+    resizeForFill(m_countB, static_cast<size_t>(keys));
+    resizeForFill(m_posB, static_cast<size_t>(keys));
   }
 
   TokenMatches run() {
-    const size_t most = std::min(m_a.size(), m_b.size());
-    m_out.MA.reserve(most);
-    m_out.MB.reserve(most);
     // An explicit stack in place of recursion: items are pushed in reverse so that they are
     // taken, and the pairs recorded, in increasing order.
     m_stack.push_back({true, 0, static_cast<int32_t>(m_a.size()), 0,
@@ -47,23 +45,32 @@ public:
       if (w.isRange) {
         step(w.al, w.ah, w.bl, w.bh);
       } else {
-        for (int32_t k = 0; k < w.ah; ++k) {
-          record(w.al + k, w.bl + k);
-        }
+        record(w.al, w.bl, w.ah);
       }
     }
     return std::move(m_out);
   }
 
 private:
-  void record(int32_t i, int32_t j) {
-    m_out.MA.push_back(i);
-    m_out.MB.push_back(j);
+  // Records the pairs (i + k, j + k) for k < len.
+  void record(int32_t i, int32_t j, int32_t len = 1) {
+    std::vector<MatchRun> &runs = m_out.runs;
+    if (!runs.empty() && runs.back().i + runs.back().len == i && runs.back().j + runs.back().len == j) {
+      runs.back().len += len;
+    } else {
+      runs.push_back({i, j, len});
+    }
+    m_out.pairs += len;
   }
 
   void step(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    const int32_t from = al;
     while (al < ah && bl < bh && m_a[al] == m_b[bl]) {
-      record(al++, bl++);
+      ++al;
+      ++bl;
+    }
+    if (al > from) {
+      record(from, bl - (al - from), al - from);
     }
     int32_t tail = 0;
     while (al < ah && bl < bh && m_a[ah - 1] == m_b[bh - 1]) {

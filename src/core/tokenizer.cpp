@@ -1,5 +1,6 @@
 #include "core/tokenizer.h"
 
+#include "core/big_arrays.h"
 #include "core/tokenizer_p.h"
 
 #include <QChar>
@@ -196,7 +197,7 @@ public:
   void numberAll() {
     constexpr size_t AHEAD = 16;
     std::vector<int32_t> &kid = m_tl.kid;
-    kid.resize(m_tl.s.size());
+    resizeForFill(kid, m_tl.s.size());
     const auto hashAhead = [&](size_t t) {
       const uint32_t hash = keyHash(spelling(t));
       m_table.prefetch(hash);
@@ -305,8 +306,8 @@ QString normTok(QStringView token) {
 TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
   const char16_t *p = QStringView(text).utf16();
   const qsizetype n = text.size();
-  // Prose has a token in every seven or eight units: room for one in six is rarely outgrown
-  // and wastes little.
+  // Prose has a token in every seven or eight units: room for one in six is rarely outgrown.
+  // The room left over is never touched, so it costs address space only, not memory.
   TokenList tl;
   tl.s.reserve(static_cast<size_t>(n / 6 + 16));
   tl.e.reserve(static_cast<size_t>(n / 6 + 16));
@@ -320,9 +321,6 @@ TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
       tl.labels.push_back(t);
     }
   });
-  // The room left over is about a fifth of both arrays, held for as long as the tokens are.
-  tl.s.shrink_to_fit();
-  tl.e.shrink_to_fit();
   Interner(p, tl).numberAll();
   tl.n = static_cast<int>(tl.s.size());
   return tl;

@@ -2,6 +2,8 @@
 // `compare`, where the two sides' key lists meet.
 #pragma once
 
+#include "core/big_arrays.h"
+
 #include <QStringView>
 
 #include <cstdint>
@@ -78,7 +80,7 @@ public:
     while (size < expected * 2) {
       size *= 2;
     }
-    m_slots.resize(size);
+    resizeForFill(m_slots, size);
   }
 
   // The number stored for `s`, or -1.
@@ -134,7 +136,8 @@ private:
   }
 
   void grow() {
-    std::vector<Slot> old(m_slots.size() * 2);
+    std::vector<Slot> old;
+    resizeForFill(old, m_slots.size() * 2);
     old.swap(m_slots);
     for (const Slot &slot : old) {
       if (slot.id >= 0) {
