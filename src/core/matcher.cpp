@@ -89,16 +89,29 @@ private:
       lcs(al, ah, bl, bh);
       return;
     }
-    // Gap after the last anchor first, since the stack is taken from the back.
+    // Gap after the last anchor first, since the stack is taken from the back. Anchors that
+    // follow one another on both sides are one run, with no gap between them to look at.
     int32_t nextA = ah;
     int32_t nextB = bh;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      m_stack.push_back({true, it->i + 1, nextA, it->j + 1, nextB});
-      m_stack.push_back({false, it->i, 1, it->j, 0});
-      nextA = it->i;
-      nextB = it->j;
+    for (auto it = chain.rbegin(); it != chain.rend();) {
+      const Pair last = *it;
+      int32_t len = 1;
+      for (++it; it != chain.rend() && it->i == last.i - len && it->j == last.j - len; ++it) {
+        ++len;
+      }
+      pushRange(last.i + 1, nextA, last.j + 1, nextB);
+      nextA = last.i - len + 1;
+      nextB = last.j - len + 1;
+      m_stack.push_back({false, nextA, len, nextB, 0});
     }
-    m_stack.push_back({true, al, nextA, bl, nextB});
+    pushRange(al, nextA, bl, nextB);
+  }
+
+  // A range empty on either side matches nothing: it is not even stacked.
+  void pushRange(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    if (al < ah && bl < bh) {
+      m_stack.push_back({true, al, ah, bl, bh});
+    }
   }
 
   // Tokens unique on both sides within the ranges, reduced to their longest chain in both orders.

@@ -321,6 +321,11 @@ TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
       tl.labels.push_back(t);
     }
   });
+  // The keys are at most as many as the tokens and, but for rare foldings, no longer than the
+  // text: room that they do not fill is never touched.
+  tl.keyText.reserve(n);
+  tl.keyEnd.reserve(tl.s.size());
+  tl.keyHash.reserve(tl.s.size());
   Interner(p, tl).numberAll();
   tl.n = static_cast<int>(tl.s.size());
   return tl;
