@@ -26,9 +26,7 @@ KeyNumbers keyNumbers(const TokenList &a, const TokenList &b) {
     if (c + AHEAD < a.keyCount()) {
       left.prefetch(a.keyHash[static_cast<size_t>(c + AHEAD)]);
     }
-    const int32_t from = c > 0 ? a.keyEnd[static_cast<size_t>(c - 1)] : 0;
-    left.insert(a.keyHash[static_cast<size_t>(c)], c, static_cast<uint32_t>(from),
-                static_cast<uint32_t>(a.keyEnd[static_cast<size_t>(c)] - from));
+    left.insert(a.keyHash[static_cast<size_t>(c)], c);
   }
   std::vector<int32_t> ofKey(static_cast<size_t>(b.keyCount()));
   int32_t next = a.keyCount();
@@ -36,8 +34,8 @@ KeyNumbers keyNumbers(const TokenList &a, const TokenList &b) {
     if (c + AHEAD < b.keyCount()) {
       left.prefetch(b.keyHash[static_cast<size_t>(c + AHEAD)]);
     }
-    const int32_t found = left.find(b.key(c), b.keyHash[static_cast<size_t>(c)],
-                                    [&](uint32_t at) { return QStringView(a.keyText).utf16() + at; });
+    const int32_t found =
+        left.find(b.key(c), b.keyHash[static_cast<size_t>(c)], [&](int32_t k) { return a.key(k); });
     ofKey[static_cast<size_t>(c)] = found >= 0 ? found : next++;
   }
   KeyNumbers kn;

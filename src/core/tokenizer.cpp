@@ -177,23 +177,37 @@ template <class F> void forEachStretch(qsizetype n, std::span<const RoleRange> r
 // another spelling points into the text and shares the number of its key ("’" and "'"). Keys
 // are their own normal form, so a spelling found as a key is that key.
 class Interner {
-  // A handle with this bit names an offset in the text, without it an offset in `keyText`.
-  static constexpr uint32_t IN_TEXT = 1u << 31;
+  // Numbers with this bit name a spelling in `m_spellings`, without it a key.
+  static constexpr int32_t SPELLING = 1 << 30;
 
-  // Where the text of a slot's handle starts.
-  auto textAt() const {
-    return [this](uint32_t at) {
-      return (at & IN_TEXT) ? m_text + (at & ~IN_TEXT) : QStringView(m_tl.keyText).utf16() + at;
+  struct Spelling {
+    int32_t at, len; // in the text
+    int32_t kid;
+  };
+
+  // The text stored under a number of the table.
+  auto textOf() const {
+    return [this](int32_t id) {
+      if (id & SPELLING) {
+        const Spelling &sp = m_spellings[static_cast<size_t>(id & ~SPELLING)];
+        return QStringView(m_text + sp.at, sp.len);
+      }
+      return m_tl.key(id);
     };
+  }
+
+  int32_t kidOf(int32_t id) const {
+    return (id & SPELLING) ? m_spellings[static_cast<size_t>(id & ~SPELLING)].kid : id;
   }
 
 public:
   // A text has about one distinct key in eight tokens or more: the table starts at that.
   Interner(const char16_t *text, TokenList &tl) : m_text(text), m_tl(tl), m_table(tl.s.size() / 8) {}
 
-  // Fills `kid` for the tokens in `s` and `e`. Rare words miss the cache twice, on the slot and
-  // on the text it points at: each token's slot is fetched a few tokens ahead of its lookup, and
-  // the slot's text half as far ahead; `kid` holds the hashes until then.
+  // Fills `kid` for the tokens in `s` and `e`. Rare words miss the cache three times: on the
+  // slot, on where its key ends and on the key's text. Each token's slot is fetched a few tokens
+  // ahead of its lookup, the key's end half as far ahead and its text a quarter; `kid` holds
+  // the hashes until then.
   void numberAll() {
     constexpr size_t AHEAD = 16;
     std::vector<int32_t> &kid = m_tl.kid;
@@ -203,6 +217,18 @@ public:
       m_table.prefetch(hash);
       kid[t] = static_cast<int32_t>(hash);
     };
+    const auto endAhead = [&](size_t t) {
+      const int32_t id = m_table.firstId(static_cast<uint32_t>(kid[t]));
+      if (id >= 0 && !(id & SPELLING)) {
+        __builtin_prefetch(&m_tl.keyEnd[static_cast<size_t>(id)]);
+      }
+    };
+    const auto textAhead = [&](size_t t) {
+      const int32_t id = m_table.firstId(static_cast<uint32_t>(kid[t]));
+      if (id >= 0) {
+        __builtin_prefetch(textOf()(id).utf16());
+      }
+    };
     for (size_t t = 0; t < std::min(AHEAD, kid.size()); ++t) {
       hashAhead(t);
     }
@@ -211,9 +237,12 @@ public:
         hashAhead(t + AHEAD);
       }
       if (t + AHEAD / 2 < kid.size()) {
-        m_table.prefetchText(static_cast<uint32_t>(kid[t + AHEAD / 2]), textAt());
+        endAhead(t + AHEAD / 2);
       }
-      kid[t] = kidOf(t, static_cast<uint32_t>(kid[t]));
+      if (t + AHEAD / 4 < kid.size()) {
+        textAhead(t + AHEAD / 4);
+      }
+      kid[t] = numberOf(t, static_cast<uint32_t>(kid[t]));
     }
   }
 
@@ -222,13 +251,13 @@ private:
     return QStringView(m_text + m_tl.s[t], m_tl.e[t] - m_tl.s[t]);
   }
 
-  int32_t find(QStringView s, uint32_t hash) const { return m_table.find(s, hash, textAt()); }
+  int32_t find(QStringView s, uint32_t hash) const { return m_table.find(s, hash, textOf()); }
 
-  int32_t kidOf(size_t t, uint32_t hash) {
+  int32_t numberOf(size_t t, uint32_t hash) {
     const QStringView raw = spelling(t);
     const int32_t found = find(raw, hash);
     if (found >= 0) {
-      return found;
+      return kidOf(found);
     }
     if (nfkcStable(raw) && raw != u"`") {
       return addKey(raw, hash);
@@ -238,21 +267,18 @@ private:
       return addKey(raw, hash);
     }
     const uint32_t keyHashed = keyHash(key);
-    int32_t kid = find(key, keyHashed);
-    if (kid < 0) {
-      kid = addKey(key, keyHashed);
-    }
-    m_table.insert(hash, kid, IN_TEXT | static_cast<uint32_t>(m_tl.s[t]),
-                   static_cast<uint32_t>(raw.size()));
+    const int32_t known = find(key, keyHashed);
+    const int32_t kid = known >= 0 ? kidOf(known) : addKey(key, keyHashed);
+    m_table.insert(hash, SPELLING | static_cast<int32_t>(m_spellings.size()));
+    m_spellings.push_back({m_tl.s[t], static_cast<int32_t>(raw.size()), kid});
     return kid;
   }
 
   int32_t addKey(QStringView key, uint32_t hash) {
-    QString &keys = m_tl.keyText;
     const int32_t kid = m_tl.keyCount();
-    m_table.insert(hash, kid, static_cast<uint32_t>(keys.size()), static_cast<uint32_t>(key.size()));
-    keys.append(key);
-    m_tl.keyEnd.push_back(static_cast<int32_t>(keys.size()));
+    m_table.insert(hash, kid);
+    m_tl.keyText.append(key);
+    m_tl.keyEnd.push_back(static_cast<int32_t>(m_tl.keyText.size()));
     m_tl.keyHash.push_back(hash);
     return kid;
   }
@@ -260,6 +286,7 @@ private:
   const char16_t *m_text;
   TokenList &m_tl;
   KeyTable m_table;
+  std::vector<Spelling> m_spellings;
 };
 
 } // namespace
