@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -172,6 +173,32 @@ template <class F> void forEachStretch(qsizetype n, std::span<const RoleRange> r
   f(at, n, false);
 }
 
+// How many different hashes a list has, estimated by linear counting: the share of bits that no
+// hash sets in a bitmap at least as long as the list. Off by well under one per cent.
+class DistinctCount {
+public:
+  explicit DistinctCount(size_t n) : m_bits(std::bit_ceil(std::max<size_t>(n, 1024))) {
+    m_words.assign(m_bits / 64, 0);
+  }
+  void add(uint32_t hash) {
+    const size_t bit = hash & (m_bits - 1);
+    m_words[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+  size_t estimate() const {
+    size_t unset = 0;
+    for (const uint64_t w : m_words) {
+      unset += static_cast<size_t>(64 - std::popcount(w));
+    }
+    const double m = static_cast<double>(m_bits);
+    // A little over the estimate, so that the table is not grown for a few.
+    return static_cast<size_t>(-m * std::log(std::max<double>(static_cast<double>(unset), 1) / m) * 1.02) + 16;
+  }
+
+private:
+  size_t m_bits;
+  std::vector<uint64_t> m_words;
+};
+
 // Documents repeat their words: each distinct spelling is hashed into one table and normalised
 // once. A spelling that is its own key, as nearly all are, is one entry that points at the key;
 // another spelling points into the text and shares the number of its key ("’" and "'"). Keys
@@ -201,40 +228,43 @@ class Interner {
   }
 
 public:
-  // A text has about one distinct key in eight tokens or more: the table starts at that.
-  Interner(const char16_t *text, TokenList &tl) : m_text(text), m_tl(tl), m_table(tl.s.size() / 8) {}
+  Interner(const char16_t *text, TokenList &tl) : m_text(text), m_tl(tl) {}
 
-  // Fills `kid` for the tokens in `s` and `e`. Rare words miss the cache three times: on the
-  // slot, on where its key ends and on the key's text. Each token's slot is fetched a few tokens
-  // ahead of its lookup, the key's end half as far ahead and its text a quarter; `kid` holds
-  // the hashes until then.
+  // Fills `kid` for the tokens in `s` and `e`: first the hashes, from which the table is sized
+  // for the spellings it will hold, so that it never grows; then the numbers. Rare words miss
+  // the cache three times, on the slot, on where its key ends and on the key's text: each
+  // token's slot is fetched a few tokens ahead of its lookup, the key's end half as far ahead
+  // and its text a quarter as far.
   void numberAll() {
-    constexpr size_t AHEAD = 16;
     std::vector<int32_t> &kid = m_tl.kid;
     resizeForFill(kid, m_tl.s.size());
-    const auto hashAhead = [&](size_t t) {
+    DistinctCount distinct(kid.size());
+    for (size_t t = 0; t < kid.size(); ++t) {
       const uint32_t hash = keyHash(spelling(t));
-      m_table.prefetch(hash);
+      distinct.add(hash);
       kid[t] = static_cast<int32_t>(hash);
-    };
+    }
+    m_table = KeyTable(distinct.estimate());
+    constexpr size_t AHEAD = 16;
+    const auto hashAt = [&](size_t t) { return static_cast<uint32_t>(kid[t]); };
     const auto endAhead = [&](size_t t) {
-      const int32_t id = m_table.firstId(static_cast<uint32_t>(kid[t]));
+      const int32_t id = m_table.firstId(hashAt(t));
       if (id >= 0 && !(id & SPELLING)) {
         __builtin_prefetch(&m_tl.keyEnd[static_cast<size_t>(id)]);
       }
     };
     const auto textAhead = [&](size_t t) {
-      const int32_t id = m_table.firstId(static_cast<uint32_t>(kid[t]));
+      const int32_t id = m_table.firstId(hashAt(t));
       if (id >= 0) {
         __builtin_prefetch(textOf()(id).utf16());
       }
     };
     for (size_t t = 0; t < std::min(AHEAD, kid.size()); ++t) {
-      hashAhead(t);
+      m_table.prefetch(hashAt(t));
     }
     for (size_t t = 0; t < kid.size(); ++t) {
       if (t + AHEAD < kid.size()) {
-        hashAhead(t + AHEAD);
+        m_table.prefetch(hashAt(t + AHEAD));
       }
       if (t + AHEAD / 2 < kid.size()) {
         endAhead(t + AHEAD / 2);
@@ -242,7 +272,7 @@ public:
       if (t + AHEAD / 4 < kid.size()) {
         textAhead(t + AHEAD / 4);
       }
-      kid[t] = numberOf(t, static_cast<uint32_t>(kid[t]));
+      kid[t] = numberOf(t, hashAt(t));
     }
   }
 
