@@ -20,19 +20,27 @@ QString rangeText(const DocumentModel &m, int t0, int t1) {
   const QStringView raw = QStringView(m.text).sliced(m.tk.s[static_cast<size_t>(t0)],
                                                       m.tk.e[static_cast<size_t>(t1 - 1)] -
                                                           m.tk.s[static_cast<size_t>(t0)]);
+  // Word by word: a stretch of white space between two words becomes one space.
   QString out;
   out.reserve(raw.size());
-  bool space = false;
-  for (const QChar c : raw) {
-    if (isTokenSpace(c.unicode())) {
-      space = true;
-      continue;
+  const auto space = [&](qsizetype i) { return isTokenSpace(raw[i].unicode()); };
+  for (qsizetype i = 0; i < raw.size();) {
+    qsizetype from = i;
+    while (from < raw.size() && space(from)) {
+      ++from;
     }
-    if (space && !out.isEmpty()) {
+    if (from == raw.size()) {
+      break;
+    }
+    if (from > i && !out.isEmpty()) {
       out += u' ';
     }
-    space = false;
-    out += c;
+    qsizetype to = from;
+    while (to < raw.size() && !space(to)) {
+      ++to;
+    }
+    out += raw.sliced(from, to - from);
+    i = to;
   }
   return out;
 }

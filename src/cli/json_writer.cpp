@@ -12,6 +12,8 @@ constexpr size_t BUFFER_BYTES = 64 << 10;
 
 } // namespace
 
+JsonWriter::JsonWriter(FILE *stream) : m_stream(stream) { m_out.reserve(BUFFER_BYTES + 4096); }
+
 void JsonWriter::flush() {
   if (m_stream && !m_out.empty()) {
     std::fwrite(m_out.data(), 1, m_out.size(), m_stream);
@@ -109,11 +111,29 @@ void JsonWriter::writeString(const char *utf8) {
 }
 
 void JsonWriter::writeString(const QString &text) {
-  // ASCII goes byte for byte; what lies between is converted a stretch at a time and needs no
-  // escapes, since every character that has one is ASCII.
+  // ASCII is copied a stretch at a time and escaped where it must be; what lies between is
+  // converted a stretch at a time and needs no escapes, since every character that has one is
+  // ASCII.
   m_out += '"';
   const QStringView all(text);
+  const auto plain = [&](qsizetype i) {
+    const char16_t u = all[i].unicode();
+    return u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\';
+  };
   for (qsizetype i = 0; i < all.size();) {
+    if (plain(i)) {
+      qsizetype j = i + 1;
+      while (j < all.size() && plain(j)) {
+        ++j;
+      }
+      const size_t at = m_out.size();
+      m_out.resize(at + static_cast<size_t>(j - i));
+      for (qsizetype k = i; k < j; ++k) {
+        m_out[at + static_cast<size_t>(k - i)] = static_cast<char>(all[k].unicode());
+      }
+      i = j;
+      continue;
+    }
     if (all[i].unicode() < 0x80) {
       writeByte(static_cast<char>(all[i].unicode()));
       ++i;

@@ -17,7 +17,7 @@ public:
   JsonWriter() = default;
   // Writes the text to `stream` as it goes, holding only a small buffer: a report of a long
   // comparison is never held whole.
-  explicit JsonWriter(FILE *stream) : m_stream(stream) {}
+  explicit JsonWriter(FILE *stream);
   ~JsonWriter() { flush(); }
   JsonWriter(const JsonWriter &) = delete;
   JsonWriter &operator=(const JsonWriter &) = delete;

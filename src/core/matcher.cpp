@@ -116,12 +116,14 @@ private:
 
   // Tokens unique on both sides within the ranges, reduced to their longest chain in both orders.
   std::vector<Pair> anchors(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    // Counts stop at two: only whether a key is unique matters.
     for (int32_t i = al; i < ah; ++i) {
-      ++m_countA[static_cast<size_t>(m_a[i])];
+      uint8_t &count = m_countA[static_cast<size_t>(m_a[i])];
+      count += count < 2;
     }
     for (int32_t j = bl; j < bh; ++j) {
       const auto k = static_cast<size_t>(m_b[j]);
-      ++m_countB[k];
+      m_countB[k] += m_countB[k] < 2;
       m_posB[k] = j;
     }
     std::vector<Pair> candidates;
@@ -137,13 +139,13 @@ private:
     for (int32_t j = bl; j < bh; ++j) {
       m_countB[static_cast<size_t>(m_b[j])] = 0;
     }
-    return longestChain(candidates);
+    return longestChain(std::move(candidates));
   }
 
   // Patience sorting: piles whose tops' j increase; each pair remembers the top of the pile
   // before its own as its predecessor. The tops' j are kept apart from the pairs, so that the
-  // binary search reads one small array.
-  static std::vector<Pair> longestChain(const std::vector<Pair> &pairs) {
+  // binary search reads one small array. The chain is gathered in place of the pairs.
+  static std::vector<Pair> longestChain(std::vector<Pair> pairs) {
     if (pairs.empty()) {
       return {};
     }
@@ -166,12 +168,18 @@ private:
         topJ[at] = j;
       }
     }
-    std::vector<Pair> chain;
+    // Chain members are marked by flipping their i, then moved to the front in their order.
     for (int32_t p = tops.back(); p >= 0; p = pred[static_cast<size_t>(p)]) {
-      chain.push_back(pairs[static_cast<size_t>(p)]);
+      pairs[static_cast<size_t>(p)].i = ~pairs[static_cast<size_t>(p)].i;
     }
-    std::reverse(chain.begin(), chain.end());
-    return chain;
+    size_t kept = 0;
+    for (const Pair &pair : pairs) {
+      if (pair.i < 0) {
+        pairs[kept++] = {~pair.i, pair.j};
+      }
+    }
+    pairs.resize(kept);
+    return pairs;
   }
 
   // The classic longest common subsequence, only where the table stays small.
@@ -212,7 +220,8 @@ private:
 
   std::span<const int32_t> m_a;
   std::span<const int32_t> m_b;
-  std::vector<int32_t> m_countA, m_countB, m_posB;
+  std::vector<uint8_t> m_countA, m_countB;
+  std::vector<int32_t> m_posB;
   std::vector<uint16_t> m_table;
   std::vector<Work> m_stack;
   TokenMatches m_out;
