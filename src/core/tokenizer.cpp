@@ -250,7 +250,7 @@ public:
     const auto endAhead = [&](size_t t) {
       const int32_t id = m_table.firstId(hashAt(t));
       if (id >= 0 && !(id & SPELLING)) {
-        __builtin_prefetch(&m_tl.keyEnd[static_cast<size_t>(id)]);
+        __builtin_prefetch(&m_tl.keySpan[static_cast<size_t>(id)]);
       }
     };
     const auto textAhead = [&](size_t t) {
@@ -290,26 +290,30 @@ private:
       return kidOf(found);
     }
     if (nfkcStable(raw) && raw != u"`") {
-      return addKey(raw, hash);
+      return addKey(raw, hash, m_tl.s[t]);
     }
     const QString key = normTok(raw);
     if (key == raw) {
-      return addKey(raw, hash);
+      return addKey(raw, hash, m_tl.s[t]);
     }
     const uint32_t keyHashed = keyHash(key);
     const int32_t known = find(key, keyHashed);
-    const int32_t kid = known >= 0 ? kidOf(known) : addKey(key, keyHashed);
+    const int32_t kid = known >= 0 ? kidOf(known) : addKey(key, keyHashed, -1);
     m_table.insert(hash, SPELLING | static_cast<int32_t>(m_spellings.size()));
     m_spellings.push_back({m_tl.s[t], static_cast<int32_t>(raw.size()), kid});
     return kid;
   }
 
-  int32_t addKey(QStringView key, uint32_t hash) {
+  // A key the text spells at `at`, or, when `at` is negative, one it does not spell.
+  int32_t addKey(QStringView key, uint32_t hash, int32_t at) {
     const int32_t kid = m_tl.keyCount();
     m_table.insert(hash, kid);
-    m_tl.keyText.append(key);
-    m_tl.keyEnd.push_back(static_cast<int32_t>(m_tl.keyText.size()));
-    m_tl.keyHash.push_back(hash);
+    if (at >= 0) {
+      m_tl.keySpan.push_back({at, static_cast<int32_t>(key.size())});
+      m_tl.keyHash.push_back(hash);
+    } else {
+      appendKey(m_tl, key, hash);
+    }
     return kid;
   }
 
@@ -378,21 +382,22 @@ TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
       tl.labels.push_back(t);
     }
   });
-  // The keys are at most as many as the tokens and, but for rare foldings, no longer than the
-  // text: room that they do not fill is never touched.
-  tl.keyText.reserve(n);
-  tl.keyEnd.reserve(tl.s.size());
+  // The keys are at most as many as the tokens: room that they do not fill is never touched.
+  tl.text = text;
+  tl.keySpan.reserve(tl.s.size());
   tl.keyHash.reserve(tl.s.size());
   Interner(p, tl).numberAll();
   tl.n = static_cast<int>(tl.s.size());
   return tl;
 }
 
-int32_t appendKey(TokenList &tk, QStringView key) {
+int32_t appendKey(TokenList &tk, QStringView key, uint32_t hash) {
+  tk.keySpan.push_back({~static_cast<int32_t>(tk.keyText.size()), static_cast<int32_t>(key.size())});
   tk.keyText += key;
-  tk.keyEnd.push_back(static_cast<int32_t>(tk.keyText.size()));
-  tk.keyHash.push_back(keyHash(key));
+  tk.keyHash.push_back(hash);
   return tk.keyCount() - 1;
 }
+
+int32_t appendKey(TokenList &tk, QStringView key) { return appendKey(tk, key, keyHash(key)); }
 
 } // namespace tessaro

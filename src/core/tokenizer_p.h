@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/big_arrays.h"
+#include "core/records.h"
 
 #include <QStringView>
 
@@ -69,6 +70,9 @@ inline bool sameUnits(const char16_t *a, const char16_t *b, size_t n) {
   }
   return fourUnits(a + n - 4) == fourUnits(b + n - 4);
 }
+
+// `appendKey` with the key's hash already taken.
+int32_t appendKey(TokenList &tk, QStringView key, uint32_t hash);
 
 // Open addressing from a text to a number. A slot holds the hash and the number only, eight
 // bytes: the caller's `textOf(number)` gives the text stored under a number, so the buffers
