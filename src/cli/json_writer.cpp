@@ -1,8 +1,10 @@
 #include "cli/json_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace tessaro::cli {
 namespace {
@@ -104,8 +106,16 @@ void JsonWriter::writeByte(char c) {
 
 void JsonWriter::writeString(const char *utf8) {
   m_out += '"';
-  for (const char *p = utf8; *p; ++p) {
-    writeByte(*p);
+  const std::string_view text(utf8);
+  // Member names and fixed words have nothing to escape: they are copied whole.
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
+      })) {
+    m_out += text;
+  } else {
+    for (const char c : text) {
+      writeByte(c);
+    }
   }
   m_out += '"';
 }
