@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace tessaro {
@@ -70,6 +71,12 @@ inline bool sameUnits(const char16_t *a, const char16_t *b, size_t n) {
   }
   return fourUnits(a + n - 4) == fourUnits(b + n - 4);
 }
+
+namespace detail {
+// `tokenize` with the text cut at white space into at most `chunks` pieces that are tokenized
+// at the same time; the list does not depend on how many there are.
+TokenList tokenizeInChunks(const QString &text, std::span<const RoleRange> roles, int chunks);
+} // namespace detail
 
 // `appendKey` with the key's hash already taken.
 int32_t appendKey(TokenList &tk, QStringView key, uint32_t hash);
