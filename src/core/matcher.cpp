@@ -55,7 +55,8 @@ private:
   // Records the pairs (i + k, j + k) for k < len.
   void record(int32_t i, int32_t j, int32_t len = 1) {
     std::vector<MatchRun> &runs = m_out.runs;
-    if (!runs.empty() && runs.back().i + runs.back().len == i && runs.back().j + runs.back().len == j) {
+    if (!runs.empty() && runs.back().i + runs.back().len == i &&
+        runs.back().j + runs.back().len == j) {
       runs.back().len += len;
     } else {
       runs.push_back({i, j, len});

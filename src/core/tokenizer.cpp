@@ -220,7 +220,8 @@ public:
     }
     const double m = static_cast<double>(m_bits);
     // A little over the estimate, so that the table is not grown for a few.
-    return static_cast<size_t>(-m * std::log(std::max<double>(static_cast<double>(unset), 1) / m) * 1.02) + 16;
+    const double share = std::max<double>(static_cast<double>(unset), 1) / m;
+    return static_cast<size_t>(-m * std::log(share) * 1.02) + 16;
   }
 
 private:
@@ -462,14 +463,15 @@ TokenList tokenizeInChunks(const QString &text, std::span<const RoleRange> roles
     const auto c = static_cast<size_t>(k);
     if (count > 1) {
       size_t t = first[c];
-      forEachToken(p, stretches, edges[c], edges[c + 1], [&](qsizetype s, qsizetype e, bool isLabel) {
+      const auto place = [&](qsizetype s, qsizetype e, bool isLabel) {
         if (isLabel) {
           labelsOf[c].push_back(static_cast<int32_t>(t));
         }
         tl.s[t] = static_cast<int32_t>(s);
         tl.e[t] = static_cast<int32_t>(e);
         ++t;
-      });
+      };
+      forEachToken(p, stretches, edges[c], edges[c + 1], place);
     }
     for (size_t t = first[c]; t < first[c + 1]; ++t) {
       const auto hash = keyHash(QStringView(p + tl.s[t], tl.e[t] - tl.s[t]));
@@ -536,12 +538,14 @@ TokenList tokenizeInChunks(const QString &text, std::span<const RoleRange> roles
 TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
   // Each of the two sides of a comparison takes half the cores; a chunk is worth a thread only
   // when it is long.
-  const qsizetype chunks = std::min<qsizetype>({usableCores() / 2, MAX_CHUNKS, text.size() / MIN_CHUNK_UNITS});
+  const qsizetype chunks =
+      std::min<qsizetype>({usableCores() / 2, MAX_CHUNKS, text.size() / MIN_CHUNK_UNITS});
   return detail::tokenizeInChunks(text, roles, static_cast<int>(std::max<qsizetype>(chunks, 1)));
 }
 
 int32_t appendKey(TokenList &tk, QStringView key, uint32_t hash) {
-  tk.keySpan.push_back({~static_cast<int32_t>(tk.keyText.size()), static_cast<int32_t>(key.size())});
+  const auto at = static_cast<int32_t>(tk.keyText.size());
+  tk.keySpan.push_back({~at, static_cast<int32_t>(key.size())});
   tk.keyText += key;
   tk.keyHash.push_back(hash);
   return tk.keyCount() - 1;

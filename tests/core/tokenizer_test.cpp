@@ -227,13 +227,15 @@ TEST(Tokenizer, ChunksTokenizedAtTheSameTimeGiveWhatOnePassGives) {
   // Repeated words take the path where chunks number their own keys and join them; distinct
   // words the one where the numbering is one pass. Folded spellings first met in a later
   // chunk, page numbers and labels cut across chunk edges.
-  const QStringList words = {u"città"_qs, u"l’art"_qs, u"l'art"_qs, u"ﬁne"_qs, u"fine"_qs,
-                             u"«x»"_qs,   u"😀"_qs,    u"e\u0301"_qs, u"ＡＢ"_qs, u"AB"_qs, u"`"_qs};
+  const QStringList words = {u"città"_qs, u"l’art"_qs, u"l'art"_qs,    u"ﬁne"_qs,
+                             u"fine"_qs,  u"«x»"_qs,   u"😀"_qs,       u"e\u0301"_qs,
+                             u"ＡＢ"_qs,  u"AB"_qs,    u"`"_qs};
   for (const bool distinct : {false, true}) {
     QString text;
     std::mt19937 rng(11);
     for (int w = 0; w < 40000; ++w) {
-      text += distinct ? u"w"_qs + QString::number(w) : words[static_cast<qsizetype>(rng() % words.size())];
+      text += distinct ? u"w"_qs + QString::number(w)
+                       : words[static_cast<qsizetype>(rng() % words.size())];
       text += rng() % 9 == 0 ? u"\u00a0"_qs : rng() % 7 == 0 ? u"\n"_qs : u" "_qs;
     }
     std::vector<RoleRange> roles;
