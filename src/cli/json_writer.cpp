@@ -73,7 +73,7 @@ JsonWriter &JsonWriter::endArray() {
 JsonWriter &JsonWriter::key(const char *name) {
   separate();
   writeString(name);
-  m_out += ':';
+  m_out.push_back(':');
   m_afterKey = true;
   return *this;
 }
@@ -105,25 +105,28 @@ void JsonWriter::writeByte(char c) {
 }
 
 void JsonWriter::writeString(const char *utf8) {
-  m_out += '"';
   const std::string_view text(utf8);
-  // Member names and fixed words have nothing to escape: they are copied whole.
+  // Member names and fixed words have nothing to escape: they are copied whole, quotes and all.
   if (std::all_of(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
       })) {
-    m_out += text;
-  } else {
-    for (const char c : text) {
-      writeByte(c);
-    }
+    const size_t at = m_out.size();
+    m_out.resize(at + text.size() + 2);
+    m_out[at] = '"';
+    text.copy(m_out.data() + at + 1, text.size());
+    m_out[at + text.size() + 1] = '"';
+    return;
+  }
+  m_out += '"';
+  for (const char c : text) {
+    writeByte(c);
   }
   m_out += '"';
 }
 
 void JsonWriter::writeString(const QString &text) {
-  // ASCII is copied a stretch at a time and escaped where it must be; what lies between is
-  // converted a stretch at a time and needs no escapes, since every character that has one is
-  // ASCII.
+  // ASCII is copied a stretch at a time and escaped where it must be; other characters need
+  // no escapes, since every character that has one is ASCII.
   m_out += '"';
   const QStringView all(text);
   const auto plain = [&](qsizetype i) {
@@ -149,8 +152,22 @@ void JsonWriter::writeString(const QString &text) {
       ++i;
       continue;
     }
+    const char16_t u = all[i].unicode();
+    if (!QChar::isSurrogate(u)) {
+      // Encoded here: a conversion of its own would cost an allocation a character.
+      if (u < 0x800) {
+        m_out += static_cast<char>(0xC0 | (u >> 6));
+      } else {
+        m_out += static_cast<char>(0xE0 | (u >> 12));
+        m_out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      }
+      m_out += static_cast<char>(0x80 | (u & 0x3F));
+      ++i;
+      continue;
+    }
+    // Surrogates, paired or not, are left to Qt's conversion, a stretch at a time.
     qsizetype j = i;
-    while (j < all.size() && all[j].unicode() >= 0x80) {
+    while (j < all.size() && all[j].isSurrogate()) {
       ++j;
     }
     const QByteArray utf8 = all.sliced(i, j - i).toUtf8();

@@ -206,12 +206,14 @@ public:
   void add(uint32_t hash) {
     const size_t bit = hash & (m_bits - 1);
     m_words[bit / 64] |= uint64_t{1} << (bit % 64);
+    ++m_added;
   }
   // Counts what `other`, made for as long a list, counted too.
   void join(const DistinctCount &other) {
     for (size_t w = 0; w < m_words.size(); ++w) {
       m_words[w] |= other.m_words[w];
     }
+    m_added += other.m_added;
   }
   size_t estimate() const {
     size_t unset = 0;
@@ -221,11 +223,13 @@ public:
     const double m = static_cast<double>(m_bits);
     // A little over the estimate, so that the table is not grown for a few.
     const double share = std::max<double>(static_cast<double>(unset), 1) / m;
-    return static_cast<size_t>(-m * std::log(share) * 1.02) + 16;
+    // Never more than were added: hashes chosen to fill the bitmap must not size a huge table.
+    return std::min(static_cast<size_t>(-m * std::log(share) * 1.02) + 16, m_added + 16);
   }
 
 private:
   size_t m_bits;
+  size_t m_added = 0;
   std::vector<uint64_t> m_words;
 };
 
