@@ -105,7 +105,8 @@ struct TokenList {
   int keyCount() const { return static_cast<int>(keySpan.size()); }
   QStringView key(int c) const {
     const KeySpan &k = keySpan[static_cast<size_t>(c)];
-    return k.at < 0 ? QStringView(keyText).sliced(~k.at, k.len) : QStringView(text).sliced(k.at, k.len);
+    return k.at < 0 ? QStringView(keyText).sliced(~k.at, k.len)
+                    : QStringView(text).sliced(k.at, k.len);
   }
   QStringView k(int i) const { return key(kid[static_cast<size_t>(i)]); }
 };
