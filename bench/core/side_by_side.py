@@ -7,7 +7,10 @@ ours/peer, peak memory, and our bytes a token a side.
 Peers: git's word diff on files with one paragraph per line
 (`git diff --no-index --word-diff=porcelain A B`) and wdiff (`wdiff A B`).
 
-  side_by_side.py CLI TEXTS_DIR [--runs N]
+  side_by_side.py CLI TEXTS_DIR [--runs N] [--pin CPU]
+
+The one-core runs use CPU (by default the lowest this script may use): pick one that other
+work leaves alone, since a shared core slows both sides of the pair.
 """
 import argparse
 import json
@@ -23,6 +26,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import make_texts  # noqa: E402
 
+PIN = 0  # the core of the one-core runs, set from --pin
+
 CASES = [  # name, file stem
     ("500k words, 1 % edited, paragraphs moved", "words"),
     ("500k distinct words a side", "distinct"),
@@ -31,10 +36,11 @@ CASES = [  # name, file stem
 
 
 def timed(cmd, one_core):
-    """Wall seconds, cpu seconds and peak resident MiB of one run of cmd. The peak comes from
-    GNU time, whose child starts small: a child of this script would start at its size."""
+    """Wall seconds, cpu seconds and peak resident MiB of one run of cmd, on the chosen core
+    when one_core is true. The peak comes from GNU time, whose child starts small: a child of
+    this script would start at its size."""
     if one_core:
-        cmd = ["taskset", "-c", str(min(os.sched_getaffinity(0)))] + cmd
+        cmd = ["taskset", "-c", str(PIN)] + cmd
     with tempfile.NamedTemporaryFile("r") as peak:
         start = time.perf_counter()
         p = subprocess.Popen(["/usr/bin/time", "-f", "%M %x", "-o", peak.name] + cmd,
@@ -72,7 +78,11 @@ def main():
     ap.add_argument("cli")
     ap.add_argument("texts")
     ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--pin", type=int, default=min(os.sched_getaffinity(0)),
+                    help="the core of the one-core runs")
     o = ap.parse_args()
+    global PIN
+    PIN = o.pin
     if not os.path.exists(os.path.join(o.texts, "tiny-b.txt")):
         sys.argv = ["make_texts.py", o.texts]
         make_texts.main()

@@ -20,18 +20,30 @@ QString rangeText(const DocumentModel &m, int t0, int t1) {
   const QStringView raw = QStringView(m.text).sliced(m.tk.s[static_cast<size_t>(t0)],
                                                       m.tk.e[static_cast<size_t>(t1 - 1)] -
                                                           m.tk.s[static_cast<size_t>(t0)]);
+  // Word by word: a stretch of white space between two words becomes one space.
   QString out;
-  bool space = false;
-  for (const QChar c : raw) {
-    if (isTokenSpace(c.unicode())) {
-      space = true;
-      continue;
+  out.reserve(raw.size());
+  const auto space = [&](qsizetype i) {
+    const char16_t c = raw[i].unicode();
+    return c < 0x80 ? c == u' ' || (c >= 0x09 && c <= 0x0D) : isTokenSpace(c);
+  };
+  for (qsizetype i = 0; i < raw.size();) {
+    qsizetype from = i;
+    while (from < raw.size() && space(from)) {
+      ++from;
     }
-    if (space && !out.isEmpty()) {
+    if (from == raw.size()) {
+      break;
+    }
+    if (from > i && !out.isEmpty()) {
       out += u' ';
     }
-    space = false;
-    out += c;
+    qsizetype to = from;
+    while (to < raw.size() && !space(to)) {
+      ++to;
+    }
+    out += raw.sliced(from, to - from);
+    i = to;
   }
   return out;
 }
@@ -117,7 +129,7 @@ void writeHunk(JsonWriter &out, const std::array<Side, 2> &sides, const Hunk &h)
 
 void writeJson(const std::array<Side, 2> &sides, const ComparisonResult &r,
                const SideReaders &readers) {
-  JsonWriter out;
+  JsonWriter out(stdout);
   out.beginObject().field("sim", r.sim);
   out.key("left");
   writeSide(out, sides[0], sides[1], readers);
@@ -137,7 +149,7 @@ void writeJson(const std::array<Side, 2> &sides, const ComparisonResult &r,
     out.beginObject().field("cls", n.cls).field("text", n.text).endObject();
   }
   out.endArray().endObject();
-  std::fputs(out.str().c_str(), stdout);
+  out.flush();
   std::fputc('\n', stdout);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,18 @@ namespace tessaro::cli {
 
 class JsonWriter {
 public:
+  // Collects the text for `str()`.
+  JsonWriter() = default;
+  // Writes the text to `stream` as it goes, holding only a small buffer: a report of a long
+  // comparison is never held whole.
+  explicit JsonWriter(FILE *stream);
+  ~JsonWriter() { flush(); }
+  JsonWriter(const JsonWriter &) = delete;
+  JsonWriter &operator=(const JsonWriter &) = delete;
+
+  // Hands what is buffered to the stream, when there is one.
+  void flush();
+
   JsonWriter &beginObject();
   JsonWriter &endObject();
   JsonWriter &beginArray();
@@ -37,6 +50,10 @@ public:
 private:
   void separate();
   void writeString(const QString &text);
+  void writeString(const char *utf8);
+  void writeByte(char c);
+  void wrote();
+  FILE *m_stream = nullptr;
   std::string m_out;
   std::vector<bool> m_first; // per open container: nothing written in it yet
   bool m_afterKey = false;

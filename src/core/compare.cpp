@@ -1,5 +1,6 @@
 #include "core/compare.h"
 
+#include "core/big_arrays.h"
 #include "core/matcher.h"
 #include "core/tokenizer_p.h"
 
@@ -25,9 +26,7 @@ KeyNumbers keyNumbers(const TokenList &a, const TokenList &b) {
     if (c + AHEAD < a.keyCount()) {
       left.prefetch(a.keyHash[static_cast<size_t>(c + AHEAD)]);
     }
-    const int32_t from = c > 0 ? a.keyEnd[static_cast<size_t>(c - 1)] : 0;
-    left.insert(a.keyHash[static_cast<size_t>(c)], c, static_cast<uint32_t>(from),
-                static_cast<uint32_t>(a.keyEnd[static_cast<size_t>(c)] - from));
+    left.insert(a.keyHash[static_cast<size_t>(c)], c);
   }
   std::vector<int32_t> ofKey(static_cast<size_t>(b.keyCount()));
   int32_t next = a.keyCount();
@@ -35,14 +34,14 @@ KeyNumbers keyNumbers(const TokenList &a, const TokenList &b) {
     if (c + AHEAD < b.keyCount()) {
       left.prefetch(b.keyHash[static_cast<size_t>(c + AHEAD)]);
     }
-    const int32_t found = left.find(b.key(c), b.keyHash[static_cast<size_t>(c)],
-                                    [&](uint32_t at) { return QStringView(a.keyText).utf16() + at; });
+    const int32_t found =
+        left.find(b.key(c), b.keyHash[static_cast<size_t>(c)], [&](int32_t k) { return a.key(k); });
     ofKey[static_cast<size_t>(c)] = found >= 0 ? found : next++;
   }
   KeyNumbers kn;
-  kn.b.reserve(static_cast<size_t>(b.n));
-  for (const int32_t kid : b.kid) {
-    kn.b.push_back(ofKey[static_cast<size_t>(kid)]);
+  resizeForFill(kn.b, b.kid.size());
+  for (size_t t = 0; t < b.kid.size(); ++t) {
+    kn.b[t] = ofKey[static_cast<size_t>(b.kid[t])];
   }
   // Automatic labels on both sides compare as one key, whatever their numbers say; a side
   // without them keeps its typed labels as text.
@@ -62,20 +61,13 @@ std::vector<Segment> segments(const TokenMatches &m, int na, int nb) {
   std::vector<Segment> segs;
   int i = 0;
   int j = 0;
-  for (size_t k = 0; k < m.MA.size(); ++k) {
-    const int mi = m.MA[k];
-    const int mj = m.MB[k];
-    if (mi > i || mj > j) {
-      segs.push_back({false, i, mi, j, mj});
+  for (const MatchRun &run : m.runs) {
+    if (run.i > i || run.j > j) {
+      segs.push_back({false, i, run.i, j, run.j});
     }
-    if (!segs.empty() && segs.back().eq && segs.back().a1 == mi && segs.back().b1 == mj) {
-      ++segs.back().a1;
-      ++segs.back().b1;
-    } else {
-      segs.push_back({true, mi, mi + 1, mj, mj + 1});
-    }
-    i = mi + 1;
-    j = mj + 1;
+    segs.push_back({true, run.i, run.i + run.len, run.j, run.j + run.len});
+    i = run.i + run.len;
+    j = run.j + run.len;
   }
   if (i < na || j < nb) {
     segs.push_back({false, i, na, j, nb});
@@ -171,7 +163,7 @@ ComparisonResult compare(const TokenList &a, const TokenList &b) {
   const TokenMatches m = matchTokens(ka, kb);
   ComparisonResult r;
   const int total = a.n + b.n;
-  r.sim = total == 0 ? 1.0 : 2.0 * static_cast<double>(m.MA.size()) / total;
+  r.sim = total == 0 ? 1.0 : 2.0 * static_cast<double>(m.pairs) / total;
   r.segs = absorbIslands(segments(m, a.n, b.n));
   r.hunks = hunksOf(r.segs);
   pairMoves(r.hunks, ka, kb);

@@ -1,5 +1,6 @@
 #include "core/matcher.h"
 
+#include "core/big_arrays.h"
 #include "core/limits.h"
 
 #include <algorithm>
@@ -28,15 +29,12 @@ public:
     for (const int32_t k : b) {
       keys = std::max(keys, k + 1);
     }
-    m_countA.assign(static_cast<size_t>(keys), 0);
-    m_countB.assign(static_cast<size_t>(keys), 0);
-    m_posB.assign(static_cast<size_t>(keys), 0);
+    resizeForFill(m_countA, static_cast<size_t>(keys));
+    resizeForFill(m_countB, static_cast<size_t>(keys));
+    resizeForFill(m_posB, static_cast<size_t>(keys));
   }
 
   TokenMatches run() {
-    const size_t most = std::min(m_a.size(), m_b.size());
-    m_out.MA.reserve(most);
-    m_out.MB.reserve(most);
     // An explicit stack in place of recursion: items are pushed in reverse so that they are
     // taken, and the pairs recorded, in increasing order.
     m_stack.push_back({true, 0, static_cast<int32_t>(m_a.size()), 0,
@@ -47,23 +45,33 @@ public:
       if (w.isRange) {
         step(w.al, w.ah, w.bl, w.bh);
       } else {
-        for (int32_t k = 0; k < w.ah; ++k) {
-          record(w.al + k, w.bl + k);
-        }
+        record(w.al, w.bl, w.ah);
       }
     }
     return std::move(m_out);
   }
 
 private:
-  void record(int32_t i, int32_t j) {
-    m_out.MA.push_back(i);
-    m_out.MB.push_back(j);
+  // Records the pairs (i + k, j + k) for k < len.
+  void record(int32_t i, int32_t j, int32_t len = 1) {
+    std::vector<MatchRun> &runs = m_out.runs;
+    if (!runs.empty() && runs.back().i + runs.back().len == i &&
+        runs.back().j + runs.back().len == j) {
+      runs.back().len += len;
+    } else {
+      runs.push_back({i, j, len});
+    }
+    m_out.pairs += len;
   }
 
   void step(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    const int32_t from = al;
     while (al < ah && bl < bh && m_a[al] == m_b[bl]) {
-      record(al++, bl++);
+      ++al;
+      ++bl;
+    }
+    if (al > from) {
+      record(from, bl - (al - from), al - from);
     }
     int32_t tail = 0;
     while (al < ah && bl < bh && m_a[ah - 1] == m_b[bh - 1]) {
@@ -82,26 +90,41 @@ private:
       lcs(al, ah, bl, bh);
       return;
     }
-    // Gap after the last anchor first, since the stack is taken from the back.
+    // Gap after the last anchor first, since the stack is taken from the back. Anchors that
+    // follow one another on both sides are one run, with no gap between them to look at.
     int32_t nextA = ah;
     int32_t nextB = bh;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      m_stack.push_back({true, it->i + 1, nextA, it->j + 1, nextB});
-      m_stack.push_back({false, it->i, 1, it->j, 0});
-      nextA = it->i;
-      nextB = it->j;
+    for (auto it = chain.rbegin(); it != chain.rend();) {
+      const Pair last = *it;
+      int32_t len = 1;
+      for (++it; it != chain.rend() && it->i == last.i - len && it->j == last.j - len; ++it) {
+        ++len;
+      }
+      pushRange(last.i + 1, nextA, last.j + 1, nextB);
+      nextA = last.i - len + 1;
+      nextB = last.j - len + 1;
+      m_stack.push_back({false, nextA, len, nextB, 0});
     }
-    m_stack.push_back({true, al, nextA, bl, nextB});
+    pushRange(al, nextA, bl, nextB);
+  }
+
+  // A range empty on either side matches nothing: it is not even stacked.
+  void pushRange(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    if (al < ah && bl < bh) {
+      m_stack.push_back({true, al, ah, bl, bh});
+    }
   }
 
   // Tokens unique on both sides within the ranges, reduced to their longest chain in both orders.
   std::vector<Pair> anchors(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    // Counts stop at two: only whether a key is unique matters.
     for (int32_t i = al; i < ah; ++i) {
-      ++m_countA[static_cast<size_t>(m_a[i])];
+      uint8_t &count = m_countA[static_cast<size_t>(m_a[i])];
+      count += count < 2;
     }
     for (int32_t j = bl; j < bh; ++j) {
       const auto k = static_cast<size_t>(m_b[j]);
-      ++m_countB[k];
+      m_countB[k] += m_countB[k] < 2;
       m_posB[k] = j;
     }
     std::vector<Pair> candidates;
@@ -117,13 +140,13 @@ private:
     for (int32_t j = bl; j < bh; ++j) {
       m_countB[static_cast<size_t>(m_b[j])] = 0;
     }
-    return longestChain(candidates);
+    return longestChain(std::move(candidates));
   }
 
   // Patience sorting: piles whose tops' j increase; each pair remembers the top of the pile
   // before its own as its predecessor. The tops' j are kept apart from the pairs, so that the
-  // binary search reads one small array.
-  static std::vector<Pair> longestChain(const std::vector<Pair> &pairs) {
+  // binary search reads one small array. The chain is gathered in place of the pairs.
+  static std::vector<Pair> longestChain(std::vector<Pair> pairs) {
     if (pairs.empty()) {
       return {};
     }
@@ -146,12 +169,18 @@ private:
         topJ[at] = j;
       }
     }
-    std::vector<Pair> chain;
+    // Chain members are marked by flipping their i, then moved to the front in their order.
     for (int32_t p = tops.back(); p >= 0; p = pred[static_cast<size_t>(p)]) {
-      chain.push_back(pairs[static_cast<size_t>(p)]);
+      pairs[static_cast<size_t>(p)].i = ~pairs[static_cast<size_t>(p)].i;
     }
-    std::reverse(chain.begin(), chain.end());
-    return chain;
+    size_t kept = 0;
+    for (const Pair &pair : pairs) {
+      if (pair.i < 0) {
+        pairs[kept++] = {~pair.i, pair.j};
+      }
+    }
+    pairs.resize(kept);
+    return pairs;
   }
 
   // The classic longest common subsequence, only where the table stays small.
@@ -192,7 +221,8 @@ private:
 
   std::span<const int32_t> m_a;
   std::span<const int32_t> m_b;
-  std::vector<int32_t> m_countA, m_countB, m_posB;
+  std::vector<uint8_t> m_countA, m_countB;
+  std::vector<int32_t> m_posB;
   std::vector<uint16_t> m_table;
   std::vector<Work> m_stack;
   TokenMatches m_out;

@@ -83,21 +83,30 @@ struct VisualChange {
 };
 
 // The tokens of a text. Each token's normalised key, the form that is compared, is stored once
-// per distinct key, in order of first appearance: key `c` is the stretch of `keyText` that ends
-// at `keyEnd[c]` and starts where key `c - 1` ends, and `k(i)` is the key of token `i`.
+// per distinct key, in order of first appearance, and `k(i)` is the key of token `i`. A key
+// that the text spells as it is, as nearly every key is, is read where the text has it; the
+// others (folded spellings, keys added later) are kept in `keyText`.
 struct TokenList {
+  // Where key `c` lies: from `at` in `text`, or, when `at` is negative, from `~at` in `keyText`.
+  struct KeySpan {
+    int32_t at = 0;
+    int32_t len = 0;
+  };
+
   std::vector<int32_t> s;   // start offsets
   std::vector<int32_t> e;   // end offsets (exclusive)
   std::vector<int32_t> kid; // key index of each token
-  QString keyText;                // the distinct keys, one after the other
-  std::vector<int32_t> keyEnd;    // where each key ends in `keyText`
+  QString text;                   // the text tokenized, shared with its model, not a copy
+  QString keyText;                // the keys that `text` does not spell
+  std::vector<KeySpan> keySpan;   // where each key lies
   std::vector<uint32_t> keyHash;  // each key's hash (tokenizer_p.h), so lists meet unhashed
   std::vector<int32_t> labels;    // tokens inside automatic list labels, ascending
   int n = 0;
-  int keyCount() const { return static_cast<int>(keyEnd.size()); }
+  int keyCount() const { return static_cast<int>(keySpan.size()); }
   QStringView key(int c) const {
-    const int32_t from = c > 0 ? keyEnd[static_cast<size_t>(c - 1)] : 0;
-    return QStringView(keyText).sliced(from, keyEnd[static_cast<size_t>(c)] - from);
+    const KeySpan &k = keySpan[static_cast<size_t>(c)];
+    return k.at < 0 ? QStringView(keyText).sliced(~k.at, k.len)
+                    : QStringView(text).sliced(k.at, k.len);
   }
   QStringView k(int i) const { return key(kid[static_cast<size_t>(i)]); }
 };

@@ -4,13 +4,13 @@
 #include "core/compare.h"
 #include "core/strings.h"
 #include "core/tokenizer.h"
+#include "core/utf8_reader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QLoggingCategory>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <utility>
@@ -33,6 +33,9 @@ constexpr std::array<std::pair<const char16_t *, const char16_t *>, 6> KNOWN_TYP
     {u"pdf", u"application/pdf"},
     {u"txt", u"text/plain"},
 }};
+// Small enough to stay in the cache while it is decoded, large enough to cost few reads.
+constexpr qint64 TEXT_PIECE_BYTES = 256 << 10;
+
 constexpr std::array<const char16_t *, 4> WORD_EXTENSIONS = {u".docx", u".docm", u".dotx", u".dotm"};
 
 bool onlyWhiteSpace(const QString &text) {
@@ -59,14 +62,51 @@ bool isWordFile(const FileRef &file) {
          mime.startsWith(u"application/vnd.ms-word.template.macroenabled");
 }
 
-QString utf8Text(const FileRef &file, const QByteArray &bytes) {
-  // Stateless, so that a sequence cut off at the end is an error too.
-  QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-  QString text = decode(bytes);
-  if (decode.hasError()) {
+bool isPdfFile(const FileRef &file) {
+  return file.name.toLower().endsWith(u".pdf") || file.mime == u"application/pdf";
+}
+
+bool isTextFile(const FileRef &file, const SideReaders &readers) {
+  return readers.acceptText && !isWordFile(file) && !isPdfFile(file) &&
+         file.name.toLower().endsWith(u".txt");
+}
+
+QString utf8Text(const FileRef &file, Utf8Reader &reader) {
+  if (!reader.valid()) {
     throw namedError(file, QStringLiteral("“{name}” is not UTF-8 text."));
   }
-  return text;
+  return reader.take();
+}
+
+Side textSide(const FileRef &file, QString text) {
+  Side side;
+  side.file = file;
+  side.kind = QStringLiteral("txt");
+  side.model.kind = side.kind;
+  side.model.text = std::move(text);
+  return side;
+}
+
+// A plain-text side read and decoded a piece at a time: the file's bytes are never held whole.
+Side readTextSide(const FileRef &file) {
+  checkReadable(file);
+  QFile f(file.path);
+  bool ok = f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  Utf8Reader reader(ok ? f.size() : 0);
+  QByteArray piece(TEXT_PIECE_BYTES, Qt::Uninitialized);
+  while (ok) {
+    const qint64 got = f.read(piece.data(), piece.size());
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    reader.append(QByteArrayView(piece.constData(), got));
+  }
+  if (!ok || f.error() != QFileDevice::NoError) {
+    qCInfo(logRun) << "cannot read" << file.path << f.errorString();
+    throw namedError(file, QStringLiteral("“{name}” can’t be read."));
+  }
+  return textSide(file, utf8Text(file, reader));
 }
 
 Side readKnownKind(const FileRef &file, const QByteArray &bytes, const SideReaders &readers) {
@@ -79,7 +119,7 @@ Side readKnownKind(const FileRef &file, const QByteArray &bytes, const SideReade
     side.mode = QStringLiteral("accept");
     return side;
   }
-  if (name.endsWith(u".pdf") || file.mime == u"application/pdf") {
+  if (isPdfFile(file)) {
     side.kind = QStringLiteral("pdf");
     side.model = readers.loadPdf(bytes);
     if (onlyWhiteSpace(side.model.text)) {
@@ -87,11 +127,10 @@ Side readKnownKind(const FileRef &file, const QByteArray &bytes, const SideReade
     }
     return side;
   }
-  if (readers.acceptText && name.endsWith(u".txt")) {
-    side.kind = QStringLiteral("txt");
-    side.model.kind = side.kind;
-    side.model.text = utf8Text(file, bytes);
-    return side;
+  if (isTextFile(file, readers)) {
+    Utf8Reader reader(bytes.size());
+    reader.append(bytes);
+    return textSide(file, utf8Text(file, reader));
   }
   if (name.endsWith(u".doc")) {
     throw UserError(tx(QStringLiteral(".doc files aren’t supported: save them as .docx from Word.")));
@@ -163,6 +202,9 @@ QByteArray readFileBytes(const FileRef &file) {
 }
 
 Side readSide(const FileRef &file, const SideReaders &readers) {
+  if (isTextFile(file, readers)) {
+    return readTextSide(file);
+  }
   return readSide(file, readFileBytes(file), readers);
 }
 

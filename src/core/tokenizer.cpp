@@ -1,5 +1,7 @@
 #include "core/tokenizer.h"
 
+#include "core/big_arrays.h"
+#include "core/parallel.h"
 #include "core/tokenizer_p.h"
 
 #include <QChar>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -171,94 +174,191 @@ template <class F> void forEachStretch(qsizetype n, std::span<const RoleRange> r
   f(at, n, false);
 }
 
+struct Stretch {
+  qsizetype from, to;
+  bool isLabel;
+};
+
+// Calls f(start, end, isLabel) for every token of the stretches that lies in [from, to).
+template <class F>
+void forEachToken(const char16_t *p, std::span<const Stretch> stretches, qsizetype from,
+                  qsizetype to, F &&f) {
+  for (const Stretch &st : stretches) {
+    const qsizetype a = std::max(st.from, from);
+    const qsizetype b = std::min(st.to, to);
+    if (a < b) {
+      scan(p, a, b, [&](qsizetype s, qsizetype e) { f(s, e, st.isLabel); });
+    }
+  }
+}
+
+// Texts shorter than this are tokenized on one thread.
+constexpr qsizetype MIN_CHUNK_UNITS = qsizetype{1} << 19;
+constexpr qsizetype MAX_CHUNKS = 4;
+
+// How many different hashes a list has, estimated by linear counting: the share of bits that no
+// hash sets in a bitmap at least as long as the list. Off by well under one per cent.
+class DistinctCount {
+public:
+  explicit DistinctCount(size_t n) : m_bits(std::bit_ceil(std::max<size_t>(n, 1024))) {
+    m_words.assign(m_bits / 64, 0);
+  }
+  void add(uint32_t hash) {
+    const size_t bit = hash & (m_bits - 1);
+    m_words[bit / 64] |= uint64_t{1} << (bit % 64);
+    ++m_added;
+  }
+  // Counts what `other`, made for as long a list, counted too.
+  void join(const DistinctCount &other) {
+    for (size_t w = 0; w < m_words.size(); ++w) {
+      m_words[w] |= other.m_words[w];
+    }
+    m_added += other.m_added;
+  }
+  size_t estimate() const {
+    size_t unset = 0;
+    for (const uint64_t w : m_words) {
+      unset += static_cast<size_t>(64 - std::popcount(w));
+    }
+    const double m = static_cast<double>(m_bits);
+    // A little over the estimate, so that the table is not grown for a few.
+    const double share = std::max<double>(static_cast<double>(unset), 1) / m;
+    // Never more than were added: hashes chosen to fill the bitmap must not size a huge table.
+    return std::min(static_cast<size_t>(-m * std::log(share) * 1.02) + 16, m_added + 16);
+  }
+
+private:
+  size_t m_bits;
+  size_t m_added = 0;
+  std::vector<uint64_t> m_words;
+};
+
 // Documents repeat their words: each distinct spelling is hashed into one table and normalised
 // once. A spelling that is its own key, as nearly all are, is one entry that points at the key;
 // another spelling points into the text and shares the number of its key ("’" and "'"). Keys
 // are their own normal form, so a spelling found as a key is that key.
 class Interner {
-  // A handle with this bit names an offset in the text, without it an offset in `keyText`.
-  static constexpr uint32_t IN_TEXT = 1u << 31;
+  // Numbers with this bit name a spelling in `m_spellings`, without it a key.
+  static constexpr int32_t SPELLING = 1 << 30;
 
-  // Where the text of a slot's handle starts.
-  auto textAt() const {
-    return [this](uint32_t at) {
-      return (at & IN_TEXT) ? m_text + (at & ~IN_TEXT) : QStringView(m_tl.keyText).utf16() + at;
+  struct Spelling {
+    int32_t at, len; // in the text
+    int32_t kid;
+  };
+
+  // The text stored under a number of the table.
+  auto textOf() const {
+    return [this](int32_t id) {
+      if (id & SPELLING) {
+        const Spelling &sp = m_spellings[static_cast<size_t>(id & ~SPELLING)];
+        return QStringView(m_text + sp.at, sp.len);
+      }
+      return m_keys.key(id);
     };
   }
 
-public:
-  // A text has about one distinct key in eight tokens or more: the table starts at that.
-  Interner(const char16_t *text, TokenList &tl) : m_text(text), m_tl(tl), m_table(tl.s.size() / 8) {}
+  int32_t kidOf(int32_t id) const {
+    return (id & SPELLING) ? m_spellings[static_cast<size_t>(id & ~SPELLING)].kid : id;
+  }
 
-  // Fills `kid` for the tokens in `s` and `e`. Rare words miss the cache twice, on the slot and
-  // on the text it points at: each token's slot is fetched a few tokens ahead of its lookup, and
-  // the slot's text half as far ahead; `kid` holds the hashes until then.
-  void numberAll() {
+public:
+  // Numbers the tokens `from` .. `to` - 1 of `tokens` into the keys of `keys`, which may be
+  // `tokens` itself or a list that holds keys only.
+  Interner(const char16_t *text, TokenList &tokens, size_t from, size_t to, TokenList &keys)
+      : m_text(text), m_tok(tokens), m_from(from), m_to(to), m_keys(keys) {}
+
+  // Turns the hashes of the tokens' spellings in `kid` into their key numbers, with a table
+  // sized for `spellings`, so that it never grows. Rare words miss the cache three times, on
+  // the slot, on where its key lies and on the key's text: each token's slot is fetched a few
+  // tokens ahead of its lookup, where its key lies half as far ahead and its text a quarter.
+  void numberAll(size_t spellings) {
+    std::vector<int32_t> &kid = m_tok.kid;
+    m_table = KeyTable(spellings);
     constexpr size_t AHEAD = 16;
-    std::vector<int32_t> &kid = m_tl.kid;
-    kid.resize(m_tl.s.size());
-    const auto hashAhead = [&](size_t t) {
-      const uint32_t hash = keyHash(spelling(t));
-      m_table.prefetch(hash);
-      kid[t] = static_cast<int32_t>(hash);
+    const auto hashAt = [&](size_t t) { return static_cast<uint32_t>(kid[t]); };
+    const auto endAhead = [&](size_t t) {
+      const int32_t id = m_table.firstId(hashAt(t));
+      if (id >= 0 && !(id & SPELLING)) {
+        __builtin_prefetch(&m_keys.keySpan[static_cast<size_t>(id)]);
+      }
     };
-    for (size_t t = 0; t < std::min(AHEAD, kid.size()); ++t) {
-      hashAhead(t);
-    }
-    for (size_t t = 0; t < kid.size(); ++t) {
-      if (t + AHEAD < kid.size()) {
-        hashAhead(t + AHEAD);
+    const auto textAhead = [&](size_t t) {
+      const int32_t id = m_table.firstId(hashAt(t));
+      if (id >= 0) {
+        __builtin_prefetch(textOf()(id).utf16());
       }
-      if (t + AHEAD / 2 < kid.size()) {
-        m_table.prefetchText(static_cast<uint32_t>(kid[t + AHEAD / 2]), textAt());
-      }
-      kid[t] = kidOf(t, static_cast<uint32_t>(kid[t]));
+    };
+    for (size_t t = m_from; t < std::min(m_from + AHEAD, m_to); ++t) {
+      m_table.prefetch(hashAt(t));
     }
+    for (size_t t = m_from; t < m_to; ++t) {
+      if (t + AHEAD < m_to) {
+        m_table.prefetch(hashAt(t + AHEAD));
+      }
+      if (t + AHEAD / 2 < m_to) {
+        endAhead(t + AHEAD / 2);
+      }
+      if (t + AHEAD / 4 < m_to) {
+        textAhead(t + AHEAD / 4);
+      }
+      kid[t] = numberOf(t, hashAt(t));
+    }
+  }
+
+  // The number of a key of another stretch of the same text, added when it is new: `at` is
+  // where the text spells it, or negative.
+  int32_t merge(QStringView key, uint32_t hash, int32_t at) {
+    const int32_t found = find(key, hash);
+    return found >= 0 ? kidOf(found) : addKey(key, hash, at);
   }
 
 private:
   QStringView spelling(size_t t) const {
-    return QStringView(m_text + m_tl.s[t], m_tl.e[t] - m_tl.s[t]);
+    return QStringView(m_text + m_tok.s[t], m_tok.e[t] - m_tok.s[t]);
   }
 
-  int32_t find(QStringView s, uint32_t hash) const { return m_table.find(s, hash, textAt()); }
+  int32_t find(QStringView s, uint32_t hash) const { return m_table.find(s, hash, textOf()); }
 
-  int32_t kidOf(size_t t, uint32_t hash) {
+  int32_t numberOf(size_t t, uint32_t hash) {
     const QStringView raw = spelling(t);
     const int32_t found = find(raw, hash);
     if (found >= 0) {
-      return found;
+      return kidOf(found);
     }
     if (nfkcStable(raw) && raw != u"`") {
-      return addKey(raw, hash);
+      return addKey(raw, hash, m_tok.s[t]);
     }
     const QString key = normTok(raw);
     if (key == raw) {
-      return addKey(raw, hash);
+      return addKey(raw, hash, m_tok.s[t]);
     }
     const uint32_t keyHashed = keyHash(key);
-    int32_t kid = find(key, keyHashed);
-    if (kid < 0) {
-      kid = addKey(key, keyHashed);
-    }
-    m_table.insert(hash, kid, IN_TEXT | static_cast<uint32_t>(m_tl.s[t]),
-                   static_cast<uint32_t>(raw.size()));
+    const int32_t known = find(key, keyHashed);
+    const int32_t kid = known >= 0 ? kidOf(known) : addKey(key, keyHashed, -1);
+    m_table.insert(hash, SPELLING | static_cast<int32_t>(m_spellings.size()));
+    m_spellings.push_back({m_tok.s[t], static_cast<int32_t>(raw.size()), kid});
     return kid;
   }
 
-  int32_t addKey(QStringView key, uint32_t hash) {
-    QString &keys = m_tl.keyText;
-    const int32_t kid = m_tl.keyCount();
-    m_table.insert(hash, kid, static_cast<uint32_t>(keys.size()), static_cast<uint32_t>(key.size()));
-    keys.append(key);
-    m_tl.keyEnd.push_back(static_cast<int32_t>(keys.size()));
-    m_tl.keyHash.push_back(hash);
+  // A key the text spells at `at`, or, when `at` is negative, one it does not spell.
+  int32_t addKey(QStringView key, uint32_t hash, int32_t at) {
+    const int32_t kid = m_keys.keyCount();
+    m_table.insert(hash, kid);
+    if (at >= 0) {
+      m_keys.keySpan.push_back({at, static_cast<int32_t>(key.size())});
+      m_keys.keyHash.push_back(hash);
+    } else {
+      appendKey(m_keys, key, hash);
+    }
     return kid;
   }
 
   const char16_t *m_text;
-  TokenList &m_tl;
+  TokenList &m_tok;
+  size_t m_from, m_to;
+  TokenList &m_keys;
   KeyTable m_table;
+  std::vector<Spelling> m_spellings;
 };
 
 } // namespace
@@ -302,37 +402,159 @@ QString normTok(QStringView token) {
   return key;
 }
 
-TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
+namespace detail {
+
+TokenList tokenizeInChunks(const QString &text, std::span<const RoleRange> roles, int chunks) {
   const char16_t *p = QStringView(text).utf16();
   const qsizetype n = text.size();
-  // Prose has a token in every seven or eight units: room for one in six is rarely outgrown
-  // and wastes little.
   TokenList tl;
-  tl.s.reserve(static_cast<size_t>(n / 6 + 16));
-  tl.e.reserve(static_cast<size_t>(n / 6 + 16));
+  tl.text = text;
+  std::vector<Stretch> stretches;
   forEachStretch(n, roles, [&](qsizetype from, qsizetype to, bool isLabel) {
-    const auto first = static_cast<int32_t>(tl.s.size());
-    scan(p, from, to, [&](qsizetype s, qsizetype e) {
+    if (from < to) {
+      stretches.push_back({from, to, isLabel});
+    }
+  });
+  // Chunks end at white space, where no token can go on, so they hold the tokens one scan of
+  // the whole text finds. With more than one, they are scanned twice, first to count their
+  // tokens, so that each writes its own into the list's arrays and nothing is copied.
+  std::vector<qsizetype> edges{0};
+  for (int k = 1; k < chunks; ++k) {
+    qsizetype at = std::max(edges.back(), n / chunks * k);
+    while (at < n && !(p[at] < 0x100 && LATIN1[p[at]] == Kind::Space)) {
+      ++at;
+    }
+    if (at < n) {
+      edges.push_back(at);
+    }
+  }
+  edges.push_back(n);
+  const auto count = static_cast<int>(edges.size()) - 1;
+  std::vector<size_t> first(static_cast<size_t>(count) + 1, 0);
+  std::vector<std::vector<int32_t>> labelsOf(static_cast<size_t>(count));
+  if (count == 1) {
+    // Prose has a token in every seven or eight units: room for one in six is rarely
+    // outgrown. The room left over is never touched, so it costs address space, not memory.
+    tl.s.reserve(static_cast<size_t>(n / 6 + 16));
+    tl.e.reserve(static_cast<size_t>(n / 6 + 16));
+    forEachToken(p, stretches, 0, n, [&](qsizetype s, qsizetype e, bool isLabel) {
+      if (isLabel) {
+        tl.labels.push_back(static_cast<int32_t>(tl.s.size()));
+      }
       tl.s.push_back(static_cast<int32_t>(s));
       tl.e.push_back(static_cast<int32_t>(e));
     });
-    for (auto t = first; isLabel && t < static_cast<int32_t>(tl.s.size()); ++t) {
-      tl.labels.push_back(t);
+    first[1] = tl.s.size();
+    resizeForFill(tl.kid, tl.s.size());
+  } else {
+    inParallel(count, [&](int k) {
+      size_t tokens = 0;
+      forEachToken(p, stretches, edges[static_cast<size_t>(k)], edges[static_cast<size_t>(k) + 1],
+                   [&](qsizetype, qsizetype, bool) { ++tokens; });
+      first[static_cast<size_t>(k) + 1] = tokens;
+    });
+    for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
+      first[k + 1] += first[k];
+    }
+    resizeForFill(tl.s, first.back());
+    resizeForFill(tl.e, first.back());
+    resizeForFill(tl.kid, first.back());
+  }
+  const size_t total = first.back();
+  // Each chunk's spellings hashed into `kid` and counted, the counts joined into one.
+  std::vector<DistinctCount> distinct(static_cast<size_t>(count), DistinctCount(total));
+  inParallel(count, [&](int k) {
+    const auto c = static_cast<size_t>(k);
+    if (count > 1) {
+      size_t t = first[c];
+      const auto place = [&](qsizetype s, qsizetype e, bool isLabel) {
+        if (isLabel) {
+          labelsOf[c].push_back(static_cast<int32_t>(t));
+        }
+        tl.s[t] = static_cast<int32_t>(s);
+        tl.e[t] = static_cast<int32_t>(e);
+        ++t;
+      };
+      forEachToken(p, stretches, edges[c], edges[c + 1], place);
+    }
+    for (size_t t = first[c]; t < first[c + 1]; ++t) {
+      const auto hash = keyHash(QStringView(p + tl.s[t], tl.e[t] - tl.s[t]));
+      distinct[c].add(hash);
+      tl.kid[t] = static_cast<int32_t>(hash);
     }
   });
-  // The room left over is about a fifth of both arrays, held for as long as the tokens are.
-  tl.s.shrink_to_fit();
-  tl.e.shrink_to_fit();
-  Interner(p, tl).numberAll();
-  tl.n = static_cast<int>(tl.s.size());
+  for (size_t c = 1; c < distinct.size(); ++c) {
+    distinct[0].join(distinct[c]);
+  }
+  const size_t spellings = distinct[0].estimate();
+  // The keys are at most as many as the spellings: room they do not fill is never touched.
+  tl.keySpan.reserve(spellings);
+  tl.keyHash.reserve(spellings);
+  // Chunks number their tokens at the same time into keys of their own, which then join the
+  // list's keys chunk by chunk, in order, as one pass would have numbered them. That pays when
+  // words repeat; where most are distinct, joining them costs what the threads save, and the
+  // tokens are numbered in one pass.
+  if (count == 1 || spellings * 4 > total) {
+    Interner(p, tl, 0, total, tl).numberAll(spellings);
+  } else {
+    std::vector<TokenList> keysOf(static_cast<size_t>(count));
+    Interner whole(p, tl, first[0], first[1], tl);
+    inParallel(count, [&](int k) {
+      const auto c = static_cast<size_t>(k);
+      if (k == 0) {
+        whole.numberAll(spellings);
+        return;
+      }
+      keysOf[c].text = text;
+      DistinctCount own(total);
+      for (size_t t = first[c]; t < first[c + 1]; ++t) {
+        own.add(static_cast<uint32_t>(tl.kid[t]));
+      }
+      Interner(p, tl, first[c], first[c + 1], keysOf[c]).numberAll(own.estimate());
+    });
+    std::vector<std::vector<int32_t>> numbers(static_cast<size_t>(count));
+    for (size_t c = 1; c < static_cast<size_t>(count); ++c) {
+      const TokenList &keys = keysOf[c];
+      numbers[c].resize(keys.keySpan.size());
+      for (int j = 0; j < keys.keyCount(); ++j) {
+        const int32_t at = keys.keySpan[static_cast<size_t>(j)].at;
+        numbers[c][static_cast<size_t>(j)] =
+            whole.merge(keys.key(j), keys.keyHash[static_cast<size_t>(j)], at >= 0 ? at : -1);
+      }
+      keysOf[c] = TokenList();
+    }
+    inParallel(count, [&](int k) {
+      const auto c = static_cast<size_t>(k);
+      for (size_t t = first[c]; k > 0 && t < first[c + 1]; ++t) {
+        tl.kid[t] = numbers[c][static_cast<size_t>(tl.kid[t])];
+      }
+    });
+  }
+  for (const std::vector<int32_t> &labels : labelsOf) {
+    tl.labels.insert(tl.labels.end(), labels.begin(), labels.end());
+  }
+  tl.n = static_cast<int>(total);
   return tl;
 }
 
-int32_t appendKey(TokenList &tk, QStringView key) {
+} // namespace detail
+
+TokenList tokenize(const QString &text, std::span<const RoleRange> roles) {
+  // Each of the two sides of a comparison takes half the cores; a chunk is worth a thread only
+  // when it is long.
+  const qsizetype chunks =
+      std::min<qsizetype>({usableCores() / 2, MAX_CHUNKS, text.size() / MIN_CHUNK_UNITS});
+  return detail::tokenizeInChunks(text, roles, static_cast<int>(std::max<qsizetype>(chunks, 1)));
+}
+
+int32_t appendKey(TokenList &tk, QStringView key, uint32_t hash) {
+  const auto at = static_cast<int32_t>(tk.keyText.size());
+  tk.keySpan.push_back({~at, static_cast<int32_t>(key.size())});
   tk.keyText += key;
-  tk.keyEnd.push_back(static_cast<int32_t>(tk.keyText.size()));
-  tk.keyHash.push_back(keyHash(key));
+  tk.keyHash.push_back(hash);
   return tk.keyCount() - 1;
 }
+
+int32_t appendKey(TokenList &tk, QStringView key) { return appendKey(tk, key, keyHash(key)); }
 
 } // namespace tessaro

@@ -2,10 +2,14 @@
 // `compare`, where the two sides' key lists meet.
 #pragma once
 
+#include "core/big_arrays.h"
+#include "core/records.h"
+
 #include <QStringView>
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace tessaro {
@@ -68,9 +72,18 @@ inline bool sameUnits(const char16_t *a, const char16_t *b, size_t n) {
   return fourUnits(a + n - 4) == fourUnits(b + n - 4);
 }
 
-// Open addressing from a text to a number. The table holds no characters: a slot keeps a
-// 32-bit handle `at` that the caller's `textAt(at)` turns into a pointer at the slot's text, so
-// the buffers holding the texts may grow and move between calls.
+namespace detail {
+// `tokenize` with the text cut at white space into at most `chunks` pieces that are tokenized
+// at the same time; the list does not depend on how many there are.
+TokenList tokenizeInChunks(const QString &text, std::span<const RoleRange> roles, int chunks);
+} // namespace detail
+
+// `appendKey` with the key's hash already taken.
+int32_t appendKey(TokenList &tk, QStringView key, uint32_t hash);
+
+// Open addressing from a text to a number. A slot holds the hash and the number only, eight
+// bytes: the caller's `textOf(number)` gives the text stored under a number, so the buffers
+// holding the texts may grow and move between calls.
 class KeyTable {
 public:
   explicit KeyTable(size_t expected = 0) {
@@ -78,20 +91,22 @@ public:
     while (size < expected * 2) {
       size *= 2;
     }
-    m_slots.resize(size);
+    resizeForFill(m_slots, size);
   }
 
   // The number stored for `s`, or -1.
-  template <class TextAt> int32_t find(QStringView s, uint32_t hash, TextAt &&textAt) const {
+  template <class TextOf> int32_t find(QStringView s, uint32_t hash, TextOf &&textOf) const {
     const size_t mask = m_slots.size() - 1;
-    const auto len = static_cast<uint32_t>(s.size());
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot &slot = m_slots[i];
       if (slot.id < 0) {
         return -1;
       }
-      if (slot.hash == hash && slot.len == len && sameUnits(textAt(slot.at), s.utf16(), len)) {
-        return slot.id;
+      if (slot.hash == hash) {
+        const QStringView t = textOf(slot.id);
+        if (t.size() == s.size() && sameUnits(t.utf16(), s.utf16(), static_cast<size_t>(s.size()))) {
+          return slot.id;
+        }
       }
     }
   }
@@ -99,20 +114,16 @@ public:
   // Asks for the memory of the first slot `find` will look at.
   void prefetch(uint32_t hash) const { __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]); }
 
-  // Asks for the text of that slot, once the slot itself has arrived.
-  template <class TextAt> void prefetchText(uint32_t hash, TextAt &&textAt) const {
-    const Slot &slot = m_slots[hash & (m_slots.size() - 1)];
-    if (slot.id >= 0) {
-      __builtin_prefetch(textAt(slot.at));
-    }
-  }
+  // The number in that slot, -1 when it is empty: for fetching its text ahead, once the slot
+  // itself has arrived.
+  int32_t firstId(uint32_t hash) const { return m_slots[hash & (m_slots.size() - 1)].id; }
 
   // Adds a text that `find` does not know.
-  void insert(uint32_t hash, int32_t id, uint32_t at, uint32_t len) {
+  void insert(uint32_t hash, int32_t id) {
     if ((m_used + 1) * 2 > m_slots.size()) {
       grow();
     }
-    place({hash, id, at, len});
+    place({hash, id});
     ++m_used;
   }
 
@@ -120,8 +131,6 @@ private:
   struct Slot {
     uint32_t hash = 0;
     int32_t id = -1;
-    uint32_t at = 0;
-    uint32_t len = 0;
   };
 
   void place(const Slot &slot) {
@@ -134,7 +143,8 @@ private:
   }
 
   void grow() {
-    std::vector<Slot> old(m_slots.size() * 2);
+    std::vector<Slot> old;
+    resizeForFill(old, m_slots.size() * 2);
     old.swap(m_slots);
     for (const Slot &slot : old) {
       if (slot.id >= 0) {

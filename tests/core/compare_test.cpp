@@ -25,15 +25,19 @@ std::vector<int32_t> numbers(const QString &words) {
 
 using Pairs = std::vector<std::pair<int, int>>;
 
-Pairs match(const QString &a, const QString &b) {
-  const auto na = numbers(a);
-  const auto nb = numbers(b);
-  const TokenMatches m = matchTokens(na, nb);
+// The runs one pair at a time.
+Pairs pairsOf(const TokenMatches &m) {
   Pairs out;
-  for (size_t k = 0; k < m.MA.size(); ++k) {
-    out.emplace_back(m.MA[k], m.MB[k]);
+  for (const MatchRun &run : m.runs) {
+    for (int32_t k = 0; k < run.len; ++k) {
+      out.emplace_back(run.i + k, run.j + k);
+    }
   }
   return out;
+}
+
+Pairs match(const QString &a, const QString &b) {
+  return pairsOf(matchTokens(numbers(a), numbers(b)));
 }
 
 ComparisonResult compareTexts(const QString &a, const QString &b) {
@@ -66,8 +70,8 @@ TEST(MatchTokens, TableIsBoundedBySixMillionCells) {
     v.push_back(2);
     return v;
   };
-  EXPECT_TRUE(matchTokens(left, right(2001)).MA.empty());
-  EXPECT_EQ(matchTokens(left, right(2000)).MA.size(), 1998u);
+  EXPECT_TRUE(matchTokens(left, right(2001)).runs.empty());
+  EXPECT_EQ(matchTokens(left, right(2000)).pairs, 1998);
 }
 
 TEST(MatchTokens, FullyReversedTextKeepsOnlyTheLastAnchor) {
@@ -77,13 +81,10 @@ TEST(MatchTokens, FullyReversedTextKeepsOnlyTheLastAnchor) {
     a.push_back(i);
     b.push_back(n - 1 - i);
   }
-  const TokenMatches m = matchTokens(a, b);
-  ASSERT_EQ(m.MA.size(), 1u);
-  EXPECT_EQ(m.MA[0], n - 1);
-  EXPECT_EQ(m.MB[0], 0);
+  EXPECT_EQ(matchTokens(a, b).runs, (std::vector<MatchRun>{{n - 1, 0, 1}}));
 }
 
-TEST(MatchTokens, PairsAreStrictlyIncreasingOnRandomInput) {
+TEST(MatchTokens, PairsAreStrictlyIncreasingAndRunsWholeOnRandomInput) {
   std::mt19937 rng(42);
   for (int round = 0; round < 200; ++round) {
     std::vector<int32_t> a(rng() % 60), b(rng() % 60);
@@ -94,11 +95,21 @@ TEST(MatchTokens, PairsAreStrictlyIncreasingOnRandomInput) {
       x = static_cast<int32_t>(rng() % 8);
     }
     const TokenMatches m = matchTokens(a, b);
-    for (size_t k = 0; k < m.MA.size(); ++k) {
-      ASSERT_EQ(a[static_cast<size_t>(m.MA[k])], b[static_cast<size_t>(m.MB[k])]);
+    const Pairs pairs = pairsOf(m);
+    ASSERT_EQ(static_cast<int64_t>(pairs.size()), m.pairs);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      ASSERT_EQ(a[static_cast<size_t>(pairs[k].first)], b[static_cast<size_t>(pairs[k].second)]);
       if (k > 0) {
-        ASSERT_LT(m.MA[k - 1], m.MA[k]);
-        ASSERT_LT(m.MB[k - 1], m.MB[k]);
+        ASSERT_LT(pairs[k - 1].first, pairs[k].first);
+        ASSERT_LT(pairs[k - 1].second, pairs[k].second);
+      }
+    }
+    for (size_t r = 0; r < m.runs.size(); ++r) {
+      ASSERT_GT(m.runs[r].len, 0);
+      if (r > 0) {
+        const MatchRun &before = m.runs[r - 1];
+        ASSERT_FALSE(before.i + before.len == m.runs[r].i && before.j + before.len == m.runs[r].j)
+            << "a run that goes on is one run";
       }
     }
   }

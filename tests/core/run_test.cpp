@@ -166,6 +166,20 @@ TEST(ReadSide, EveryRefusalNamesItsFile) {
   EXPECT_EQ(readSide(files.make("a.txt", "\xef\xbb\xbfperch\xc3\xa9"), r).model.text, u"perché");
 }
 
+TEST(ReadSide, ALongTextFileIsItsBytesDecodedWhole) {
+  // Longer than one piece of reading, with characters of every length across the pieces' edges.
+  Files files;
+  SideReaders r = fakeReaders();
+  r.acceptText = true;
+  QByteArray bytes("\xef\xbb\xbf");
+  while (bytes.size() < 1'500'000) {
+    bytes += "a \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbb\xbf\n";
+  }
+  EXPECT_EQ(readSide(files.make("lungo.txt", bytes), r).model.text, QString::fromUtf8(bytes.sliced(3)));
+  EXPECT_EQ(terminalFailureOf([&] { readSide(files.make("tronco.txt", bytes + "\xe2\x82"), r); }),
+            "«tronco.txt» non è un testo in UTF-8.");
+}
+
 TEST(ReadSide, AFileWithoutReadPermissionIsNamed) {
   Files files;
   const FileRef locked = files.make("chiuso.docx", "|x");

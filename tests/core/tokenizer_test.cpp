@@ -1,5 +1,7 @@
 #include "core/tokenizer.h"
 
+#include "core/tokenizer_p.h"
+
 #include "marked_text.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +221,43 @@ TEST(Tokenizer, ALongTextGivesWhatItsLinesGiveOneByOne) {
   }
   EXPECT_EQ(wholeKeys, keysInOrder);
   EXPECT_EQ(next, whole.keyCount());
+}
+
+TEST(Tokenizer, ChunksTokenizedAtTheSameTimeGiveWhatOnePassGives) {
+  // Repeated words take the path where chunks number their own keys and join them; distinct
+  // words the one where the numbering is one pass. Folded spellings first met in a later
+  // chunk, page numbers and labels cut across chunk edges.
+  const QStringList words = {u"città"_qs, u"l’art"_qs, u"l'art"_qs,    u"ﬁne"_qs,
+                             u"fine"_qs,  u"«x»"_qs,   u"😀"_qs,       u"e\u0301"_qs,
+                             u"ＡＢ"_qs,  u"AB"_qs,    u"`"_qs};
+  for (const bool distinct : {false, true}) {
+    QString text;
+    std::mt19937 rng(11);
+    for (int w = 0; w < 40000; ++w) {
+      text += distinct ? u"w"_qs + QString::number(w)
+                       : words[static_cast<qsizetype>(rng() % words.size())];
+      text += rng() % 9 == 0 ? u"\u00a0"_qs : rng() % 7 == 0 ? u"\n"_qs : u" "_qs;
+    }
+    std::vector<RoleRange> roles;
+    for (int at = 1000; at + 40 < text.size(); at += 7919) {
+      roles.push_back({at, at + 13, at % 2 ? TextRole::Label : TextRole::PageNumber});
+    }
+    const TokenList one = detail::tokenizeInChunks(text, roles, 1);
+    for (const int chunks : {2, 3, 7}) {
+      const TokenList many = detail::tokenizeInChunks(text, roles, chunks);
+      ASSERT_EQ(many.n, one.n) << chunks;
+      EXPECT_EQ(many.s, one.s) << chunks;
+      EXPECT_EQ(many.e, one.e) << chunks;
+      EXPECT_EQ(many.kid, one.kid) << chunks;
+      EXPECT_EQ(many.labels, one.labels) << chunks;
+      EXPECT_EQ(many.keyHash, one.keyHash) << chunks;
+      ASSERT_EQ(many.keyCount(), one.keyCount()) << chunks;
+      for (int c = 0; c < one.keyCount(); ++c) {
+        ASSERT_EQ(many.key(c), one.key(c)) << chunks;
+      }
+    }
+    EXPECT_FALSE(one.labels.empty());
+  }
 }
 
 } // namespace
