@@ -1,6 +1,7 @@
 #include "pdfhelper/pdf_reader.h"
 
 #include "core/limits.h"
+#include "core/parallel.h"
 #include "pdf/pdf_date.h"
 #include "pdf/pdf_signatures.h"
 #include "pdfhelper/budget_watch_p.h"
@@ -15,7 +16,6 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <sched.h>
 #include <thread>
 
 namespace tessaro {
@@ -177,12 +177,8 @@ ReadPages merge(std::vector<PageRead> reads) {
 
 int readThreads(int pages) {
   // The processors this process may run on, which a pinned run has fewer of than the machine.
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  const int cores = sched_getaffinity(0, sizeof set, &set) == 0
-                        ? CPU_COUNT(&set)
-                        : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return std::clamp(std::min(cores, pages / PAGES_PER_THREAD), 1, limits::PDF_HELPER_READ_THREADS);
+  return std::clamp(std::min(usableCores(), pages / PAGES_PER_THREAD), 1,
+                    limits::PDF_HELPER_READ_THREADS);
 }
 
 DocumentModel readPdf(PdfDocument &doc, int threads) {
