@@ -47,7 +47,7 @@ ComparedFiles compareFiles(const CompareRequest &request) {
   step(QStringLiteral("Reading the documents…"));
   const FileRef left = localFile(request.left);
   const FileRef right = localFile(request.right);
-  auto first = std::async(std::launch::async, [&] { return readSide(left, readers); });
+  auto first = std::async(sidesLaunch(left, right), [&] { return readSide(left, readers); });
   Side second = readSide(right, readers);
   ComparedFiles c{{first.get(), std::move(second)}, {}};
   for (size_t i = 0; i < 2; ++i) {

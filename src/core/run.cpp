@@ -75,7 +75,7 @@ void ComparisonRunner::start(const FileRef &left, const FileRef &right) {
   const SideReaders readers = m_readers;
   offThread(
       [readers, left, right] {
-        auto first = std::async(std::launch::async, [&] { return readSide(left, readers); });
+        auto first = std::async(sidesLaunch(left, right), [&] { return readSide(left, readers); });
         Side second = readSide(right, readers);
         return std::array<Side, 2>{first.get(), std::move(second)};
       },

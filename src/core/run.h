@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <array>
+#include <future>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,11 @@ std::optional<DateSwap> orderByDate(std::array<Side, 2> &sides, const SideReader
 
 // Models rebuilt, compared, visual hunks and notes added.
 ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers);
+
+// How two files are read, and their models built: side by side, unless both are so small that a
+// second thread would cost more than it saves. PDFs are read by a helper process each, worth
+// waiting for side by side whatever their size. Deferred work runs when its result is asked for.
+std::launch sidesLaunch(const FileRef &left, const FileRef &right);
 
 // What the user sees for a failure: a UserError's own text, else the operation's general text
 // (the failure is logged).

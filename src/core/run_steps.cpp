@@ -36,6 +36,10 @@ constexpr std::array<std::pair<const char16_t *, const char16_t *>, 6> KNOWN_TYP
 // Small enough to stay in the cache while it is decoded, large enough to cost few reads.
 constexpr qint64 TEXT_PIECE_BYTES = 256 << 10;
 
+// Two files smaller than this together are read and built one after the other: starting a
+// thread, with its stack and its heap, takes about half a millisecond.
+constexpr qint64 SMALL_FILES_BYTES = 64 << 10;
+
 constexpr std::array<const char16_t *, 4> WORD_EXTENSIONS = {u".docx", u".docm", u".dotx", u".dotm"};
 
 bool onlyWhiteSpace(const QString &text) {
@@ -267,9 +271,16 @@ QString swapNoteForTerminal(const DateSwap &swap) {
             {{QStringLiteral("name"), swap.name}, {QStringLiteral("date"), fmtDate(swap.date)}});
 }
 
+std::launch sidesLaunch(const FileRef &left, const FileRef &right) {
+  return isPdfFile(left) || isPdfFile(right) || left.size + right.size > SMALL_FILES_BYTES
+             ? std::launch::async
+             : std::launch::deferred;
+}
+
 ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers) {
   // The two models are independent: build and tokenize them at the same time.
-  auto left = std::async(std::launch::async, [&] { buildModel(sides[0], readers); });
+  auto left = std::async(sidesLaunch(sides[0].file, sides[1].file),
+                         [&] { buildModel(sides[0], readers); });
   buildModel(sides[1], readers);
   left.get();
   ComparisonResult result = compare(sides[0].model, sides[1].model);
