@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <future>
-
 namespace tessaro::cli {
 namespace {
 
@@ -45,11 +43,7 @@ ComparedFiles compareFiles(const CompareRequest &request) {
     }
   };
   step(QStringLiteral("Reading the documents…"));
-  const FileRef left = localFile(request.left);
-  const FileRef right = localFile(request.right);
-  auto first = std::async(sidesLaunch(left, right), [&] { return readSide(left, readers); });
-  Side second = readSide(right, readers);
-  ComparedFiles c{{first.get(), std::move(second)}, {}};
+  ComparedFiles c{readSides(localFile(request.left), localFile(request.right), readers), {}};
   for (size_t i = 0; i < 2; ++i) {
     if (c.sides[i].kind == u"docx") {
       c.sides[i].mode = request.modes[i];

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include <future>
 
 namespace tessaro {
 namespace {
@@ -74,11 +73,7 @@ void ComparisonRunner::start(const FileRef &left, const FileRef &right) {
   m_host.busy(true, tx(QStringLiteral("Reading the documents…")));
   const SideReaders readers = m_readers;
   offThread(
-      [readers, left, right] {
-        auto first = std::async(sidesLaunch(left, right), [&] { return readSide(left, readers); });
-        Side second = readSide(right, readers);
-        return std::array<Side, 2>{first.get(), std::move(second)};
-      },
+      [readers, left, right] { return readSides(left, right, readers); },
       [this](std::array<Side, 2> read) {
         std::optional<DateSwap> swap;
         if (!manualOrder) {

@@ -9,7 +9,6 @@
 #include <QObject>
 
 #include <array>
-#include <future>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,10 +82,10 @@ std::optional<DateSwap> orderByDate(std::array<Side, 2> &sides, const SideReader
 // Models rebuilt, compared, visual hunks and notes added.
 ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers);
 
-// How two files are read, and their models built: side by side, unless both are so small that a
-// second thread would cost more than it saves. PDFs are read by a helper process each, worth
-// waiting for side by side whatever their size. Deferred work runs when its result is asked for.
-std::launch sidesLaunch(const FileRef &left, const FileRef &right);
+// Both files read as sides (readSide), side by side unless both are small; when both fail, the
+// right one's failure is the one thrown.
+std::array<Side, 2> readSides(const FileRef &left, const FileRef &right,
+                              const SideReaders &readers);
 
 // What the user sees for a failure: a UserError's own text, else the operation's general text
 // (the failure is logged).

@@ -70,6 +70,15 @@ bool isPdfFile(const FileRef &file) {
   return file.name.toLower().endsWith(u".pdf") || file.mime == u"application/pdf";
 }
 
+// How two files are read, and their models built: side by side, unless both are so small that a
+// second thread would cost more than it saves. PDFs are read by a helper process each, worth
+// waiting for side by side whatever their size. Deferred work runs when its result is asked for.
+std::launch sidesLaunch(const FileRef &left, const FileRef &right) {
+  return isPdfFile(left) || isPdfFile(right) || left.size + right.size > SMALL_FILES_BYTES
+             ? std::launch::async
+             : std::launch::deferred;
+}
+
 bool isTextFile(const FileRef &file, const SideReaders &readers) {
   return readers.acceptText && !isWordFile(file) && !isPdfFile(file) &&
          file.name.toLower().endsWith(u".txt");
@@ -271,10 +280,11 @@ QString swapNoteForTerminal(const DateSwap &swap) {
             {{QStringLiteral("name"), swap.name}, {QStringLiteral("date"), fmtDate(swap.date)}});
 }
 
-std::launch sidesLaunch(const FileRef &left, const FileRef &right) {
-  return isPdfFile(left) || isPdfFile(right) || left.size + right.size > SMALL_FILES_BYTES
-             ? std::launch::async
-             : std::launch::deferred;
+std::array<Side, 2> readSides(const FileRef &left, const FileRef &right,
+                              const SideReaders &readers) {
+  auto first = std::async(sidesLaunch(left, right), [&] { return readSide(left, readers); });
+  Side second = readSide(right, readers);
+  return {first.get(), std::move(second)};
 }
 
 ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers) {
