@@ -260,14 +260,6 @@ QDataStream &operator>>(QDataStream &s, VisualItem &v) {
   return s >> v.w >> v.h >> v.pos >> v.vi >> v.alt;
 }
 
-QByteArray encodeMessage(const PdfMessage &message) {
-  QByteArray frame;
-  frame.reserve(message.payload.size() + 1);
-  frame += static_cast<char>(message.code);
-  frame += message.payload;
-  return frame;
-}
-
 std::optional<PdfMessage> decodeMessage(QByteArray frame) {
   if (frame.isEmpty()) {
     return std::nullopt;

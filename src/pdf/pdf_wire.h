@@ -47,13 +47,12 @@ struct PdfMessage {
   QByteArray payload;
 };
 
-QByteArray encodeMessage(const PdfMessage &message);
 std::optional<PdfMessage> decodeMessage(QByteArray frame);
 
 // Writes one frame; false when the peer has gone or the deadline passed.
 bool writeFrame(int fd, const QByteArray &frame,
                 std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
-// Writes `message` as one frame, as writeFrame(encodeMessage(message)) would, without copying it.
+// Writes `message` as one frame, its code then its payload, without copying them together.
 bool writeMessage(int fd, const PdfMessage &message,
                   std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 // Reads one frame; nothing at end of stream, on a broken or oversized frame, or past the deadline.

@@ -79,9 +79,9 @@ int main(int argc, char **argv) {
   } else if (mode == "oversized") {
     sendRaw(fd, quint64(1) << 40, QByteArray(1, ok));
   } else if (mode == "garbage") {
-    writeFrame(fd, encodeMessage({static_cast<quint8>(PdfStatus::Ok), "garbage"}));
+    writeMessage(fd, {static_cast<quint8>(PdfStatus::Ok), "garbage"});
   } else if (mode == "bad-index") {
-    writeFrame(fd, encodeMessage({static_cast<quint8>(PdfStatus::Ok), modelWithBadIndex()}));
+    writeMessage(fd, {static_cast<quint8>(PdfStatus::Ok), modelWithBadIndex()});
   } else if (mode == "empty-frame") {
     writeFrame(fd, {});
   }

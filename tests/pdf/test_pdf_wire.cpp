@@ -1,0 +1,56 @@
+// The text model as it travels from the helper: where each character comes from is sent as
+// stretches and must come back unit for unit, and maps that do not fit the text are refused.
+#include "pdf/pdf_model.h"
+#include "pdf/pdf_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace tessaro {
+namespace {
+
+// "ab cd\n" from two runs: a run, a separator, a run whose units skip one, a separator.
+DocumentModel model(std::vector<int32_t> item, std::vector<int32_t> idx) {
+  DocumentModel m;
+  m.kind = QStringLiteral("pdf");
+  m.text = QStringLiteral("ab cd\n");
+  auto c = std::make_shared<PdfContent>();
+  c->pages = {{100, 100}};
+  c->items.push_back(TextRun{0, 1, 1, 1, 1, 1, 1, {1, 2, 3}});
+  c->items.push_back(TextRun{0, 5, 1, 1, 1, 1, 1, {5, 6, 7, 8}});
+  c->cItem = std::move(item);
+  c->cIdx = std::move(idx);
+  m.pdf = c;
+  return m;
+}
+
+TEST(PdfWire, WhereEachCharacterComesFromArrivesAsSent) {
+  const std::vector<int32_t> item{0, 0, -1, 1, 1, -1};
+  const std::vector<int32_t> idx{0, 1, -1, 0, 2, -1};
+  const DocumentModel back = decodePdfModel(encodePdfModel(model(item, idx)), {}, 0);
+  EXPECT_EQ(back.text, u"ab cd\n"_qs);
+  EXPECT_EQ(back.pdf->cItem, item);
+  EXPECT_EQ(back.pdf->cIdx, idx);
+}
+
+TEST(PdfWire, MapsThatDoNotFitTheTextAreRefused) {
+  const struct {
+    const char *what;
+    std::vector<int32_t> item, idx;
+  } cases[] = {
+      {"a separator with an index", {0, 0, -1, 1, 1, -1}, {0, 1, 3, 0, 1, -1}},
+      {"a run without an index", {0, 0, -1, 1, 1, -1}, {0, -1, -1, 0, 1, -1}},
+      {"an index past its run", {0, 0, -1, 1, 1, -1}, {0, 1, -1, 0, 3, -1}},
+      {"a run that does not exist", {0, 0, -1, 2, 2, -1}, {0, 1, -1, 0, 1, -1}},
+      {"fewer units than the text", {0, 0, -1, 1, 1}, {0, 1, -1, 0, 1}},
+      {"more units than the text", {0, 0, -1, 1, 1, -1, -1}, {0, 1, -1, 0, 1, -1, -1}},
+  };
+  for (const auto &c : cases) {
+    EXPECT_THROW(decodePdfModel(encodePdfModel(model(c.item, c.idx)), {}, 0), std::runtime_error)
+        << c.what;
+  }
+}
+
+} // namespace
+} // namespace tessaro
