@@ -23,10 +23,7 @@ QString rangeText(const DocumentModel &m, int t0, int t1) {
   // Word by word: a stretch of white space between two words becomes one space.
   QString out;
   out.reserve(raw.size());
-  const auto space = [&](qsizetype i) {
-    const char16_t c = raw[i].unicode();
-    return c < 0x80 ? c == u' ' || (c >= 0x09 && c <= 0x0D) : isTokenSpace(c);
-  };
+  const auto space = [&](qsizetype i) { return isTokenSpace(raw[i].unicode()); };
   for (qsizetype i = 0; i < raw.size();) {
     qsizetype from = i;
     while (from < raw.size() && space(from)) {

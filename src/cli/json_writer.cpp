@@ -1,10 +1,8 @@
 #include "cli/json_writer.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <string_view>
 
 namespace tessaro::cli {
 namespace {
@@ -105,21 +103,9 @@ void JsonWriter::writeByte(char c) {
 }
 
 void JsonWriter::writeString(const char *utf8) {
-  const std::string_view text(utf8);
-  // Member names and fixed words have nothing to escape: they are copied whole, quotes and all.
-  if (std::all_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
-      })) {
-    const size_t at = m_out.size();
-    m_out.resize(at + text.size() + 2);
-    m_out[at] = '"';
-    text.copy(m_out.data() + at + 1, text.size());
-    m_out[at + text.size() + 1] = '"';
-    return;
-  }
   m_out += '"';
-  for (const char c : text) {
-    writeByte(c);
+  for (const char *c = utf8; *c; ++c) {
+    writeByte(*c);
   }
   m_out += '"';
 }

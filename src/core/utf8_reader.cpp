@@ -9,7 +9,8 @@ namespace tessaro {
 Utf8Reader::Utf8Reader(qsizetype expectedBytes) {
   // One UTF-8 byte never gives more than one UTF-16 unit, and nearly every byte of most texts
   // gives one: the text is written all through.
-  m_text.resize(std::max<qsizetype>(expectedBytes, 0) + 4);
+  // Sized exactly: growing to it would round the room up to a power of two.
+  m_text = QString(std::max<qsizetype>(expectedBytes, 0) + 4, Qt::Uninitialized);
   preferHugePages(m_text.data(), static_cast<size_t>(m_text.size()) * sizeof(QChar));
 }
 
