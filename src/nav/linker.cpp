@@ -128,6 +128,7 @@ void Linker::filterChanged() {
 void Linker::userMoved(int side) {
   m_driver = side;
   m_following = true;
+  m_jumped = false; // the user took over from the jump's glide
 }
 
 void Linker::rebuildView() {

@@ -37,6 +37,8 @@ public:
   bool measured() const { return m_result != nullptr; }
   // A jump is still gliding in either pane.
   bool gliding() const;
+  // A scroll is still to be followed by the current change.
+  bool trackPending() const { return m_trackQueued; }
 
   void goTo(int n);
   // The next (d = 1) or previous (d = -1) change, wrapping; the last when none is current and

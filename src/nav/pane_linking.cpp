@@ -113,7 +113,9 @@ void PaneLinking::stepPage(int side, int d) {
   m_linker->glide(side, target); // always animated
 }
 
-bool PaneLinking::busy() const { return m_measureQueued || m_linker->gliding(); }
+bool PaneLinking::busy() const {
+  return m_measureQueued || m_linker->gliding() || m_linker->trackPending();
+}
 
 void PaneLinking::measureSoon() {
   // A pass applies its layout, its zoom and its scroll in one go: measure once, after all three.
