@@ -12,6 +12,7 @@
 #include "nav/workspace_chrome.h"
 #include "shell/pdf_download.h"
 #include "shell/top_bar.h"
+#include "shell/window_state.h"
 #include "shell/word_download.h"
 #include "shell/workspace.h"
 #include "ui/ask_dialog.h"
@@ -37,6 +38,7 @@ MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
       m_workspace(new Workspace(m_screens)), m_busy(new BusyVeil(this)),
       m_dialog(new AskDialog(this)), m_toast(new Toast(this)) {
   setWindowTitle(QStringLiteral("Tessaro"));
+  setMinimumSize(WINDOW_MIN_SIZE);
   setAcceptDrops(true);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
