@@ -3,6 +3,7 @@
 #include "core/strings.h"
 #include "print/pdf_export.h"
 #include "shell/main_window.h"
+#include "shell/saved_file.h"
 #include "views/render_pass.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -168,7 +168,7 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
   m_window.busy(false);
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(title);
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  const QString folder = saveFolder(runner.sides[1]->file.path);
   printer.setOutputFileName(QDir(folder).filePath(title + QStringLiteral(".pdf")));
   QPrintDialog dialog(&printer, &m_window);
   const bool accepted = dialog.exec() == QDialog::Accepted;
@@ -180,6 +180,7 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
     try {
       if (printer.outputFormat() == QPrinter::PdfFormat) {
         writePdfFile(printer.outputFileName(), pdf);
+        announceSaved(m_window, printer.outputFileName());
       } else {
         // A paper printer gets the sheets drawn at its own resolution.
         m_window.busy(true, tx(QStringLiteral("Preparing the PDF…")));

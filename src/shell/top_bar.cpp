@@ -247,12 +247,18 @@ TopBar::TopBar(QWidget *parent)
   row->addWidget(m_new);
   setCounter(-1, 0);
 
-  connect(m_download, &QAbstractButton::clicked, this, [this] { downloadMenu()->toggle(); });
+  connect(m_download, &QAbstractButton::clicked, this, [this] {
+    if (!downloadMenu()->isOpen()) {
+      emit downloadMenuOpening();
+    }
+    downloadMenu()->toggle();
+  });
   // Control+P (Command+P on a Mac) opens the menu rather than printing the screen.
   auto *print = new QShortcut(QKeySequence::Print, this);
   print->setContext(Qt::WindowShortcut);
   connect(print, &QShortcut::activated, this, [this] {
     if (m_download->isVisible() && m_download->isEnabled() && !downloadMenu()->isOpen()) {
+      emit downloadMenuOpening();
       downloadMenu()->open();
     }
   });

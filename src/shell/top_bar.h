@@ -52,6 +52,8 @@ public:
   void follow(ViewState &state, const ChangePanel &panel);
 
 signals:
+  // The Download menu is about to open, by its button or Control+P: its texts are due.
+  void downloadMenuOpening();
   // A download chosen in the menu: "redline", "both", "0", "1" (PDF layouts) or "docx".
   void downloadRequested(const QString &kind);
 
