@@ -36,6 +36,9 @@ void overlay(RunProps &under, const RunProps &top) {
   put(under.smallCaps, top.smallCaps);
   put(under.vanish, top.vanish);
   put(under.u, top.u);
+  put(under.uVal, top.uVal);
+  put(under.uColor, top.uColor);
+  put(under.shd, top.shd);
   put(under.sz, top.sz);
   put(under.color, top.color);
   put(under.va, top.va);

@@ -24,6 +24,9 @@ struct ParaProps {
 struct RunProps {
   std::optional<bool> b, i, strike, dstrike, caps, smallCaps, vanish;
   std::optional<bool> u;
+  std::optional<QString> uVal;      // the underline's kind as written: single, double, wave…
+  std::optional<QString> uColor;    // "#RRGGBB"
+  std::optional<QString> shd;       // the run's shading fill, "#RRGGBB"
   std::optional<int> sz;            // half-points
   std::optional<QString> color;     // "#RRGGBB"
   std::optional<QString> va;        // superscript, subscript, baseline

@@ -150,7 +150,16 @@ TEST(WordParagraphs, RunStyles) {
        }),
        with<RunStyle>([](RunStyle &s) {
          s.font = fontStack(QStringLiteral("Arial"));
-         s.strike = true;
+         s.strike = LinePattern{Stroke::Solid, false, true, false};
+       })},
+      {with<RunProps>([](RunProps &r) {
+         r.u = true;
+         r.uVal = QStringLiteral("wavyDouble");
+         r.shd = QStringLiteral("#1F3864");
+       }),
+       with<RunStyle>([](RunStyle &s) {
+         s.underline = LinePattern{Stroke::Wavy, false, true, false};
+         s.background = QColor(0x1f, 0x38, 0x64);
        })},
   };
   for (const Case &c : cases) {
