@@ -1,6 +1,7 @@
 #include "export/word_export.h"
 
 #include "core/compare.h"
+#include "core/run.h"
 #include "core/strings.h"
 #include "core/tokenizer.h"
 #include "export/export_check.h"
@@ -16,10 +17,8 @@
 #include "word/docx_model.h"
 #include "word/docx_package.h"
 
-#include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -185,12 +184,8 @@ QByteArray wordWithRevisions(const Side &original, const Side &revised,
                              const std::vector<Hunk> &hunks, const QDateTime &when) {
   QByteArray bytes;
   if (revised.kind == u"docx") {
-    QFile f(revised.file.path);
-    if (!f.open(QIODevice::ReadOnly)) {
-      throw std::runtime_error("cannot read the new version again: " +
-                               f.errorString().toStdString());
-    }
-    bytes = f.readAll();
+    // Read again as any input: an ordinary file within the limits, or a refusal naming it.
+    bytes = readFileBytes(revised.file);
   }
   return wordWithRevisions(original, revised, bytes, hunks, when);
 }
@@ -216,14 +211,6 @@ QString wordDownloadName(const QString &fileName) {
   QString name = fileName;
   name.remove(EXT);
   return tx(QStringLiteral("{name} - tracked changes.docx"), {{QStringLiteral("name"), name}});
-}
-
-void saveDownload(const QString &path, const QByteArray &bytes) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-    throw std::runtime_error("cannot write " + path.toStdString() + ": " +
-                             f.errorString().toStdString());
-  }
 }
 
 } // namespace tessaro

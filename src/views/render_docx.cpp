@@ -1,43 +1,13 @@
 #include "views/render_docx.h"
 
-#include "core/limits.h"
 #include "core/strings.h"
 #include "views/document_fonts.h"
+#include "views/page_flow.h"
 
 #include <algorithm>
 
 namespace tessaro {
 namespace {
-
-constexpr double PAGINATE_LIMIT = 1.12;
-constexpr double SAVED_BREAKS_LIMIT = 1.5;
-// Page sizes and margins come from the file: kept within what paper can be, so that a damaged
-// page setup still gives a readable text area.
-constexpr int MIN_PAGE_TW = 1440, MAX_PAGE_TW = 31680 * 2;
-constexpr double MIN_TEXT_PX = 48;
-
-struct Geometry {
-  QSizeF page;                                     // px
-  double top, bottom, left, right, header, footer; // px
-  double width() const { return page.width() - left - right; }
-};
-
-Geometry geometry(const PageSetup &pg) {
-  Geometry g;
-  const double w = std::clamp(pg.w, MIN_PAGE_TW, MAX_PAGE_TW) / TW;
-  const double h = std::clamp(pg.h, MIN_PAGE_TW, MAX_PAGE_TW) / TW;
-  g.page = QSizeF(w, h);
-  const auto margin = [](int tw, double room) { return std::clamp(tw / TW, 0.0, room); };
-  g.left = margin(pg.left, w - MIN_TEXT_PX);
-  g.right = margin(pg.right, w - MIN_TEXT_PX - g.left);
-  g.top = margin(pg.top, h - MIN_TEXT_PX);
-  g.bottom = margin(pg.bottom, h - MIN_TEXT_PX - g.top);
-  g.header = margin(pg.header, h / 2);
-  g.footer = margin(pg.footer, h / 2);
-  return g;
-}
-
-Geometry geometry(const RenderedSide &side) { return geometry(side.model->word->page); }
 
 std::map<int, PictureChange> pictureChanges(const ComparisonResult &result, int sideIdx) {
   std::map<int, PictureChange> out;
@@ -58,7 +28,7 @@ LayoutContext context(const DocumentModel &model, const WordLayout &layout, int 
   const RunProps &defR = model.word->defR;
   ctx.pageFamilies = fontStack(defR.font.value_or(QStringLiteral("Times New Roman")));
   ctx.pagePx = defR.sz.value_or(20) / 2.0 * PX;
-  ctx.pageSize = geometry(model.word->page).page;
+  ctx.pageSize = pageGeometry(model.word->page).page;
   ctx.fieldDigits = digits;
   return ctx;
 }
@@ -68,39 +38,7 @@ std::shared_ptr<WordBox> furniture(LayoutContext &ctx, const std::vector<Block> 
   if (blocks.empty()) {
     return nullptr;
   }
-  return flowStack(ctx, shapeBlocks(ctx, blocks, 0), geometry(ctx.word->page).width());
-}
-
-std::shared_ptr<WordPageContent> bodyContent(const BodyPage &boxes, const Geometry &g) {
-  auto content = std::make_shared<WordPageContent>();
-  double y = g.top;
-  for (const auto &box : boxes) {
-    content->boxes.push_back({box, QPointF(g.left, y), true});
-    y += box->h;
-  }
-  return content;
-}
-
-// The body's blocks of a page, with their heights, before the furniture is added.
-BodyPage bodyBoxes(const PagePlan &page) {
-  BodyPage boxes;
-  if (page.word) {
-    for (const PlacedBox &b : page.word->boxes) {
-      boxes.push_back(std::const_pointer_cast<WordBox>(b.box));
-    }
-  }
-  return boxes;
-}
-
-PagePlan bodyPage(const BodyPage &boxes, const Geometry &g) {
-  PagePlan page;
-  page.word = bodyContent(boxes, g);
-  double h = 0;
-  for (const auto &b : boxes) {
-    h += b->h;
-  }
-  page.size = QSizeF(g.page.width(), std::max(g.page.height(), g.top + h + g.bottom));
-  return page;
+  return flowStack(ctx, shapeBlocks(ctx, blocks, 0), pageGeometry(ctx.word->page).width());
 }
 
 double within(double start, double end, double size, const AnchorPosition &a) {
@@ -114,7 +52,7 @@ double within(double start, double end, double size, const AnchorPosition &a) {
 }
 
 // Where a floating picture stands on the page, in px from its top left corner.
-QPointF anchorPoint(const FloatingPicture &f, const Geometry &g) {
+QPointF anchorPoint(const FloatingPicture &f, const PageGeometry &g) {
   const AnchorPosition &h = *f.anchor.h;
   const AnchorPosition &v = *f.anchor.v;
   const double pw = g.page.width(), ph = g.page.height();
@@ -144,7 +82,7 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
     return side;
   }
   const WordContent &word = *model.word;
-  const Geometry g = geometry(word.page);
+  const PageGeometry g = pageGeometry(word.page);
   LayoutContext ctx = context(model, *layout, 1);
   ctx.flushAt = lastParagraph(word.foot.empty() ? word.blocks : word.foot);
 
@@ -173,57 +111,11 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
   return side;
 }
 
-void paginateByHeight(RenderedSide &side) {
-  if (!side.model || !side.model->word) {
-    return;
-  }
-  const Geometry g = geometry(side);
-  const double limit = side.contentH * (side.paginate ? PAGINATE_LIMIT : SAVED_BREAKS_LIMIT);
-  std::vector<PagePlan> pages;
-  size_t examined = 0;
-  for (const PagePlan &page : side.pages) {
-    const BodyPage boxes = bodyBoxes(page);
-    // A long page is cut again and again: each cut leaves a page and goes on with the rest.
-    std::vector<double> top{0};
-    for (const auto &b : boxes) {
-      top.push_back(top.back() + b->h);
-    }
-    size_t start = 0;
-    while (examined < size_t{limits::PAGINATE_MAX_PAGES} && boxes.size() - start >= 2 &&
-           top.back() - top[start] > limit) {
-      ++examined;
-      size_t cut = start + 1;
-      while (cut < boxes.size() && top[cut + 1] - top[start] <= side.contentH + 1) {
-        ++cut;
-      }
-      if (cut >= boxes.size()) {
-        cut = start + 1; // none crosses: the first block stays, the others move on
-      }
-      pages.push_back(bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start),
-                                        boxes.begin() + static_cast<std::ptrdiff_t>(cut)),
-                               g));
-      start = cut;
-    }
-    if (start == 0) {
-      pages.push_back(page);
-      ++examined;
-    } else {
-      examined += examined < size_t{limits::PAGINATE_MAX_PAGES} ? 1 : 0;
-      pages.push_back(
-          bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start), boxes.end()), g));
-    }
-  }
-  side.pages = std::move(pages);
-  for (size_t i = 0; i < side.pages.size(); ++i) {
-    side.pages[i].number = static_cast<int>(i) + 1;
-  }
-}
-
 void finishDocxPages(RenderedSide &side) {
   if (!side.model || !side.model->word || !side.word) {
     return;
   }
-  const Geometry g = geometry(side);
+  const PageGeometry g = pageGeometry(side.model->word->page);
   auto layout = std::make_shared<WordLayout>(*side.word);
   const int count = static_cast<int>(side.pages.size());
   // Page numbers wider than one digit: the header and footer again, with room for them.

@@ -32,13 +32,10 @@ struct WordLayout {
 
 // Draws side `sideIdx` of the comparison of `original` with `revised` (Word models, tokenized)
 // with its marks; `redline` brings the original's removed text back, struck through, into the
-// new version (side 1 only). Pages are cut only at saved page breaks.
+// new version (side 1 only). Pages are cut only at saved page breaks; with `firstPages` above 0,
+// only about that many pages are laid out.
 RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised, int sideIdx,
-                        const ComparisonResult &result, bool redline);
-
-// Splits pages whose content runs past the text area by more than 12 % (no saved page breaks)
-// or 50 % (saved breaks), moving whole blocks; at most the first 2,000 pages are examined.
-void paginateByHeight(RenderedSide &side);
+                        const ComparisonResult &result, bool redline, int firstPages = 0);
 
 // Header and footer on every page (live on the first and last page, quiet copies elsewhere),
 // floating pictures placed, page numbers filled in, `hunkPage` set.

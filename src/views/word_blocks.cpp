@@ -1,5 +1,5 @@
 // Word blocks: paragraphs stacked in containers, tables with automatic column widths and merged
-// borders, and the body cut into pages at its saved page breaks.
+// borders.
 #include "views/word_layout_p.h"
 
 #include "core/limits.h"
@@ -273,41 +273,8 @@ std::shared_ptr<WordBox> flowStack(LayoutContext &ctx,
   return box;
 }
 
-std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks, double width,
-                               double stopAt) {
-  std::vector<BodyPage> pages(1);
-  double laid = 0;
-  bool content = false; // the current page holds text or a table
-  const auto newPage = [&] {
-    pages.emplace_back();
-    content = false;
-  };
-  for (const Block &b : blocks) {
-    if (stopAt > 0 && laid > stopAt) {
-      break;
-    }
-    if (const auto *para = std::get_if<ParagraphBlock>(&b)) {
-      const std::shared_ptr<ParaShape> shape = shapeParagraph(ctx, *para, true);
-      if ((pageBreakBefore(*shape) && content) || (breaksBefore(*shape) && !pages.back().empty())) {
-        newPage();
-      }
-      const std::vector<std::shared_ptr<WordBox>> parts = flowParagraph(ctx, *shape, width);
-      for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) {
-          newPage();
-        }
-        pages.back().push_back(parts[i]);
-        content = content || parts[i]->hasText;
-        laid += parts[i]->h;
-      }
-    } else {
-      const std::shared_ptr<TableShape> shape = shapeTable(ctx, std::get<TableBlock>(b), 1);
-      pages.back().push_back(flowTable(ctx, *shape, width));
-      laid += pages.back().back()->h;
-      content = true;
-    }
-  }
-  return pages;
+std::shared_ptr<WordBox> layoutTable(LayoutContext &ctx, const TableBlock &t, double width) {
+  return flowTable(ctx, *shapeTable(ctx, t, 1), width);
 }
 
 const ParagraphBlock *lastParagraph(const std::vector<Block> &blocks) {

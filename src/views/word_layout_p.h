@@ -83,11 +83,8 @@ flowStack(LayoutContext &ctx, const std::vector<std::shared_ptr<BlockShape>> &bl
 // Moves everything of `child` into `parent`, at `at`.
 void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at);
 
-// The body's blocks laid out at `width` and cut into pages where the file saved page breaks;
-// with `stopAt` above 0, only until the blocks laid out are that high.
-using BodyPage = std::vector<std::shared_ptr<WordBox>>;
-std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks, double width,
-                               double stopAt = 0);
+// A body table laid out at `width`.
+std::shared_ptr<WordBox> layoutTable(LayoutContext &ctx, const TableBlock &t, double width);
 
 // The paint device text is laid out for: 96 dpi, so a point is 4/3 px on every machine.
 const QPaintDevice *layoutDevice();
