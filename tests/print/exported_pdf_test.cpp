@@ -4,12 +4,11 @@
 #include "print/pdf_export.h"
 
 #include "../pdf/pdf_writer.h"
-#include "core/run.h"
-#include "readers/readers.h"
+#include "compared_pair.h"
 #include "support/docx_builder.h"
-#include "views/render_pass.h"
 
 #include <QJsonArray>
+#include <QPrinter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -20,42 +19,23 @@
 namespace tessaro {
 namespace {
 
-struct File {
-  QString name;
-  QByteArray bytes;
-};
-
-struct Compared {
-  std::array<Side, 2> sides;
-  ComparisonResult result;
-  std::array<RenderedSide, 2> pages;
-  PrintSource source;
-
-  Compared(const File &a, const File &b) {
-    const SideReaders readers = standardReaders();
-    const auto read = [&](const File &f) {
-      FileRef ref;
-      ref.name = f.name;
-      ref.size = f.bytes.size();
-      return readSide(ref, f.bytes, readers);
-    };
-    sides = {read(a), read(b)};
-    result = compareSides(sides, readers);
-    pages = {renderSide(sides, 0, result), renderSide(sides, 1, result)};
-    source.sides = {&sides[0], &sides[1]};
-    source.result = &result;
-    source.pages = {&pages[0], &pages[1]};
-    source.created = QDateTime(QDate(2026, 3, 5), QTime(14, 7));
-  }
-};
+using test::Compared;
+using test::File;
 
 // An exported file on disk, read by the tools.
 class Exported {
 public:
   explicit Exported(const QByteArray &pdf) {
-    m_path = m_dir.filePath(QStringLiteral("export.pdf"));
-    QFile f(m_path);
+    QFile f(path());
     EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(pdf) == pdf.size());
+  }
+
+  // What a printer is sent, caught as the PDF that Qt's print engine writes.
+  Exported(const PrintSource &source, PrintLayout layout) {
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path());
+    printComparison(printer, source, layout);
   }
 
   QString run(const QString &tool, QStringList args, int *exit = nullptr) const {
@@ -100,8 +80,10 @@ public:
   }
 
 private:
+  QString path() const { return m_dir.filePath(QStringLiteral("export.pdf")); }
+
   QTemporaryDir m_dir;
-  QString m_path;
+  QString m_path = path();
 };
 
 // The link annotations of qpdf's JSON, with the sheet (from 1) each leads to.
@@ -143,6 +125,7 @@ Compared insertedPages() {
 TEST(ExportedPdf, SideBySidePagesFaceTheirCounterpartsAndAnInsertionFacesAnEmptySlot) {
   const Compared c = insertedPages();
   const Exported out(comparisonPdf(c.source, PrintLayout::Both));
+  const Exported printed(c.source, PrintLayout::Both);
   EXPECT_EQ(out.info("Pages"), QStringLiteral("6")); // five pairs and the list
   struct Sheet {
     int n;
@@ -165,6 +148,14 @@ TEST(ExportedPdf, SideBySidePagesFaceTheirCounterpartsAndAnInsertionFacesAnEmpty
       EXPECT_EQ(text.count(word), times) << s.n << " " << word.toStdString() << "\n"
                                          << text.toStdString();
     }
+    // On paper the pages are pictures, the captions and the running line text: the same sheets.
+    const QString paper = printed.sheet(s.n);
+    for (const auto &[word, times] : wanted) {
+      if (word.contains(QLatin1String("pag")) || word.contains(QLatin1String("nessuna"))) {
+        EXPECT_EQ(paper.count(word), times) << s.n << " " << word.toStdString();
+      }
+    }
+    EXPECT_TRUE(paper.contains(QStringLiteral("Foglio %1 di 6").arg(s.n))) << paper.toStdString();
   }
 }
 

@@ -3,6 +3,7 @@
 #include "print/pdf_export.h"
 
 #include "../pdf/pdf_writer.h"
+#include "compared_pair.h"
 #include "core/run.h"
 #include "pdf/pdf_client.h"
 #include "readers/readers.h"
@@ -18,42 +19,14 @@
 namespace tessaro {
 namespace {
 
-struct File {
-  QString name;
-  QByteArray bytes;
-};
-
-Side read(const File &file, const SideReaders &readers) {
-  FileRef ref;
-  ref.name = file.name;
-  ref.size = file.bytes.size();
-  return readSide(ref, file.bytes, readers);
-}
+using test::Compared;
+using test::File;
 
 QByteArray readFile(const QString &path) {
   QFile f(path);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
   return f.readAll();
 }
-
-// A compared pair with its pages, as the export reads it.
-struct Compared {
-  std::array<Side, 2> sides;
-  ComparisonResult result;
-  std::array<RenderedSide, 2> pages;
-  PrintSource source;
-
-  Compared(const File &a, const File &b) {
-    const SideReaders readers = standardReaders();
-    sides = {read(a, readers), read(b, readers)};
-    result = compareSides(sides, readers);
-    pages = {renderSide(sides, 0, result), renderSide(sides, 1, result)};
-    source.sides = {&sides[0], &sides[1]};
-    source.result = &result;
-    source.pages = {&pages[0], &pages[1]};
-    source.created = QDateTime(QDate(2026, 3, 5), QTime(14, 7));
-  }
-};
 
 // The exported file as the helper reads it.
 DocumentModel readBack(const QByteArray &pdf) { return loadPdf(pdf); }
