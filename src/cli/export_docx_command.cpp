@@ -21,23 +21,24 @@ Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
 struct ExportOptions {
   std::array<QString, 3> files; // original, new version, output
   std::array<QString, 2> modes;
+  std::optional<QString> ocr;
 };
 
 ExportOptions parseOptions(const QStringList &args) {
-  const Arguments a = parseArguments(args, {{}, MODE_OPTIONS});
+  const Arguments a = parseArguments(args, withOcr({{}, MODE_OPTIONS}));
   if (a.files.size() != 3) {
     throw UserError(
         QStringLiteral("Servono tre file: tessaro-cli export-docx ORIGINALE NUOVO USCITA.docx.") +
         SEE_HELP);
   }
-  return {{a.files[0], a.files[1], a.files[2]}, sideModes(a)};
+  return {{a.files[0], a.files[1], a.files[2]}, sideModes(a), ocrLanguages(a)};
 }
 
 } // namespace
 
 int exportDocxCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
-  const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes});
+  const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes, false, {}, {}, o.ocr});
   // A failed export has one message whatever the cause; the cause goes to the log.
   try {
     saveDownload(o.files[2], wordWithRevisions(sides[0], sides[1], result.hunks));

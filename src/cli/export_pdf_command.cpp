@@ -23,11 +23,12 @@ struct ExportOptions {
   std::array<QString, 3> files; // left, right, output
   PrintLayout layout = PrintLayout::Both;
   std::array<QString, 2> modes;
+  std::optional<QString> ocr;
 };
 
 ExportOptions parseOptions(const QStringList &args) {
   const Arguments a =
-      parseArguments(args, {{}, {QStringLiteral("--layout"), MODE_OPTIONS[0], MODE_OPTIONS[1]}});
+      parseArguments(args, withOcr({{}, {QStringLiteral("--layout"), MODE_OPTIONS[0], MODE_OPTIONS[1]}}));
   const std::optional<QString> layoutName = a.value(QStringLiteral("--layout"));
   if (a.files.size() != 3 || !layoutName) {
     throw UserError(QStringLiteral("Servono tre file e un'impaginazione: tessaro-cli export-pdf "
@@ -38,7 +39,7 @@ ExportOptions parseOptions(const QStringList &args) {
   if (!layout) {
     throw UserError(QStringLiteral("--layout vuole redline, both, original o new.") + SEE_HELP);
   }
-  return {{a.files[0], a.files[1], a.files[2]}, *layout, sideModes(a)};
+  return {{a.files[0], a.files[1], a.files[2]}, *layout, sideModes(a), ocrLanguages(a)};
 }
 
 Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
@@ -47,7 +48,7 @@ Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
 
 int exportPdfCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
-  const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes});
+  const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes, false, {}, {}, o.ocr});
   // A failed export has one message whatever the cause; the cause goes to the log.
   try {
     // Both sides, and the redline pages of a Word new version, are laid out at the same time.
