@@ -4,6 +4,7 @@
 
 #include "cli/options.h"
 #include "cli/readers.h"
+#include "core/output_file.h"
 #include "core/run.h"
 #include "core/strings.h"
 #include "export/word_export.h"
@@ -38,14 +39,17 @@ ExportOptions parseOptions(const QStringList &args) {
 
 int exportDocxCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
+  const OutputTarget target = outputFor(o.files[2], o.files[0], o.files[1]);
   const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes, false, {}, {}, o.ocr});
+  QByteArray docx;
   // A failed export has one message whatever the cause; the cause goes to the log.
   try {
-    saveDownload(o.files[2], wordWithRevisions(sides[0], sides[1], result.hunks));
+    docx = wordWithRevisions(sides[0], sides[1], result.hunks);
   } catch (const std::exception &e) {
     qCWarning(logExport) << "export-docx failed:" << e.what();
     throw UserError(tx(QStringLiteral("The Word file couldn’t be prepared.")));
   }
+  saveOutputFile(target, docx);
   return EXIT_SAME;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/options.h"
 #include "cli/readers.h"
+#include "core/output_file.h"
 #include "core/run.h"
 #include "core/strings.h"
 #include "print/pdf_export.h"
@@ -48,7 +49,9 @@ Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
 
 int exportPdfCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
+  const OutputTarget target = outputFor(o.files[2], o.files[0], o.files[1]);
   const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes, false, {}, {}, o.ocr});
+  QByteArray pdf;
   // A failed export has one message whatever the cause; the cause goes to the log.
   try {
     // Both sides, and the redline pages of a Word new version, are laid out at the same time.
@@ -73,11 +76,12 @@ int exportPdfCommand(const QStringList &args) {
     source.dates = printDates(sides[0], sides[1]);
     source.created = QDateTime::currentDateTime();
     source.redlinePages = redlinePages ? &*redlinePages : nullptr;
-    writePdfFile(o.files[2], comparisonPdf(source, o.layout));
+    pdf = comparisonPdf(source, o.layout);
   } catch (const std::exception &e) {
     qCWarning(logExport) << "export-pdf failed:" << e.what();
     throw UserError(tx(QStringLiteral("The PDF couldn’t be prepared.")));
   }
+  saveOutputFile(target, pdf);
   return EXIT_SAME;
 }
 

@@ -87,4 +87,10 @@ ComparedFiles compareFiles(const CompareRequest &request) {
   return c;
 }
 
+OutputTarget outputFor(const QString &out, const QString &left, const QString &right) {
+  OutputTarget target{out, {}, {left, right}};
+  checkOutputTarget(target);
+  return target;
+}
+
 } // namespace tessaro::cli

@@ -1,6 +1,7 @@
 // The files and document readers of the command line: Word, PDF and plain text.
 #pragma once
 
+#include "core/output_file.h"
 #include "core/run.h"
 
 #include <array>
@@ -31,5 +32,9 @@ struct ComparedFiles {
   ComparisonResult result;
 };
 ComparedFiles compareFiles(const CompareRequest &request);
+
+// The result file of a command that compares `left` and `right`, checked before any work is done
+// so that a name that would replace an input, a device or a folder is refused at once.
+OutputTarget outputFor(const QString &out, const QString &left, const QString &right);
 
 } // namespace tessaro::cli

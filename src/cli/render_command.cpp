@@ -6,14 +6,14 @@
 #include "cli/json_writer.h"
 #include "cli/options.h"
 #include "cli/readers.h"
+#include "cli/render_folder.h"
 #include "core/run.h"
 #include "views/page_painter.h"
 #include "pdf/pdf_model.h"
 #include "views/page_images.h"
 #include "views/render_pass.h"
 
-#include <QDir>
-#include <QFile>
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -58,9 +58,13 @@ RenderOptions parseOptions(const QStringList &args) {
   return o;
 }
 
+struct DrawnPage {
+  QSize size;   // of the PNG file
+  double scale; // the zoom, or less for a page too large to draw whole at it
+};
 struct DrawnSide {
   RenderedSide side;
-  std::vector<QSize> sizes; // of the PNG files
+  std::vector<DrawnPage> pages;
 };
 
 QSize pixelSize(const PagePlan &page, double zoom) {
@@ -68,45 +72,53 @@ QSize pixelSize(const PagePlan &page, double zoom) {
           std::max(1, static_cast<int>(std::ceil(page.size.height() * zoom)))};
 }
 
-// Lays the side out and writes its pages, on the calling thread (layout and drawing stay on one
-// thread, as in the window's worker).
+// Lays the side out and writes its pages into `sub` of the new render, on the calling thread
+// (layout and drawing stay on one thread, as in the window's worker).
 DrawnSide drawSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result,
-                   const QString &dir, double zoom) {
+                   const RenderFolder &folder, const QString &sub, double zoom) {
   DrawnSide out;
   out.side = renderSide(sides, i, result);
   const PdfContent *pdf = sides[static_cast<size_t>(i)].model.pdf.get();
   PageStyle style = PageStyle::screen(false);
   style.paperShadow = Qt::transparent; // each PNG is the page alone
+  folder.makeFolder(sub);
   for (const PagePlan &page : out.side.pages) {
-    const QSize px = pixelSize(page, zoom);
+    const double scale = drawableScale(page.size, zoom);
+    const QSize px = pixelSize(page, scale);
     QImage img(px, QImage::Format_RGB32);
     img.fill(Qt::white);
     // A PDF page's image is drawn by the helper at the PNG's own resolution.
     const QImage pdfImage =
-        pdf != nullptr && page.pdfPage >= 0 ? drawPageImage(*pdf, page.pdfPage, zoom) : QImage();
+        pdf != nullptr && page.pdfPage >= 0 ? drawPageImage(*pdf, page.pdfPage, scale) : QImage();
     QPainter painter(&img);
-    painter.scale(zoom, zoom);
+    painter.scale(scale, scale);
     paintPage(painter, page, style, MarkState{}, QRectF(QPointF(0, 0), page.size),
               pdfImage.isNull() ? nullptr : &pdfImage);
     painter.end();
-    const QString file =
-        QStringLiteral("%1/page-%2.png").arg(dir).arg(page.number, 4, 10, QLatin1Char('0'));
-    if (!img.save(file, "PNG")) {
-      throw UserError(QStringLiteral("Non riesco a scrivere %1.").arg(file));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!img.save(&buffer, "PNG")) {
+      throw std::runtime_error("a page could not be encoded as PNG");
     }
-    out.sizes.push_back(px);
+    saveOutputFile(
+        folder.target(QStringLiteral("%1/page-%2.png").arg(sub).arg(page.number, 4, 10, QLatin1Char('0'))),
+        png);
+    out.pages.push_back({px, scale});
   }
   return out;
 }
 
-void writeSide(JsonWriter &json, const DrawnSide &d, double zoom) {
+void writeSide(JsonWriter &json, const DrawnSide &d) {
   json.beginObject().field("kind", d.side.kind).key("pages").beginArray();
-  for (const QSize &s : d.sizes) {
-    json.beginObject().field("w", s.width()).field("h", s.height()).endObject();
+  for (const DrawnPage &p : d.pages) {
+    json.beginObject().field("w", p.size.width()).field("h", p.size.height()).endObject();
   }
   json.endArray().key("marks").beginArray();
   const QString &text = d.side.model->text;
-  for (const PagePlan &page : d.side.pages) {
+  for (size_t k = 0; k < d.side.pages.size(); ++k) {
+    const PagePlan &page = d.side.pages[k];
+    const double zoom = d.pages[k].scale;
     for (const MarkBox &m : page.marks) {
       if (!m.live || m.redline) {
         continue; // the quiet copies of a header or footer are drawn, never located
@@ -127,16 +139,13 @@ void writeSide(JsonWriter &json, const DrawnSide &d, double zoom) {
 
 int renderCommand(const QStringList &args) {
   const RenderOptions o = parseOptions(args);
+  RenderFolder folder(o.out, {o.left, o.right});
   const auto [sides, result] = compareFiles({o.left, o.right, o.modes, false, {}, {}, o.ocr});
-  const std::array<QString, 2> names{QStringLiteral("left"), QStringLiteral("right")};
+  const QStringList names{QStringLiteral("left"), QStringLiteral("right")};
   std::array<std::future<DrawnSide>, 2> work;
   for (int i = 0; i < 2; ++i) {
-    const QString dir = QDir(o.out).filePath(names[static_cast<size_t>(i)]);
-    if (!QDir().mkpath(dir)) {
-      throw UserError(QStringLiteral("Non riesco a creare la cartella %1.").arg(dir));
-    }
     work[static_cast<size_t>(i)] = std::async(std::launch::async, drawSide, std::cref(sides), i,
-                                              std::cref(result), dir, o.zoom);
+                                              std::cref(result), std::cref(folder), names[i], o.zoom);
   }
   const std::array<DrawnSide, 2> drawn{work[0].get(), work[1].get()};
   JsonWriter json;
@@ -147,14 +156,12 @@ int renderCommand(const QStringList &args) {
   json.endArray();
   for (size_t i = 0; i < 2; ++i) {
     json.key(i == 0 ? "left" : "right");
-    writeSide(json, drawn[i], o.zoom);
+    writeSide(json, drawn[i]);
   }
   json.endObject();
-  QFile file(QDir(o.out).filePath(QStringLiteral("render.json")));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(json.str().c_str()) < 0) {
-    throw UserError(QStringLiteral("Non riesco a scrivere %1.").arg(file.fileName()));
-  }
+  const QString index = QStringLiteral("render.json");
+  saveOutputFile(folder.target(index), QByteArray::fromStdString(json.str()));
+  folder.commit(names, index);
   return result.hunks.empty() && result.notes.empty() ? EXIT_SAME : EXIT_DIFFERENT;
 }
 

@@ -7,6 +7,9 @@
 
 namespace tessaro::limits {
 
+// Files read: only ordinary files, and none larger than this (checked before reading)
+inline constexpr int64_t INPUT_MAX_BYTES = 500'000'000;
+
 // Comparison
 inline constexpr int64_t LCS_MAX_CELLS = 6'000'000; // larger stretches stay unmatched
 

@@ -66,8 +66,8 @@ public:
 // "contratti". Nothing is checked; a missing file has only its name and path.
 FileRef localFile(const QString &path);
 
-// A FileError naming the file unless it can be opened for reading: missing, a folder, no
-// permission.
+// A FileError naming the file unless it can be opened for reading: missing, a folder, a device or
+// a pipe (never waited on), no permission, larger than the inputs' limit.
 void checkReadable(const FileRef &file);
 // The bytes of a file, or a FileError naming it.
 QByteArray readFileBytes(const FileRef &file);

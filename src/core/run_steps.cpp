@@ -2,6 +2,7 @@
 #include "core/run.h"
 
 #include "core/compare.h"
+#include "core/limits.h"
 #include "core/strings.h"
 #include "core/tokenizer.h"
 #include "core/utf8_reader.h"
@@ -17,6 +18,13 @@
 #include <array>
 #include <cmath>
 #include <future>
+#include <memory>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessaro {
 namespace {
@@ -54,6 +62,58 @@ bool onlyWhiteSpace(const QString &text) {
 // A refusal whose message names the file, from a source text with the placeholder {name}.
 FileError namedError(const FileRef &file, const QString &source) {
   return FileError(file.name, tx(source, {{QStringLiteral("name"), file.name}}), true);
+}
+
+FileError tooLarge(const FileRef &file) {
+  const QString most =
+      QString::number(limits::INPUT_MAX_BYTES / 1'000'000) + QStringLiteral(" MB");
+  return FileError(file.name,
+                   tx(QStringLiteral("“{name}” is too large: Tessaro reads files up to {max}."),
+                      {{QStringLiteral("name"), file.name}, {QStringLiteral("max"), most}}),
+                   true);
+}
+
+// The file opened for reading once it is known to be an ordinary file within the size limit. It
+// is opened without waiting, so that a pipe or a device is refused instead of read or waited on.
+std::unique_ptr<QFile> openInput(const FileRef &file) {
+  const int fd =
+      ::open(QFile::encodeName(file.path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    qCInfo(logRun) << "cannot open" << file.path << std::strerror(error);
+    if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
+      throw namedError(file, QStringLiteral("“{name}” can’t be found."));
+    }
+    throw namedError(file, error == EACCES || error == EPERM
+                               ? QStringLiteral("“{name}” can’t be opened: you don’t have "
+                                                "permission to read it.")
+                               : QStringLiteral("“{name}” can’t be read."));
+  }
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  const auto refuse = [fd](const FileError &e) {
+    ::close(fd);
+    throw e;
+  };
+  if (!known) {
+    refuse(namedError(file, QStringLiteral("“{name}” can’t be read.")));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    refuse(namedError(file, QStringLiteral("“{name}” is a folder, not a file.")));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    refuse(namedError(file, QStringLiteral("“{name}” is not an ordinary file: Tessaro reads only "
+                                           "files saved on disk.")));
+  }
+  if (st.st_size > limits::INPUT_MAX_BYTES) {
+    refuse(tooLarge(file));
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  auto f = std::make_unique<QFile>();
+  if (!f->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    refuse(namedError(file, QStringLiteral("“{name}” can’t be read.")));
+  }
+  return f;
 }
 
 bool isWordFile(const FileRef &file) {
@@ -102,21 +162,25 @@ Side textSide(const FileRef &file, QString text) {
 
 // A plain-text side read and decoded a piece at a time: the file's bytes are never held whole.
 Side readTextSide(const FileRef &file) {
-  checkReadable(file);
-  QFile f(file.path);
-  bool ok = f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-  Utf8Reader reader(ok ? f.size() : 0);
+  const std::unique_ptr<QFile> f = openInput(file);
+  Utf8Reader reader(f->size());
   QByteArray piece(TEXT_PIECE_BYTES, Qt::Uninitialized);
-  while (ok) {
-    const qint64 got = f.read(piece.data(), piece.size());
+  qint64 total = 0;
+  bool ok = true;
+  while (true) {
+    const qint64 got = f->read(piece.data(), piece.size());
     if (got <= 0) {
       ok = got == 0;
       break;
     }
+    total += got;
+    if (total > limits::INPUT_MAX_BYTES) {
+      throw tooLarge(file);
+    }
     reader.append(QByteArrayView(piece.constData(), got));
   }
-  if (!ok || f.error() != QFileDevice::NoError) {
-    qCInfo(logRun) << "cannot read" << file.path << f.errorString();
+  if (!ok || f->error() != QFileDevice::NoError) {
+    qCInfo(logRun) << "cannot read" << file.path << f->errorString();
     throw namedError(file, QStringLiteral("“{name}” can’t be read."));
   }
   return textSide(file, utf8Text(file, reader));
@@ -192,33 +256,24 @@ FileRef localFile(const QString &path) {
   return f;
 }
 
-void checkReadable(const FileRef &file) {
-  const QFileInfo info(file.path);
-  if (!info.exists()) {
-    throw namedError(file, QStringLiteral("“{name}” can’t be found."));
-  }
-  if (info.isDir()) {
-    throw namedError(file, QStringLiteral("“{name}” is a folder, not a file."));
-  }
-  QFile f(file.path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    qCInfo(logRun) << "cannot open" << file.path << f.errorString();
-    throw namedError(file, f.error() == QFileDevice::PermissionsError
-                         ? QStringLiteral("“{name}” can’t be opened: you don’t have permission to "
-                                          "read it.")
-                         : QStringLiteral("“{name}” can’t be read."));
-  }
-}
+void checkReadable(const FileRef &file) { openInput(file); }
 
 QByteArray readFileBytes(const FileRef &file) {
-  checkReadable(file);
-  QFile f(file.path);
+  const std::unique_ptr<QFile> f = openInput(file);
   QByteArray bytes;
-  if (f.open(QIODevice::ReadOnly)) {
-    bytes = f.readAll();
+  // Read to the end, never past the limit: the size seen when the file was opened is a hint.
+  while (true) {
+    QByteArray piece = f->read(TEXT_PIECE_BYTES * 16);
+    if (piece.isEmpty()) {
+      break;
+    }
+    bytes += piece;
+    if (bytes.size() > limits::INPUT_MAX_BYTES) {
+      throw tooLarge(file);
+    }
   }
-  if (!f.isOpen() || f.error() != QFileDevice::NoError) {
-    qCInfo(logRun) << "cannot read" << file.path << f.errorString();
+  if (f->error() != QFileDevice::NoError) {
+    qCInfo(logRun) << "cannot read" << file.path << f->errorString();
     throw namedError(file, QStringLiteral("“{name}” can’t be read."));
   }
   return bytes;

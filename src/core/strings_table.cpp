@@ -153,10 +153,25 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"The more recent version, “{name}” (modified {date}), is now on the right.", u"Ho messo a destra la versione più recente, «{name}» (modificata il {date})."},
     {u"“{name}” was compared with its tracked changes rejected.", u"«{name}» è stato confrontato con le revisioni rifiutate."},
     {u"The result couldn’t be written: the disk may be full.", u"Non riesco a scrivere il risultato: il disco potrebbe essere pieno."},
+    // Result files that cannot be written
+    {u"“{name}” can’t be written.", u"Non riesco a scrivere «{name}»."},
+    {u"“{name}” can’t be written: the disk is full.", u"Non riesco a scrivere «{name}»: il disco è pieno."},
+    {u"“{name}” can’t be written: the disk is read-only.", u"Non riesco a scrivere «{name}»: il disco è di sola lettura."},
+    {u"“{name}” can’t be written: the file is read-only.", u"Non riesco a scrivere «{name}»: il file è di sola lettura."},
+    {u"“{name}” can’t be written: you don’t have permission to write in its folder.", u"Non riesco a scrivere «{name}»: non hai il permesso di scrivere nella sua cartella."},
+    {u"“{name}” can’t be written: its folder doesn’t exist.", u"Non riesco a scrivere «{name}»: la sua cartella non esiste."},
+    {u"“{name}” can’t be written: there is a folder with that name.", u"Non riesco a scrivere «{name}»: c'è una cartella con questo nome."},
+    {u"“{name}” can’t be written: the name is too long.", u"Non riesco a scrivere «{name}»: il nome è troppo lungo."},
+    {u"“{name}” can’t be written: it is a link to a file that doesn’t exist.", u"Non riesco a scrivere «{name}»: è un collegamento a un file che non esiste."},
+    {u"“{name}” can’t be written: it is not an ordinary file (a device, a pipe or a socket).", u"Non riesco a scrivere «{name}»: non è un file ordinario (è un dispositivo, una pipe o un socket)."},
+    {u"“{name}” is one of the files being compared: choose another name for the result.", u"«{name}» è uno dei file confrontati: scegli un altro nome per il risultato."},
+    {u"“{name}” can’t be written: it holds other files besides the pages of an earlier render.", u"Non riesco a scrivere «{name}»: contiene altri file oltre alle pagine di un disegno precedente."},
+    {u"“{name}” is not a folder.", u"«{name}» non è una cartella."},
+    // Files that cannot be read, because of what they are
+    {u"“{name}” is not an ordinary file: Tessaro reads only files saved on disk.", u"«{name}» non è un file ordinario: Tessaro legge solo file salvati sul disco."},
+    {u"“{name}” is too large: Tessaro reads files up to {max}.", u"«{name}» è troppo grande: Tessaro legge file fino a {max}."},
     // Starting the window
     {u"Tessaro needs a graphical display and can’t reach one (DISPLAY or WAYLAND_DISPLAY). To compare from a terminal, use tessaro-cli.", u"Tessaro ha bisogno di uno schermo grafico e non riesco a raggiungerne uno (DISPLAY o WAYLAND_DISPLAY). Per confrontare dal terminale usa tessaro-cli."},
-    {u"The folder “{name}” doesn’t exist.", u"La cartella «{name}» non esiste."},
-    {u"I can’t write in the folder “{name}”.", u"Non posso scrivere nella cartella «{name}»."},
     // Notes on a PDF that could not be read whole
     {u"The PDF was damaged and has been repaired: check that its text is complete.", u"Il PDF era danneggiato ed è stato riparato: verifica che il testo sia completo."},
     {u"Pages left out because they took too long to read: {pages}.", u"Pagine tralasciate perché richiedevano troppo tempo: {pages}."},

@@ -25,8 +25,15 @@ void eachPara(const DocumentModel &model, const std::function<void(const Paragra
   if (!model.word) {
     return;
   }
+  // The order of the model's text: the pieces' offsets ascend.
+  for (const std::vector<Block> &blocks : model.word->otherHeads) {
+    eachParaIn(blocks, f);
+  }
   eachParaIn(model.word->head, f);
   eachParaIn(model.word->blocks, f);
+  for (const std::vector<Block> &blocks : model.word->otherFeet) {
+    eachParaIn(blocks, f);
+  }
   eachParaIn(model.word->foot, f);
 }
 

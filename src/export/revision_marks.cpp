@@ -44,10 +44,43 @@ qint64 largestId(const std::vector<pugi::xml_node> &roots) {
 // One run's content cut into what stays, what is inserted and what is deleted.
 struct Item {
   enum Kind { Node, Text, Deletion } kind = Node;
-  pugi::xml_node node; // Node
-  QString text;        // Text, Deletion
+  pugi::xml_node node;                       // Node
+  QString text;                              // Text
+  const InlineDeletion *deletion = nullptr; // Deletion
   std::optional<bool> inserted;
 };
+
+// Deleted runs placed side by side, and where a deletion cuts its paragraph in two.
+struct PlacedDeletion {
+  std::vector<pugi::xml_node> nodes; // siblings, in order
+  const InlineDeletion *deletion = nullptr;
+  pugi::xml_node cut; // the first node of the part after the cut, when it cuts
+};
+
+bool isWrapper(pugi::xml_node n) {
+  const std::string_view name = localName(n);
+  return name == "hyperlink" || name == "sdtContent" || name == "fldSimple" ||
+         name == "smartTag" || name == "customXml";
+}
+
+bool isProps(pugi::xml_node n) { return localName(n).ends_with("Pr"); }
+
+// The properties of the original copied for the new version: without the marks of its own
+// changes, without a section break; only when both name the namespace alike.
+pugi::xml_node copyProps(pugi::xml_node into, pugi::xml_node props, pugi::xml_node like) {
+  if (!props || prefixOf(props) != prefixOf(like)) {
+    return {};
+  }
+  pugi::xml_node copy = into.append_copy(props);
+  static const std::vector<const char *> PARAGRAPH_DROPS{"sectPr", "rPr", "pPrChange"};
+  static const std::vector<const char *> RUN_DROPS{"rPrChange"};
+  for (const char *drop : localName(copy) == "pPr" ? PARAGRAPH_DROPS : RUN_DROPS) {
+    while (pugi::xml_node c = kid(copy, drop)) {
+      copy.remove_child(c);
+    }
+  }
+  return copy;
+}
 
 class Marker {
 public:
@@ -77,7 +110,8 @@ public:
   Marker(const Marker &) = delete;
   Marker &operator=(const Marker &) = delete;
 
-  void run() {
+  // Returns the documents (the root nodes of the parts) that received revisions.
+  std::vector<pugi::xml_node> run() {
     const std::vector<pugi::xml_node> newParas = entirelyNewParagraphs();
     // Where each group of deleted paragraphs goes, taken before any paragraph is added.
     std::vector<pugi::xml_node> before;
@@ -86,12 +120,14 @@ public:
     }
     rebuildRuns();
     joinInsertions();
+    finishDeletions();
     for (pugi::xml_node p : newParas) {
       markInsertedParagraph(p);
     }
     for (size_t i = 0; i < m_plan.groups.size(); ++i) {
       addDeletedParagraphs(m_plan.groups[i], before[i]);
     }
+    return m_touched;
   }
 
 private:
@@ -187,15 +223,40 @@ private:
     t.append_child(pugi::node_pcdata).set_value(utf8(text).constData());
   }
 
-  // w:del holding one run with a copy of `rPr` and the removed text.
-  pugi::xml_node deletedRun(pugi::xml_node like, pugi::xml_node rPr, const QString &text) {
+  // w:del holding the removed runs, each with its own properties (those of `rPr` when the
+  // original's are not known), its text and its copied tabs and breaks.
+  pugi::xml_node deletedRuns(pugi::xml_node like, pugi::xml_node rPr,
+                             const std::vector<RemovedRun> &runs) {
     pugi::xml_node del = revision(like, "del");
-    pugi::xml_node r = del.append_child(nameLike(like, "r").c_str());
-    if (rPr) {
-      r.append_copy(rPr);
+    for (const RemovedRun &run : runs) {
+      pugi::xml_node r = del.append_child(nameLike(like, "r").c_str());
+      if (!copyProps(r, run.rPr, like) && rPr) {
+        r.append_copy(rPr);
+      }
+      for (const RemovedBit &bit : run.bits) {
+        if (bit.unit && prefixOf(bit.unit) == prefixOf(like)) {
+          r.append_copy(bit.unit);
+        } else {
+          addText(r, "delText", bit.unit ? QStringLiteral(" ") : bit.text);
+        }
+      }
     }
-    addText(r, "delText", text);
     return del;
+  }
+
+  // A new paragraph whose mark is deleted, with the properties `pPr` (else those of `fallback`).
+  pugi::xml_node deletedMarkParagraph(pugi::xml_node like, pugi::xml_node pPr,
+                                      pugi::xml_node fallback) {
+    pugi::xml_node p = element(like, "p");
+    pugi::xml_node own = copyProps(p, pPr, like);
+    if (!own) {
+      own = copyProps(p, fallback, like);
+    }
+    if (!own) {
+      own = p.append_child(nameLike(like, "pPr").c_str());
+    }
+    own.append_child(nameLike(like, "rPr").c_str()).append_move(revision(like, "del"));
+    return p;
   }
 
   bool needsRebuild(int pieceIndex) const {
@@ -245,7 +306,7 @@ private:
       }
       const auto found = m_pieceOf.find(c.internal_object());
       if (found == m_pieceOf.end()) {
-        Item item{Item::Node, c, {}, {}};
+        Item item{Item::Node, c, {}, nullptr, {}};
         if (isPicture(c)) {
           item.inserted = false;
         }
@@ -263,11 +324,11 @@ private:
       for (bool before : {true, false}) {
         for (const InlineDeletion &d : dels) {
           if ((d.at == p.s) == before) {
-            out.push_back({Item::Deletion, {}, d.text, std::nullopt});
+            out.push_back({Item::Deletion, {}, {}, &d, std::nullopt});
           }
         }
         if (before) {
-          out.push_back({Item::Node, c, {}, flagged(p.s)});
+          out.push_back({Item::Node, c, {}, nullptr, flagged(p.s)});
         }
       }
     }
@@ -297,12 +358,12 @@ private:
     for (auto it = cuts.begin(); it != cuts.end(); ++it) {
       for (const InlineDeletion &d : dels) {
         if (d.at == *it) {
-          out.push_back({Item::Deletion, {}, d.text, std::nullopt});
+          out.push_back({Item::Deletion, {}, {}, &d, std::nullopt});
         }
       }
       const auto next = std::next(it);
       if (next != cuts.end()) {
-        out.push_back({Item::Text, {}, text.mid(*it - p.s, *next - *it), flagged(*it)});
+        out.push_back({Item::Text, {}, text.mid(*it - p.s, *next - *it), nullptr, flagged(*it)});
       }
     }
   }
@@ -341,7 +402,7 @@ private:
     for (Item &item : list) {
       if (item.kind == Item::Deletion) {
         current = {};
-        place(parent, run, deletedRun(run, rPr, item.text));
+        placeDeletion(parent, run, rPr, *item.deletion);
         continue;
       }
       if (!current || *item.inserted != currentInserted) {
@@ -375,6 +436,123 @@ private:
   void place(pugi::xml_node parent, pugi::xml_node ref, pugi::xml_node made) {
     parent.insert_move_before(made, ref);
     m_made.insert(made.internal_object());
+    touch(parent);
+  }
+
+  void touch(pugi::xml_node n) {
+    const pugi::xml_node doc = n.root();
+    if (std::find(m_touched.begin(), m_touched.end(), doc) == m_touched.end()) {
+      m_touched.push_back(doc);
+    }
+  }
+
+  // The deleted runs of one inline deletion; when it spans paragraphs, the runs of its first and
+  // last paragraph with the cut between them.
+  void placeDeletion(pugi::xml_node parent, pugi::xml_node ref, pugi::xml_node rPr,
+                     const InlineDeletion &d) {
+    PlacedDeletion placed{{}, &d, {}};
+    const auto put = [&](pugi::xml_node n) {
+      place(parent, ref, n);
+      placed.nodes.push_back(n);
+    };
+    if (!d.paras.front().runs.empty()) {
+      put(deletedRuns(ref, rPr, d.paras.front().runs));
+    }
+    if (d.paras.size() > 1) {
+      // An empty run marks the cut until it is made.
+      placed.cut = element(ref, "r");
+      m_cutMarks.push_back(placed.cut);
+      put(placed.cut);
+      if (!d.paras.back().runs.empty()) {
+        put(deletedRuns(ref, rPr, d.paras.back().runs));
+      }
+    }
+    m_deletions.push_back(std::move(placed));
+  }
+
+  // A deletion at the very edge of a link, field or content control that the removed text was not
+  // in goes just outside it.
+  void leaveWrappers(PlacedDeletion &d) {
+    if (d.deletion->nested || d.nodes.empty()) {
+      return;
+    }
+    for (;;) {
+      pugi::xml_node parent = d.nodes.front().parent();
+      if (!isWrapper(parent)) {
+        return;
+      }
+      pugi::xml_node outer = localName(parent) == "sdtContent" ? parent.parent() : parent;
+      const auto elementBeside = [](pugi::xml_node n, bool next) {
+        for (n = next ? n.next_sibling() : n.previous_sibling(); n;
+             n = next ? n.next_sibling() : n.previous_sibling()) {
+          if (n.type() == pugi::node_element && !isProps(n)) {
+            return n;
+          }
+        }
+        return pugi::xml_node();
+      };
+      if (!elementBeside(d.nodes.back(), true)) {
+        pugi::xml_node after = outer;
+        for (pugi::xml_node n : d.nodes) {
+          after = outer.parent().insert_move_after(n, after);
+        }
+      } else if (!elementBeside(d.nodes.front(), false)) {
+        for (pugi::xml_node n : d.nodes) {
+          outer.parent().insert_move_before(n, outer);
+        }
+      } else {
+        return;
+      }
+    }
+  }
+
+  // Cuts the paragraph before `d.cut`: the part before becomes a paragraph of its own with the
+  // original's properties and a deleted mark, the removed paragraphs between follow it whole.
+  void cutParagraph(const PlacedDeletion &d) {
+    pugi::xml_node p = d.cut.parent();
+    const std::vector<RemovedParagraph> &paras = d.deletion->paras;
+    if (!isNs(p, W, "p")) {
+      // Inside a link or control the paragraph cannot be cut: the paragraphs between are
+      // written inline.
+      for (size_t i = 1; i + 1 < paras.size(); ++i) {
+        if (!paras[i].runs.empty()) {
+          place(d.cut.parent(), d.cut, deletedRuns(d.cut, {}, paras[i].runs));
+        }
+      }
+      return;
+    }
+    pugi::xml_node ownProps = kid(p, "pPr");
+    pugi::xml_node first = deletedMarkParagraph(p, paras.front().pPr, ownProps);
+    for (pugi::xml_node c = p.first_child(); c && c != d.cut;) {
+      pugi::xml_node next = c.next_sibling();
+      if (c != ownProps) {
+        first.append_move(c);
+      }
+      c = next;
+    }
+    p.parent().insert_move_before(first, p);
+    touch(p);
+    for (size_t i = 1; i + 1 < paras.size(); ++i) {
+      pugi::xml_node middle = deletedMarkParagraph(p, paras[i].pPr, ownProps);
+      if (!paras[i].runs.empty()) {
+        middle.append_move(deletedRuns(p, {}, paras[i].runs));
+      }
+      p.parent().insert_move_before(middle, p);
+    }
+  }
+
+  void finishDeletions() {
+    for (PlacedDeletion &d : m_deletions) {
+      leaveWrappers(d);
+    }
+    for (const PlacedDeletion &d : m_deletions) {
+      if (d.cut) {
+        cutParagraph(d);
+      }
+    }
+    for (pugi::xml_node mark : m_cutMarks) {
+      mark.parent().remove_child(mark);
+    }
   }
 
   void joinInsertions() {
@@ -406,31 +584,25 @@ private:
                 : pPr.append_child(nameLike(p, "rPr").c_str());
     }
     rPr.prepend_move(revision(p, "ins"));
+    touch(p);
   }
 
   void addDeletedParagraphs(const DeletedParagraphs &g, pugi::xml_node before) {
     pugi::xml_node anchor = g.para >= 0 ? m_plan.paras[static_cast<size_t>(g.para)] : m_fallback;
     pugi::xml_node parent = anchor.parent();
-    for (const QString &text : g.texts) {
-      pugi::xml_node p = element(anchor, "p");
-      pugi::xml_node pPr;
-      if (pugi::xml_node own = kid(anchor, "pPr"); own && g.para >= 0) {
-        pPr = p.append_copy(own);
-        for (const char *drop : {"sectPr", "rPr", "pPrChange"}) {
-          while (pugi::xml_node c = kid(pPr, drop)) {
-            pPr.remove_child(c);
-          }
-        }
-      } else {
-        pPr = p.append_child(nameLike(anchor, "pPr").c_str());
+    // Without the original's own properties, those of the paragraph beside them.
+    const pugi::xml_node fallback = g.para >= 0 ? kid(anchor, "pPr") : pugi::xml_node();
+    for (const RemovedParagraph &removed : g.paras) {
+      pugi::xml_node p = deletedMarkParagraph(anchor, removed.pPr, fallback);
+      if (!removed.runs.empty()) {
+        p.append_move(deletedRuns(anchor, g.rPr, removed.runs));
       }
-      pPr.append_child(nameLike(anchor, "rPr").c_str()).append_move(revision(anchor, "del"));
-      p.append_move(deletedRun(anchor, g.rPr, text));
       if (before) {
         parent.insert_move_before(p, before);
       } else {
         parent.append_move(p);
       }
+      touch(parent);
     }
   }
 
@@ -445,6 +617,9 @@ private:
   std::unordered_map<const void *, int> m_pieceOf; // element → piece
   std::vector<pugi::xml_node> m_insertions;        // made while rebuilding, in order
   std::unordered_set<const void *> m_made;
+  std::vector<pugi::xml_node> m_touched;
+  std::vector<PlacedDeletion> m_deletions;
+  std::vector<pugi::xml_node> m_cutMarks; // empty runs that only mark a cut, removed at the end
 };
 
 } // namespace
@@ -453,10 +628,11 @@ QString revisionDate(const QDateTime &when) {
   return when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
 }
 
-void markRevisions(const DocumentModel &a, const DocumentModel &b,
-                   const std::vector<MarkPiece> &pieces, const std::vector<Hunk> &hunks,
-                   const QString &date, pugi::xml_node body) {
-  Marker(b, pieces, planRevisions(a, b, pieces, hunks), date, body).run();
+std::vector<pugi::xml_node> markRevisions(const DocumentModel &a, const DocumentModel &b,
+                                          const std::vector<MarkPiece> &pieces,
+                                          const std::vector<Hunk> &hunks, const QString &date,
+                                          pugi::xml_node body) {
+  return Marker(b, pieces, planRevisions(a, b, pieces, hunks), date, body).run();
 }
 
 } // namespace tessaro

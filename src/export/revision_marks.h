@@ -24,8 +24,10 @@ QString revisionDate(const QDateTime &when);
 // model with tokens; `b`: the new version's model with tokens, whose text the pieces' offsets
 // refer to; `pieces`: in document order; `hunks`: text hunks between `a` and `b`. `body` is the
 // main document's body, which takes removed text when the new version has no text element at all.
-void markRevisions(const DocumentModel &a, const DocumentModel &b,
-                   const std::vector<MarkPiece> &pieces, const std::vector<Hunk> &hunks,
-                   const QString &date, pugi::xml_node body);
+// Returns the parts' documents that received revisions.
+std::vector<pugi::xml_node> markRevisions(const DocumentModel &a, const DocumentModel &b,
+                                          const std::vector<MarkPiece> &pieces,
+                                          const std::vector<Hunk> &hunks, const QString &date,
+                                          pugi::xml_node body);
 
 } // namespace tessaro

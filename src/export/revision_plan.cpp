@@ -1,7 +1,9 @@
 #include "export/revision_plan.h"
 
 #include "core/tokenizer.h"
+#include "export/model_paragraphs.h"
 #include "export/real_text.h"
+#include "word/docx_model.h"
 #include "word/xml_access.h"
 
 #include <algorithm>
@@ -31,10 +33,97 @@ struct Anchor {
   int at = 0;
 };
 
+// The original's text as its Word parts hold it: which element every character comes from and
+// which paragraph holds it. Empty for an original that is not a Word document.
+class OriginalText {
+public:
+  explicit OriginalText(const DocumentModel &a) {
+    int cursor = 0;
+    eachPara(a, [&](const ParagraphBlock &para) {
+      pugi::xml_node p;
+      int end = para.label ? para.le + 1 : cursor;
+      for (const Piece &piece : para.pieces) {
+        if (piece.el) {
+          if (!p) {
+            p = paragraphOf(piece.el);
+          }
+          if (piece.e > piece.s) {
+            m_pieces.push_back({piece.el, piece.s, piece.e});
+          }
+        }
+        end = std::max(end, piece.e);
+      }
+      m_paraEnds.push_back(end);
+      m_paraProps.push_back(kid(p, "pPr"));
+      cursor = end + 1;
+    });
+  }
+
+  // The element the character at `i` comes from, if any.
+  const MarkPiece *pieceAt(int i) const {
+    const auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), i,
+                                     [](int off, const MarkPiece &p) { return off < p.s; });
+    if (it == m_pieces.begin() || std::prev(it)->e <= i) {
+      return nullptr;
+    }
+    return &*std::prev(it);
+  }
+  // The properties of the paragraph that holds offset `i` (its line feed included).
+  pugi::xml_node paraPropsAt(int i) const {
+    const auto it = std::lower_bound(m_paraEnds.begin(), m_paraEnds.end(), i);
+    return it == m_paraEnds.end() ? pugi::xml_node()
+                                  : m_paraProps[static_cast<size_t>(it - m_paraEnds.begin())];
+  }
+
+private:
+  std::vector<MarkPiece> m_pieces;        // in text order
+  std::vector<int> m_paraEnds;            // offset of each paragraph's line feed
+  std::vector<pugi::xml_node> m_paraProps; // each paragraph's w:pPr, when known
+};
+
+// Whether a text element stands inside a link, a field or a content control of its paragraph.
+bool nestedInParagraph(pugi::xml_node el) {
+  for (pugi::xml_node up = el.parent(); up && !isNs(up, W, "p"); up = up.parent()) {
+    const std::string_view name = localName(up);
+    if (name == "hyperlink" || name == "sdtContent" || name == "fldSimple" || name == "smartTag") {
+      return true;
+    }
+  }
+  return false;
+}
+
+QString flat(const std::vector<RemovedParagraph> &paras) {
+  QString out;
+  for (const RemovedParagraph &p : paras) {
+    if (&p != &paras.front()) {
+      out += QLatin1Char('\n');
+    }
+    for (const RemovedRun &r : p.runs) {
+      for (const RemovedBit &b : r.bits) {
+        out += b.unit ? QStringLiteral(" ") : b.text;
+      }
+    }
+  }
+  return out;
+}
+
+void addText(RemovedParagraph &p, const QString &text, bool atStart) {
+  if (p.runs.empty()) {
+    p.runs.emplace_back();
+  }
+  RemovedRun &r = atStart ? p.runs.front() : p.runs.back();
+  if (atStart) {
+    r.bits.insert(r.bits.begin(), RemovedBit{text, {}});
+  } else {
+    r.bits.push_back({text, {}});
+  }
+}
+
 class Planner {
 public:
   Planner(const DocumentModel &a, const DocumentModel &b, const std::vector<MarkPiece> &pieces)
-      : m_a(a), m_b(b), m_pieces(pieces), m_realA(realChars(a)), m_realB(realChars(b)) {}
+      : m_a(a), m_b(b), m_pieces(pieces), m_realA(realChars(a)), m_realB(realChars(b)),
+        m_original(a) {}
 
   RevisionPlan plan(const std::vector<Hunk> &hunks) {
     flagInsertions(hunks);
@@ -167,6 +256,53 @@ private:
     return std::nullopt;
   }
 
+  // The original's characters from x up to y as its parts hold them, cut into paragraphs at its
+  // line feeds; `nested` tells whether they stood inside a link, field or content control.
+  // `whole` tells whether they begin where their first paragraph's text begins.
+  std::vector<RemovedParagraph> removedContent(int x, int y, bool &nested, bool &whole) const {
+    x = std::max(x, 0);
+    y = std::min(y, static_cast<int>(m_a.text.size()));
+    whole = true;
+    for (int i = x - 1; i >= 0 && m_a.text.at(i) != QLatin1Char('\n') && whole; --i) {
+      whole = !m_realA[static_cast<size_t>(i)];
+    }
+    std::vector<RemovedParagraph> out(1);
+    out.back().pPr = m_original.paraPropsAt(x);
+    nested = false;
+    bool first = true;
+    for (int i = x; i < y; ++i) {
+      if (!m_realA[static_cast<size_t>(i)]) {
+        continue;
+      }
+      const QChar c = m_a.text.at(i);
+      if (c == QLatin1Char('\n')) {
+        out.emplace_back().pPr = m_original.paraPropsAt(i + 1);
+        continue;
+      }
+      const MarkPiece *piece = m_original.pieceAt(i);
+      if (piece && first) {
+        nested = nestedInParagraph(piece->el);
+        first = false;
+      }
+      const pugi::xml_node rPr = piece ? kid(piece->el.parent(), "rPr") : pugi::xml_node();
+      RemovedParagraph &p = out.back();
+      if (p.runs.empty() || p.runs.back().rPr != rPr) {
+        p.runs.push_back({rPr, {}});
+      }
+      std::vector<RemovedBit> &bits = p.runs.back().bits;
+      if (piece && !isTextElement(piece->el)) {
+        if (i == piece->s) {
+          bits.push_back({{}, piece->el});
+        }
+      } else if (!bits.empty() && !bits.back().unit) {
+        bits.back().text += c;
+      } else {
+        bits.push_back({QString(c), {}});
+      }
+    }
+    return out;
+  }
+
   void removal(const Hunk &h) {
     const bool after = !(h.b1 > h.b0 || h.b0 == 0);
     const int at = after ? eB(h.b0 - 1) : sB(h.b0);
@@ -174,36 +310,39 @@ private:
     const bool leading = h.b0 == 0 && h.b1 == 0 && h.a1 < m_a.tk.n;
     const int y = leading ? sA(h.a1) : eA(h.a1 - 1);
 
-    QString removed;
+    bool nested = false, fromParagraphStart = false;
+    std::vector<RemovedParagraph> paras = removedContent(x, y, nested, fromParagraphStart);
     if (!after && at > 0 && !isSpace(m_b.text.at(at - 1)) && x > 0 && isSpace(m_a.text.at(x - 1))) {
-      removed += QLatin1Char(' ');
+      addText(paras.front(), QStringLiteral(" "), true);
     }
-    removed += oldText(m_a.text, m_realA, x, y);
-    QStringList segments = removed.split(QLatin1Char('\n'));
 
     const std::optional<Anchor> where = anchor(at, after);
     if (!where) {
       // Nothing of the new version can hold the text: it still goes into the file, as deleted
       // paragraphs, so that rejecting every change gives the original back.
-      addGroup(-1, after, segments, {});
+      addGroup(-1, after, paras, {});
       return;
     }
-    QStringList whole;
-    QString inlineText;
-    if (segments.size() > 1 && after && blankAfter(*where)) {
-      inlineText = segments.takeFirst();
-      whole = segments;
-    } else if (segments.size() > 1 && !after && blankBefore(*where)) {
-      inlineText = segments.takeLast();
-      whole = segments;
-    } else {
-      inlineText = segments.join(QLatin1Char(' '));
+    std::vector<RemovedParagraph> whole;
+    if (paras.size() > 1 && after && fromParagraphStart && paras.back().blank() &&
+        blankAfter(*where)) {
+      // Whole paragraphs up to their marks (a list item after its label): they follow the
+      // anchor's paragraph as they were.
+      whole.assign(paras.begin(), paras.end() - 1);
+      paras.assign(1, RemovedParagraph{});
+    } else if (paras.size() > 1 && after && blankAfter(*where)) {
+      whole.assign(paras.begin() + 1, paras.end());
+      paras.resize(1);
+    } else if (paras.size() > 1 && !after && blankBefore(*where)) {
+      whole.assign(paras.begin(), paras.end() - 1);
+      paras.erase(paras.begin(), paras.end() - 1);
     }
     const int para = m_plan.piecePara[static_cast<size_t>(where->piece)];
-    if (!blank(inlineText)) {
+    if (paras.size() > 1 || !paras.front().blank()) {
       const int follow = where->at == at && h.b1 > h.b0 ? eB(h.b1 - 1) : where->at;
-      keepApart(inlineText, x, y, where->at, follow);
-      m_plan.deletions[static_cast<size_t>(where->piece)].push_back({where->at, inlineText});
+      keepApart(paras, x, y, where->at, follow);
+      m_plan.deletions[static_cast<size_t>(where->piece)].push_back(
+          {where->at, std::move(paras), nested});
       m_plan.paraHasDeletion[static_cast<size_t>(para)] = 1;
     }
     addGroup(para, after, whole,
@@ -215,17 +354,21 @@ private:
   // may be another word than the one the removal followed, so words would otherwise run together
   // when the removal is rejected. `pos` is where the text goes, `follow` where the new version's
   // text that comes after it begins.
-  void keepApart(QString &text, int x, int y, int pos, int follow) const {
+  void keepApart(std::vector<RemovedParagraph> &paras, int x, int y, int pos, int follow) const {
+    const QString text = flat(paras);
     const std::optional<QChar> beforeA = realChar(m_a.text, m_realA, x - 1, -1);
     const std::optional<QChar> afterA = realChar(m_a.text, m_realA, y, 1);
     const std::optional<QChar> beforeB = realChar(m_b.text, m_realB, pos - 1, -1);
     const std::optional<QChar> afterB = realChar(m_b.text, m_realB, follow, 1);
+    if (text.isEmpty()) {
+      return;
+    }
     if (!isSpace(text.front()) && beforeB && !isSpace(*beforeB) &&
         (!beforeA || isSpace(*beforeA))) {
-      text.prepend(QLatin1Char(' '));
+      addText(paras.front(), QStringLiteral(" "), true);
     }
     if (!isSpace(text.back()) && afterB && !isSpace(*afterB) && (!afterA || isSpace(*afterA))) {
-      text.append(QLatin1Char(' '));
+      addText(paras.back(), QStringLiteral(" "), false);
     }
   }
 
@@ -240,16 +383,13 @@ private:
     return std::nullopt;
   }
 
-  void addGroup(int para, bool after, const QStringList &segments, pugi::xml_node rPr) {
-    DeletedParagraphs group{para, after, {}, rPr};
-    for (const QString &s : segments) {
-      const QString trimmed = s.trimmed();
-      if (!trimmed.isEmpty()) {
-        group.texts << trimmed;
-      }
+  void addGroup(int para, bool after, std::vector<RemovedParagraph> paras, pugi::xml_node rPr) {
+    if (para < 0) {
+      // Without a place of their own, only paragraphs with text are worth writing.
+      std::erase_if(paras, [](const RemovedParagraph &p) { return p.blank(); });
     }
-    if (!group.texts.isEmpty()) {
-      m_plan.groups.push_back(std::move(group));
+    if (!paras.empty()) {
+      m_plan.groups.push_back({para, after, std::move(paras), rPr});
     }
   }
 
@@ -258,6 +398,7 @@ private:
   const std::vector<MarkPiece> &m_pieces;
   const std::vector<char> m_realA;
   const std::vector<char> m_realB;
+  const OriginalText m_original;
   RevisionPlan m_plan;
 };
 
@@ -268,27 +409,15 @@ bool isTextElement(pugi::xml_node el) {
   return name == "t" || name == "delText";
 }
 
-QString oldText(const QString &text, const std::vector<char> &real, int x, int y) {
-  QString out;
-  x = std::max(x, 0);
-  y = std::min(y, static_cast<int>(text.size()));
-  bool inSpace = false;
-  for (int i = x; i < y; ++i) {
-    if (!real[static_cast<size_t>(i)]) {
-      continue;
-    }
-    const QChar c = text.at(i);
-    if (c != QLatin1Char('\n') && isSpace(c)) {
-      if (!inSpace) {
-        out += QLatin1Char(' ');
+bool RemovedParagraph::blank() const {
+  for (const RemovedRun &r : runs) {
+    for (const RemovedBit &b : r.bits) {
+      if (b.unit || !tessaro::blank(b.text)) {
+        return false;
       }
-      inSpace = true;
-      continue;
     }
-    inSpace = false;
-    out += c;
   }
-  return out;
+  return true;
 }
 
 RevisionPlan planRevisions(const DocumentModel &a, const DocumentModel &b,

@@ -6,7 +6,6 @@
 #include "core/records.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <pugixml.hpp>
 
@@ -27,17 +26,39 @@ struct TextElement {
   int para = 0;
 };
 
-struct InlineDeletion {
-  int at = 0; // offset in the new version's text
-  QString text;
+// Removed text as the original held it, to be written as deleted runs: text, and the original's
+// own single units (w:tab, w:br, w:sym, w:noBreakHyphen…) copied as they were.
+struct RemovedBit {
+  QString text;       // when `unit` is empty
+  pugi::xml_node unit; // an element of the original, copied
+};
+struct RemovedRun {
+  pugi::xml_node rPr; // the original run's properties, copied; empty: the anchor's run's
+  std::vector<RemovedBit> bits;
+};
+// One paragraph of the original, or the part of it that was removed.
+struct RemovedParagraph {
+  pugi::xml_node pPr; // the original paragraph's properties, copied; empty: none known
+  std::vector<RemovedRun> runs;
+  bool blank() const;
 };
 
-// Removed lines written as whole paragraphs beside a paragraph of the new version.
+// Removed text at an offset of one piece. One paragraph: it stays inline. Several: the
+// paragraph of the new version is cut there, the first ends the part before the cut with a
+// deleted paragraph mark, the ones between stand as deleted paragraphs, the last begins the part
+// after the cut.
+struct InlineDeletion {
+  int at = 0; // offset in the new version's text
+  std::vector<RemovedParagraph> paras;
+  bool nested = false; // it stood inside a link, field or content control of the original
+};
+
+// Removed paragraphs written whole beside a paragraph of the new version.
 struct DeletedParagraphs {
   int para = -1; // -1: the new version has no text element at all; they go into the body
   bool after = false;
-  QStringList texts;
-  pugi::xml_node rPr; // of the run holding the anchor, copied onto the deleted runs
+  std::vector<RemovedParagraph> paras;
+  pugi::xml_node rPr; // of the run holding the anchor, for runs whose own are not known
 };
 
 struct RevisionPlan {
@@ -54,10 +75,6 @@ struct RevisionPlan {
 };
 
 bool isTextElement(pugi::xml_node el);
-
-// `oldText`: the characters of `text` flagged in `real` from x up to y, every run of white space
-// other than a line break made one space.
-QString oldText(const QString &text, const std::vector<char> &real, int x, int y);
 
 // `a` and `b` carry their tokens; `hunks` are text hunks between them.
 RevisionPlan planRevisions(const DocumentModel &a, const DocumentModel &b,

@@ -14,7 +14,8 @@ bool endsWithPr(std::string_view name) {
 }
 
 // Removes the marks of formatting changes and of table cell changes, with their content.
-void dropChangeMarks(pugi::xml_node root, NodeBin &bin) {
+bool dropChangeMarks(pugi::xml_node root, NodeBin &bin) {
+  bool any = false;
   const auto groups = groupsNamed(
       root,
       {"rPrChange", "pPrChange", "sectPrChange", "tblPrChange", "tblPrExChange", "tblGridChange",
@@ -23,20 +24,24 @@ void dropChangeMarks(pugi::xml_node root, NodeBin &bin) {
       W);
   for (const auto &group : groups) {
     for (pugi::xml_node e : group) {
+      any = true;
       if (bin.inTree(e)) {
         bin.drop(e);
       }
     }
   }
   bin.empty();
+  return any;
 }
 
 // Insertions, deletions and moves: the view's content kept as plain content, the rest removed.
 // Returns the paragraphs whose paragraph mark went away.
-std::vector<pugi::xml_node> applyContentMarks(pugi::xml_node root, bool accept, NodeBin &bin) {
+std::vector<pugi::xml_node> applyContentMarks(pugi::xml_node root, bool accept, NodeBin &bin,
+                                              bool &any) {
   std::vector<pugi::xml_node> joined;
   const auto groups = groupsNamed(root, {"ins", "del", "moveFrom", "moveTo"}, W);
   for (size_t g = 0; g < groups.size(); ++g) {
+    any = any || !groups[g].empty();
     const bool removal = g == 1 || g == 2; // del, moveFrom
     const bool gone = accept == removal;
     for (pugi::xml_node e : groups[g]) {
@@ -102,20 +107,21 @@ void joinWithNext(pugi::xml_node p, NodeBin &bin) {
 
 } // namespace
 
-void resolveRevisions(pugi::xml_document &part, const QString &mode) {
+bool resolveRevisions(pugi::xml_document &part, const QString &mode) {
   const bool accept = mode != u"reject";
   // The whole part, not only its first element: a damaged part may hold several.
   pugi::xml_node root = part;
   NodeBin bin(root);
-  dropChangeMarks(root, bin);
+  bool any = dropChangeMarks(root, bin);
   // The bin keeps what it holds until the end: the joined paragraphs are checked against it.
-  const std::vector<pugi::xml_node> joined = applyContentMarks(root, accept, bin);
+  const std::vector<pugi::xml_node> joined = applyContentMarks(root, accept, bin, any);
   if (!accept) {
     showDeletedText(root);
   }
   for (pugi::xml_node p : joined) {
     joinWithNext(p, bin);
   }
+  return any;
 }
 
 } // namespace tessaro

@@ -9,7 +9,8 @@ namespace tessaro {
 
 // Accepts (any mode but "reject") or rejects every insertion, deletion and move of the part and
 // drops its formatting-change and table-cell marks, keeping the current formatting. Paragraphs
-// whose mark goes away join the paragraph after them.
-void resolveRevisions(pugi::xml_document &part, const QString &mode);
+// whose mark goes away join the paragraph after them. Returns whether the part had any such mark,
+// that is whether it changed.
+bool resolveRevisions(pugi::xml_document &part, const QString &mode);
 
 } // namespace tessaro

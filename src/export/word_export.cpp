@@ -1,6 +1,7 @@
 #include "export/word_export.h"
 
 #include "core/compare.h"
+#include "core/run.h"
 #include "core/strings.h"
 #include "core/tokenizer.h"
 #include "export/export_check.h"
@@ -16,10 +17,8 @@
 #include "word/docx_model.h"
 #include "word/docx_package.h"
 
-#include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -53,6 +52,7 @@ pugi::xml_node bodyOf(pugi::xml_document &doc) {
 struct RewrittenPart {
   QString path;
   XmlDoc doc;
+  bool changed = false; // by its own revisions resolved or by ours
 };
 
 // How the differences to write are found: those on screen, or a comparison in which list labels
@@ -89,30 +89,40 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
   // needed here and go with the reader's copy.
   WordPackage pkg = *loadDocx(bytes);
   pkg.media = {};
-  std::vector<RewrittenPart> parts{{QStringLiteral("word/document.xml"), pkg.doc}};
-  for (std::optional<PackagePart> *part : {&pkg.header, &pkg.footer}) {
-    if (!*part) {
-      continue;
+  // Every part whose text the model reads can receive revisions: the main document, every
+  // section's headers and footers, the notes.
+  std::vector<RewrittenPart> parts{{pkg.docPath, pkg.doc}};
+  std::vector<PackagePart *> others;
+  for (std::optional<PackagePart> *part : {&pkg.header, &pkg.footer, &pkg.footnotes, &pkg.endnotes}) {
+    if (*part) {
+      others.push_back(&**part);
     }
-    // One part chosen twice would be written twice from two trees: it is read once.
+  }
+  for (std::vector<PackagePart> *list : {&pkg.otherHeaders, &pkg.otherFooters}) {
+    for (PackagePart &part : *list) {
+      others.push_back(&part);
+    }
+  }
+  for (PackagePart *part : others) {
+    // One part read twice would be written twice from two trees: the first is kept.
     const bool taken = std::any_of(parts.begin(), parts.end(),
-                                   [&](const RewrittenPart &p) { return p.path == (*part)->path; });
+                                   [&](const RewrittenPart &p) { return p.path == part->path; });
     if (taken) {
-      part->reset();
-    } else {
-      parts.push_back({(*part)->path, (*part)->doc});
+      part->doc.reset();
+    } else if (part->doc) {
+      parts.push_back({part->path, part->doc});
     }
   }
   const QString mode = revised.mode.value_or(QStringLiteral("accept"));
-  for (const RewrittenPart &part : parts) {
+  for (RewrittenPart &part : parts) {
     // Only the element the model reads is written back.
     const pugi::xml_node root =
-        part.path == u"word/document.xml" ? bodyOf(*part.doc) : part.doc->document_element();
+        part.doc == pkg.doc ? bodyOf(*part.doc) : part.doc->document_element();
     if (root) {
       keepOnlyRootOf(root);
     }
     makeXmlSafe(*part.doc);
-    resolveRevisions(*part.doc, mode);
+    part.changed = resolveRevisions(*part.doc, mode) || part.changed;
   }
 
   DocumentModel b = buildDocxModel(pkg, QStringLiteral("accept"));
@@ -128,7 +138,12 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
       }
     }
   });
-  markRevisions(original.model, b, pieces, marked, revisionDate(when), bodyOf(*pkg.doc));
+  for (pugi::xml_node doc :
+       markRevisions(original.model, b, pieces, marked, revisionDate(when), bodyOf(*pkg.doc))) {
+    for (RewrittenPart &part : parts) {
+      part.changed = part.changed || pugi::xml_node(*part.doc) == doc;
+    }
+  }
   accepted = realTokens(b);
 
   const PackageFixes fixes = macroFree(zip);
@@ -138,8 +153,10 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
   std::vector<PackedText> packed;
   packed.reserve(parts.size() + fixes.rewritten.size());
   for (const QString &name : names(zip)) {
-    const auto part = std::find_if(parts.begin(), parts.end(),
-                                   [&](const RewrittenPart &p) { return p.path == name; });
+    // A part left alone is copied as it was.
+    const auto part = std::find_if(parts.begin(), parts.end(), [&](const RewrittenPart &p) {
+      return p.changed && p.path == name;
+    });
     if (part != parts.end()) {
       entries.push_back(
           {name, std::nullopt, packed.emplace_back(packText(serialise(*part->doc))).entry});
@@ -185,12 +202,8 @@ QByteArray wordWithRevisions(const Side &original, const Side &revised,
                              const std::vector<Hunk> &hunks, const QDateTime &when) {
   QByteArray bytes;
   if (revised.kind == u"docx") {
-    QFile f(revised.file.path);
-    if (!f.open(QIODevice::ReadOnly)) {
-      throw std::runtime_error("cannot read the new version again: " +
-                               f.errorString().toStdString());
-    }
-    bytes = f.readAll();
+    // Read again as any input: an ordinary file within the limits, or a refusal naming it.
+    bytes = readFileBytes(revised.file);
   }
   return wordWithRevisions(original, revised, bytes, hunks, when);
 }
@@ -216,14 +229,6 @@ QString wordDownloadName(const QString &fileName) {
   QString name = fileName;
   name.remove(EXT);
   return tx(QStringLiteral("{name} - tracked changes.docx"), {{QStringLiteral("name"), name}});
-}
-
-void saveDownload(const QString &path, const QByteArray &bytes) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-    throw std::runtime_error("cannot write " + path.toStdString() + ": " +
-                             f.errorString().toStdString());
-  }
 }
 
 } // namespace tessaro

@@ -31,8 +31,4 @@ QString wordNote(const Side &revised);
 // "{name} - con revisioni.docx" for the new version's file name.
 QString wordDownloadName(const QString &fileName);
 
-// Writes `bytes` to `path` through a temporary file in the same folder, renamed into place once
-// complete: a failure leaves no partial file and an existing file as it was. Throws on failure.
-void saveDownload(const QString &path, const QByteArray &bytes);
-
 } // namespace tessaro

@@ -5,8 +5,8 @@
 
 namespace tessaro {
 
-std::optional<int> trackCurrent(const std::vector<int> &view, const std::map<int, HunkBox> &leftBoxes,
-                                double readingY, double visible, int current) {
+std::optional<int> nearestChange(const std::vector<int> &view,
+                                 const std::map<int, HunkBox> &leftBoxes, double readingY) {
   std::optional<int> best;
   double bestDistance = 0;
   for (size_t n = 0; n < view.size(); ++n) {
@@ -20,10 +20,28 @@ std::optional<int> trackCurrent(const std::vector<int> &view, const std::map<int
       bestDistance = distance;
     }
   }
-  if (best && *best != current && bestDistance < visible / 2) {
+  return best;
+}
+
+std::optional<int> trackCurrent(const std::vector<int> &view, const std::map<int, HunkBox> &leftBoxes,
+                                double readingY, double visible, int current) {
+  const auto best = nearestChange(view, leftBoxes, readingY);
+  if (best && *best != current &&
+      std::abs(leftBoxes.at(view[static_cast<size_t>(*best)]).y0 - readingY) < visible / 2) {
     return best;
   }
   return std::nullopt;
+}
+
+int currentAfterFilter(const std::vector<int> &oldView, int current, const std::vector<int> &newView,
+                       const std::map<int, HunkBox> &leftBoxes, double readingY) {
+  if (current >= 0 && static_cast<size_t>(current) < oldView.size()) {
+    const auto same = std::find(newView.begin(), newView.end(), oldView[static_cast<size_t>(current)]);
+    if (same != newView.end()) {
+      return static_cast<int>(same - newView.begin());
+    }
+  }
+  return nearestChange(newView, leftBoxes, readingY).value_or(-1);
 }
 
 int wrapIndex(int n, int count) { return ((n % count) + count) % count; }

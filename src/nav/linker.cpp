@@ -31,6 +31,9 @@ Linker::Linker(ViewState &state, std::array<QAbstractScrollArea *, 2> panes, Rib
     pane->viewport()->installEventFilter(this);
     pane->installEventFilter(this);
     connect(pane->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, i] { scrolled(i); });
+    // The scroll bar's own drags, clicks and steps are the user's as well.
+    connect(pane->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this, i] { userMoved(i); });
     auto *anim = new QVariantAnimation(this);
     anim->setDuration(GLIDE_MS);
     anim->setEasingCurve(QEasingCurve::OutCubic);
@@ -55,7 +58,7 @@ Linker::Linker(ViewState &state, std::array<QAbstractScrollArea *, 2> panes, Rib
       }
     });
   }
-  connect(&m_state, &ViewState::filterChanged, this, [this] { rebuildView(); });
+  connect(&m_state, &ViewState::filterChanged, this, &Linker::filterChanged);
   connect(&m_state, &ViewState::hoveredChanged, this, [this](int h) {
     const int partner = partnerOf(h);
     for (auto &ruler : m_rulers) {
@@ -72,10 +75,15 @@ Linker::Linker(ViewState &state, std::array<QAbstractScrollArea *, 2> panes, Rib
 
 void Linker::measure(const ComparisonResult &result, const std::array<PanePlacement, 2> &panes,
                      const TokenTop &tokenTop) {
+  const bool newLayout = m_result == nullptr;
   m_result = &result;
   m_placements = panes;
   m_geometry = tessaro::measure(result, panes, tokenTop);
   rebuildView();
+  m_following = false;
+  if (newLayout) {
+    placeFirstCurrent();
+  }
   updateRulers();
   drawSoon();
 }
@@ -90,6 +98,37 @@ void Linker::clear() {
     }
   }
   drawSoon();
+}
+
+void Linker::placeFirstCurrent() {
+  // A comparison opens at its first change; one drawn again where the user was reading (another
+  // revision view) at the change nearest the reading line.
+  const bool atTop = m_panes[0]->verticalScrollBar()->value() == 0 &&
+                     m_panes[1]->verticalScrollBar()->value() == 0;
+  if (m_view.empty()) {
+    m_state.setCurrent(-1);
+  } else if (atTop) {
+    m_state.setCurrent(0);
+  } else {
+    m_state.setCurrent(nearestChange(m_view, m_geometry.boxes[0], readingLine(0)).value_or(0));
+  }
+}
+
+void Linker::filterChanged() {
+  if (m_result == nullptr) {
+    rebuildView();
+    return;
+  }
+  const std::vector<int> before = m_view;
+  m_view = listedHunks(m_result->hunks, m_state.filter());
+  m_state.setCurrent(currentAfterFilter(before, m_state.current(), m_view, m_geometry.boxes[0],
+                                        readingLine(0)));
+}
+
+void Linker::userMoved(int side) {
+  m_driver = side;
+  m_following = true;
+  m_jumped = false; // the user took over from the jump's glide
 }
 
 void Linker::rebuildView() {
@@ -120,6 +159,11 @@ const Hunk *Linker::hunk(int id) const {
 int Linker::partnerOf(int h) const {
   const Hunk *found = h >= 0 ? hunk(h) : nullptr;
   return found && found->partner ? *found->partner : -1;
+}
+
+int Linker::currentHunk() const {
+  const int n = m_state.current();
+  return n >= 0 && static_cast<size_t>(n) < m_view.size() ? m_view[static_cast<size_t>(n)] : -1;
 }
 
 void Linker::updateRulers() {
@@ -178,7 +222,7 @@ void Linker::drawSoon() {
 }
 
 void Linker::track() {
-  if (m_result == nullptr || (m_jumped && m_sinceJump.elapsed() < NAV_LOCK_MS)) {
+  if (m_result == nullptr || !m_following || (m_jumped && m_sinceJump.elapsed() < NAV_LOCK_MS)) {
     return;
   }
   if (const auto n = trackCurrent(m_view, m_geometry.boxes[0], readingLine(0), visible(0),
@@ -215,6 +259,7 @@ void Linker::goTo(int n) {
   }
   m_jumped = true;
   m_sinceJump.start();
+  m_following = false;
   const GoToPlan plan = goToPlan(*h, m_geometry, {visible(0), visible(1)}, m_state.sync());
   m_driver = plan.both ? -1 : 0;
   if (plan.left) {
@@ -263,6 +308,7 @@ void Linker::markClicked(int side, const QPointF &pos) {
   }
   if (const auto n = viewPosition(m_view, m_result->hunks, h)) {
     m_state.setCurrent(*n);
+    m_following = false;
   }
 }
 
@@ -277,7 +323,7 @@ bool Linker::eventFilter(QObject *watched, QEvent *event) {
     for (int i = 0; i < 2; ++i) {
       QAbstractScrollArea *pane = m_panes[static_cast<size_t>(i)];
       if (watched == pane || watched == pane->viewport()) {
-        m_driver = i;
+        userMoved(i);
         m_glides[static_cast<size_t>(i)]->stop();
       }
     }

@@ -37,6 +37,8 @@ public:
   bool measured() const { return m_result != nullptr; }
   // A jump is still gliding in either pane.
   bool gliding() const;
+  // A scroll is still to be followed by the current change.
+  bool trackPending() const { return m_trackQueued; }
 
   void goTo(int n);
   // The next (d = 1) or previous (d = -1) change, wrapping; the last when none is current and
@@ -45,6 +47,11 @@ public:
   // -1: neither pane drives until the user touches one.
   void setDriver(int side) { m_driver = side; }
   int driver() const { return m_driver; }
+  // The user moved pane `side` (a page button): it leads, and the reading line picks the current
+  // change again.
+  void userMoved(int side);
+  // Glides pane `side` to the scroll offset `target`.
+  void glide(int side, double target);
 
   // The change under the pointer at content point `pos` of pane `side` (within 7 px above or
   // below a mark when none is right under it), or -1.
@@ -52,6 +59,10 @@ public:
   // A click on a mark makes its change current without moving the panes.
   void markClicked(int side, const QPointF &pos);
   void hover(int h);
+  // The other half of move `h`, or -1.
+  int partnerOf(int h) const;
+  // The hunk id of the current change, or -1.
+  int currentHunk() const;
 
 signals:
   // The marks of these hunks pulse for a moment after a jump to them.
@@ -69,11 +80,11 @@ private:
   void rebuildView();
   void updateRulers();
   void updateViewports();
-  void glide(int side, double target);
+  void filterChanged();
+  void placeFirstCurrent();
   const Hunk *hunk(int id) const;
   double readingLine(int side) const;
   double visible(int side) const;
-  int partnerOf(int h) const;
 
   ViewState &m_state;
   std::array<QAbstractScrollArea *, 2> m_panes;
@@ -85,6 +96,9 @@ private:
   std::vector<int> m_view;
   int m_driver = -1;
   bool m_trackQueued = false;
+  // The user scrolled since the current change was last placed: only then does the reading line
+  // choose it, so that zooming, resizing and the panel leave it where it is.
+  bool m_following = false;
   QElapsedTimer m_sinceJump;
   bool m_jumped = false;
   std::array<QVariantAnimation *, 2> m_glides{};

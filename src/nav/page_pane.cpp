@@ -17,11 +17,19 @@ namespace {
 // Visible pages are drawn before the ones above and below the view.
 constexpr int PRIORITY_VISIBLE = 1;
 constexpr int PRIORITY_NEAR = 0;
+constexpr int PULSE_MS = 1100;
+constexpr double PULSE_RING = 14;
+constexpr double CURRENT_GAP = 2; // between a mark and the outline of the current change
+
+bool ofPair(int h, const std::array<int, 2> &pair) {
+  return h >= 0 && (h == pair[0] || h == pair[1]);
+}
 
 } // namespace
 
 PagePane::PagePane(PageImages &images, QWidget *parent)
-    : QAbstractScrollArea(parent), m_images(images), m_style(PageStyle::screen(false)) {
+    : QAbstractScrollArea(parent), m_images(images), m_style(PageStyle::screen(false)),
+      m_pulse(new QVariantAnimation(this)) {
   setFrameShape(QFrame::NoFrame);
   setObjectName(QStringLiteral("scroller"));
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -30,6 +38,17 @@ PagePane::PagePane(PageImages &images, QWidget *parent)
   // Every paint covers what it is asked to, so a scroll moves the pixels on screen and only the
   // strip that comes into view is painted.
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  m_pulse->setDuration(PULSE_MS);
+  m_pulse->setStartValue(0.0);
+  m_pulse->setEndValue(1.0);
+  m_pulse->setEasingCurve(QEasingCurve::OutCubic);
+  connect(m_pulse, &QVariantAnimation::valueChanged, this, [this] {
+    viewport()->update(marksRegion(m_pulsed[0], m_pulsed[1], PULSE_RING + 2));
+  });
+  connect(m_pulse, &QVariantAnimation::finished, this, [this] {
+    viewport()->update(marksRegion(m_pulsed[0], m_pulsed[1], PULSE_RING + 2));
+    m_pulsed = {-1, -1};
+  });
   m_repaint.setSingleShot(true);
   m_repaint.setInterval(PDF_REPAINT_DELAY_MS);
   connect(&m_repaint, &QTimer::timeout, this, &PagePane::settle);
@@ -80,6 +99,85 @@ void PagePane::setMarkState(const MarkState &state) {
   m_marks = state;
   m_tiles.clear();
   viewport()->update();
+}
+
+void PagePane::setCurrentChange(int h, int partner) {
+  if (m_current == std::array<int, 2>{h, partner}) {
+    return;
+  }
+  const double margin = CURRENT_GAP + 2;
+  QRegion dirty = marksRegion(m_current[0], m_current[1], margin);
+  m_current = {h, partner};
+  viewport()->update(dirty + marksRegion(h, partner, margin));
+}
+
+void PagePane::pulse(int h, int partner) {
+  m_pulse->stop();
+  m_pulsed = {h, partner};
+  m_pulse->start();
+}
+
+bool PagePane::pulsing() const { return m_pulse->state() == QAbstractAnimation::Running; }
+
+QRegion PagePane::marksRegion(int h, int partner, double margin) const {
+  QRegion region;
+  if (!m_side || h < 0) {
+    return region;
+  }
+  const QPointF origin = viewRect().topLeft();
+  const double z = m_column.zoom;
+  const size_t count = std::min(m_side->pages.size(), m_column.pages.size());
+  for (size_t i = 0; i < count; ++i) {
+    for (const MarkBox &m : m_side->pages[i].marks) {
+      if (m.live && ofPair(m.h, {h, partner})) {
+        const QRectF r(m_column.pages[i].topLeft() + m.rect.topLeft() * z - origin, m.rect.size() * z);
+        region += r.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+      }
+    }
+  }
+  return region;
+}
+
+void PagePane::paintEmphasis(QPainter &p, const QRectF &exposed, int first, int last) {
+  const bool pulse = pulsing() && m_pulsed[0] >= 0;
+  if (m_current[0] < 0 && !pulse) {
+    return;
+  }
+  const QColor focus = tok(Token::Focus);
+  const double z = m_column.zoom;
+  const double t = pulse ? m_pulse->currentValue().toDouble() : 1;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::NoBrush);
+  p.translate(-viewRect().topLeft());
+  for (int i = first; i < last; ++i) {
+    const QRectF &page = m_column.pages[static_cast<size_t>(i)];
+    for (const MarkBox &m : m_side->pages[static_cast<size_t>(i)].marks) {
+      if (!m.live) {
+        continue;
+      }
+      const QRectF r(page.topLeft() + m.rect.topLeft() * z, m.rect.size() * z);
+      if (!r.adjusted(-PULSE_RING - 2, -PULSE_RING - 2, PULSE_RING + 2, PULSE_RING + 2)
+               .intersects(exposed)) {
+        continue;
+      }
+      if (ofPair(m.h, m_current)) {
+        QColor c = focus;
+        c.setAlphaF(0.85F);
+        p.setPen(QPen(c, 1.5));
+        const QRectF ring = r.adjusted(-CURRENT_GAP, -CURRENT_GAP, CURRENT_GAP, CURRENT_GAP);
+        p.drawRoundedRect(ring, 4, 4);
+      }
+      if (pulse && ofPair(m.h, m_pulsed)) {
+        const double grow = CURRENT_GAP + PULSE_RING * t;
+        QColor c = focus;
+        c.setAlphaF(static_cast<float>(0.6 * (1 - t)));
+        p.setPen(QPen(c, 3));
+        p.drawRoundedRect(r.adjusted(-grow, -grow, grow, grow), 4 + grow / 2, 4 + grow / 2);
+      }
+    }
+  }
+  p.restore();
 }
 
 int PagePane::scrollY() const { return verticalScrollBar()->value(); }
@@ -215,6 +313,7 @@ void PagePane::paintEvent(QPaintEvent *event) {
               QRectF((exposed.topLeft() - r.topLeft()) / z, exposed.size() / z), pdfImage(i));
     p.restore();
   }
+  paintEmphasis(p, exposed, first, last);
   if (!m_firstShown && pagesInViewComplete(exposed.contains(view))) {
     m_firstShown = true;
     QMetaObject::invokeMethod(this, &PagePane::firstPagesPainted, Qt::QueuedConnection);

@@ -9,6 +9,9 @@
 
 #include <QAbstractScrollArea>
 #include <QTimer>
+#include <QVariantAnimation>
+
+#include <array>
 
 #include <memory>
 #include <set>
@@ -35,6 +38,12 @@ public:
   const PageColumn &column() const { return m_column; }
   // The width the pages fit into.
   int innerWidth() const;
+
+  // The current change (and the other half of a move) outlined in the focus colour over the pages.
+  void setCurrentChange(int h, int partner);
+  // A ring of the focus colour grows around the marks of change `h` (and `partner`) and fades.
+  void pulse(int h, int partner);
+  bool pulsing() const;
 
   void setPageStyle(const PageStyle &style);
   void setMarkState(const MarkState &state);
@@ -84,6 +93,10 @@ private:
   const PageTiles::Tile &tileOf(int index);
   const QImage *pdfImage(int index) const;
   bool pagesInViewComplete(bool wholeViewPainted) const;
+  // Outlines of the current change and the pulse ring, over the pages meeting `exposed`.
+  void paintEmphasis(QPainter &p, const QRectF &exposed, int first, int last);
+  // The view rectangles of the marks of `h` and `partner`, grown by `margin`, in view pixels.
+  QRegion marksRegion(int h, int partner, double margin) const;
 
   PageImages &m_images;
   int m_listener = 0;
@@ -98,6 +111,9 @@ private:
   QTimer m_prefetch;
   bool m_firstShown = false;
   std::set<int> m_failed; // pages the helper could not draw
+  std::array<int, 2> m_current{-1, -1};
+  std::array<int, 2> m_pulsed{-1, -1};
+  QVariantAnimation *m_pulse;
 };
 
 } // namespace tessaro

@@ -1,5 +1,6 @@
 #include "nav/pane_linking.h"
 
+#include "nav/page_pager.h"
 #include "nav/page_pane.h"
 #include "nav/render_controller.h"
 #include "nav/view_state.h"
@@ -60,10 +61,20 @@ PaneLinking::PaneLinking(ViewState &state, std::array<PagePane *, 2> panes,
     measureSoon();
   });
   connect(&renderer, &RenderController::geometryChanged, this, &PaneLinking::measureSoon);
+  connect(&state, &ViewState::currentChanged, this, &PaneLinking::showCurrent);
+  connect(m_linker.get(), &Linker::pulsed, this, [this](int h, int partner) {
+    for (PagePane *pane : m_panes) {
+      pane->pulse(h, partner);
+    }
+  });
   connect(&state, &ViewState::hoveredChanged, this, [this](int h) {
+    // Both halves of a move light together.
+    const int partner = m_linker->partnerOf(h);
     for (PagePane *pane : m_panes) {
       MarkState marks = pane->markState();
       marks.lit = h;
+      marks.hovered = h;
+      marks.partner = partner;
       pane->setMarkState(marks);
     }
   });
@@ -79,7 +90,32 @@ PaneLinking::~PaneLinking() {
 
 void PaneLinking::step(int d) { m_linker->step(d); }
 
-bool PaneLinking::busy() const { return m_measureQueued || m_linker->gliding(); }
+void PaneLinking::showCurrent() {
+  const int h = m_linker->measured() ? m_linker->currentHunk() : -1;
+  for (PagePane *pane : m_panes) {
+    pane->setCurrentChange(h, m_linker->partnerOf(h));
+  }
+  m_ribbons->update();
+}
+
+void PaneLinking::stepPage(int side, int d) {
+  const PagePane *pane = m_panes[static_cast<size_t>(side)];
+  std::vector<double> tops;
+  for (const QRectF &page : pane->column().pages) {
+    tops.push_back(page.top());
+  }
+  const double target =
+      pageStepTarget(tops, currentPage(tops, pane->scrollY(), pane->viewport()->height()), d);
+  if (target < 0) {
+    return;
+  }
+  m_linker->userMoved(side);
+  m_linker->glide(side, target); // always animated
+}
+
+bool PaneLinking::busy() const {
+  return m_measureQueued || m_linker->gliding() || m_linker->trackPending();
+}
 
 void PaneLinking::measureSoon() {
   // A pass applies its layout, its zoom and its scroll in one go: measure once, after all three.
@@ -112,6 +148,7 @@ void PaneLinking::measureNow() {
   QElapsedTimer clock;
   clock.start();
   m_linker->measure(m_layout->result, placements, tokenTop);
+  showCurrent();
   qCDebug(logLinking) << "measured" << m_layout->result.hunks.size() << "changes on"
                       << placements[0].pageTop.size() << "and" << placements[1].pageTop.size()
                       << "pages in" << clock.elapsed() << "ms";
@@ -127,7 +164,8 @@ std::vector<Band> PaneLinking::bands(double height) const {
     off[i] = view->mapTo(view->window(), QPoint(0, 0)).y() -
              m_ribbons->mapTo(m_ribbons->window(), QPoint(0, 0)).y() - m_panes[i]->scrollY();
   }
-  return ribbonBands(m_layout->result.hunks, m_linker->geometry(), off, height, m_state.hovered());
+  return ribbonBands(m_layout->result.hunks, m_linker->geometry(), off, height, m_state.hovered(),
+                     m_linker->currentHunk());
 }
 
 void PaneLinking::placeRuler(int side) {
@@ -144,9 +182,10 @@ QPointF PaneLinking::contentPoint(int side, const QPoint &viewportPos) const {
          QPointF(pane->horizontalScrollBar()->value(), pane->verticalScrollBar()->value());
 }
 
-void PaneLinking::pointerMoved(int side, const QPoint &viewportPos) {
+void PaneLinking::pointerMoved(int side, const QPoint &viewportPos, const QPoint &global) {
   const int h = m_linker->changeAt(side, contentPoint(side, viewportPos));
   m_linker->hover(h);
+  emit pointerOverChange(h, global);
   m_panes[static_cast<size_t>(side)]->viewport()->setCursor(h >= 0 ? Qt::PointingHandCursor
                                                                    : Qt::ArrowCursor);
 }
@@ -161,11 +200,14 @@ bool PaneLinking::eventFilter(QObject *watched, QEvent *event) {
       continue;
     }
     switch (event->type()) {
-    case QEvent::MouseMove:
-      pointerMoved(i, static_cast<QMouseEvent *>(event)->position().toPoint());
+    case QEvent::MouseMove: {
+      const auto *move = static_cast<QMouseEvent *>(event);
+      pointerMoved(i, move->position().toPoint(), move->globalPosition().toPoint());
       break;
+    }
     case QEvent::Leave:
       m_linker->hover(-1);
+      emit pointerOverChange(-1, {});
       break;
     case QEvent::MouseButtonPress: {
       const auto *press = static_cast<QMouseEvent *>(event);

@@ -7,6 +7,7 @@
 #include "nav/linker.h"
 
 #include <QObject>
+#include <QPoint>
 
 #include <array>
 #include <memory>
@@ -42,14 +43,24 @@ public:
   // A jump is still gliding, or a measurement is waiting.
   bool busy() const;
 
+  // The pages of pane `side` glide by `d` pages (-1 or +1); that pane leads, the other follows.
+  void stepPage(int side, int d);
+
+signals:
+  // The pointer over the pages is over change `h` (-1 none) at `global`: its tooltip is shown,
+  // moved with the pointer while `h` stays the same, or hidden.
+  void pointerOverChange(int h, QPoint global);
+
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void measureSoon();
+  // The current change emphasised on the pages and across the gutter.
+  void showCurrent();
   std::vector<Band> bands(double height) const;
   void placeRuler(int side);
-  void pointerMoved(int side, const QPoint &viewportPos);
+  void pointerMoved(int side, const QPoint &viewportPos, const QPoint &global);
   QPointF contentPoint(int side, const QPoint &viewportPos) const;
 
   ViewState &m_state;

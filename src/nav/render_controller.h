@@ -54,8 +54,8 @@ public:
   void windowResized();
 
   std::shared_ptr<const RenderLayout> layout() const { return m_layout; }
-  // A pass is being drawn, or its first pages are not on screen yet.
-  bool isBusy() const { return !m_complete || m_waitingPanes > 0; }
+  // A pass is being drawn, its first pages are not on screen yet, or a resize waits to be fitted.
+  bool isBusy() const { return !m_complete || m_waitingPanes > 0 || m_resize.isActive(); }
 
 signals:
   // A new layout is in the panes (before its zoom is applied).

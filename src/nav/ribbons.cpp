@@ -33,7 +33,8 @@ bool offSurface(const Band &b, double height) {
 } // namespace
 
 std::vector<Band> ribbonBands(const std::vector<Hunk> &hunks, const Geometry &geometry,
-                              const std::array<double, 2> &off, double height, int hovered) {
+                              const std::array<double, 2> &off, double height, int hovered,
+                              int current) {
   std::vector<Band> bands;
   const auto &left = geometry.boxes[0];
   const auto &right = geometry.boxes[1];
@@ -48,6 +49,7 @@ std::vector<Band> ribbonBands(const std::vector<Hunk> &hunks, const Geometry &ge
     }
     Band band{h.id, bandClass(h), a->second.y0 + off[0], 0, b->second.y0 + off[1], 0,
               hovered == h.id};
+    band.current = current == h.id;
     band.a1 = std::max(a->second.y1 + off[0], band.a0 + MIN_END);
     band.b1 = std::max(b->second.y1 + off[1], band.b0 + MIN_END);
     if (!offSurface(band, height)) {
@@ -69,7 +71,8 @@ std::vector<Band> ribbonBands(const std::vector<Hunk> &hunks, const Geometry &ge
                     a->second.y1 + off[0],
                     b->second.y0 + off[1],
                     b->second.y1 + off[1],
-                    hovered == h.id || hovered == *h.partner};
+                    hovered == h.id || hovered == *h.partner,
+                    current == h.id || current == *h.partner};
     if (!offSurface(band, height)) {
       bands.push_back(band);
     }
@@ -129,6 +132,9 @@ void paintRibbons(QPainter &painter, const std::vector<Band> &bands, double widt
         painter.drawPath(path);
       }
       pen.setWidthF(1.5);
+    }
+    if (band.current) {
+      pen = QPen(alpha(colors.focus, 0.85), 1.5);
     }
     painter.setBrush(brush);
     painter.setPen(pen);

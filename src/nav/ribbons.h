@@ -22,13 +22,16 @@ struct Band {
   double a0 = 0, a1 = 0; // left end, gutter coordinates
   double b0 = 0, b1 = 0; // right end
   bool lit = false;
+  bool current = false; // the current change: outlined in the focus colour
 };
 
 // The bands to draw: every hunk with a box on both sides, moves (from their removal half to where
 // the text went) last; a content height y of pane i is at y + off[i] in the gutter. Bands wholly
-// above or below the gutter's `height` are left out.
+// above or below the gutter's `height` are left out. `hovered` lights a band, `current` marks the
+// current change's.
 std::vector<Band> ribbonBands(const std::vector<Hunk> &hunks, const Geometry &geometry,
-                              const std::array<double, 2> &off, double height, int hovered);
+                              const std::array<double, 2> &off, double height, int hovered,
+                              int current = -1);
 
 // The closed band: leaves and meets both edges horizontally.
 QPainterPath bandPath(const Band &band, double width);

@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -53,14 +52,6 @@ QByteArray comparisonPdf(const PrintSource &source, PrintLayout layout,
   return embedPdfPages(request);
 }
 
-void writePdfFile(const QString &path, const QByteArray &bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    throw std::runtime_error("the PDF could not be written to " + path.toStdString() + ": " +
-                             file.errorString().toStdString());
-  }
-}
-
 void printComparison(QPrinter &printer, const PrintSource &source, PrintLayout layout,
                      const PrintProgress &progress) {
   const PrintJob job = planPrint(source, layout);
@@ -69,10 +60,7 @@ void printComparison(QPrinter &printer, const PrintSource &source, PrintLayout l
   hooks.progress = progress;
   hooks.pdfImage = [](const PdfContent &pdf, int page, double resolution) {
     // At the printer's resolution, but never past what the helper draws in one image.
-    const PdfPage &size = pdf.pages.at(static_cast<size_t>(page));
-    const double pixelsAtOne = size.w * size.h * PX * PX;
-    const double most = std::sqrt(static_cast<double>(limits::PDF_MAX_DRAW_PIXELS) / pixelsAtOne);
-    return drawPageImage(pdf, page, std::min(resolution, most * 0.99));
+    return drawPageImage(pdf, page, drawableResolution(pdf, page, resolution));
   };
   paintComparison(printer, job, source, hooks);
 }

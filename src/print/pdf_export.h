@@ -20,10 +20,6 @@ using PrintProgress = std::function<void(int done, int total)>;
 QByteArray comparisonPdf(const PrintSource &source, PrintLayout layout,
                          const PrintProgress &progress = {});
 
-// Writes `bytes` beside `path` and renames the file into place once it is complete, so a failure
-// never leaves a partial file under the chosen name. Throws on failure.
-void writePdfFile(const QString &path, const QByteArray &bytes);
-
 // Prints to a paper printer through the system's queue. Throws on failure.
 void printComparison(QPrinter &printer, const PrintSource &source, PrintLayout layout,
                      const PrintProgress &progress = {});

@@ -1,6 +1,7 @@
 // The desktop application: `tessaro [ORIGINALE NUOVO]` opens the window, with the two files in the
 // drop zones when given; `tessaro --snapshot OUT.png [ORIGINALE NUOVO] [--theme light|dark]` writes
 // a picture of the window and exits.
+#include "core/output_file.h"
 #include "core/run.h"
 #include "core/run_log.h"
 #include "core/strings.h"
@@ -13,8 +14,6 @@
 #include "ui/theme.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 
 #include <atomic>
@@ -159,20 +158,6 @@ void startupHandler(QtMsgType type, const QMessageLogContext &context, const QSt
   logHandler(type, context, message);
 }
 
-// Why a picture cannot be written at `out`, or nothing.
-std::optional<QString> snapshotFolderProblem(const QString &out) {
-  const QFileInfo folder(QFileInfo(out).absolutePath());
-  const QString name = QDir::toNativeSeparators(QFileInfo(out).path());
-  if (!folder.isDir()) {
-    return tx(QStringLiteral("The folder “{name}” doesn’t exist."), {{QStringLiteral("name"), name}});
-  }
-  if (!folder.isWritable()) {
-    return tx(QStringLiteral("I can’t write in the folder “{name}”."),
-              {{QStringLiteral("name"), name}});
-  }
-  return std::nullopt;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -193,9 +178,14 @@ int main(int argc, char **argv) {
     printError(args.mistake);
     return 2;
   }
+  // From here on, what the checks of the files say in detail goes to the log, not the terminal.
+  startDiagnosticLog(diagnosticLogPath(QStringLiteral("tessaro")), args.verbose);
   if (args.snapshot) {
-    if (const auto problem = snapshotFolderProblem(*args.snapshot)) {
-      printError(*problem);
+    // Refused before the window opens: a picture never replaces a compared file or a device.
+    try {
+      checkOutputTarget({*args.snapshot, {}, args.files});
+    } catch (const OutputRefused &e) {
+      printError(e.message());
       return 2;
     }
   }
@@ -215,7 +205,6 @@ int main(int argc, char **argv) {
   }
 
   nameApplication();
-  startDiagnosticLog(diagnosticLogPath(QStringLiteral("tessaro")), args.verbose);
   logHandler = qInstallMessageHandler(startupHandler);
   QApplication app(argc, argv);
   toolkitStarted = true;

@@ -2,6 +2,7 @@
 
 #include "core/strings.h"
 #include "nav/change_panel.h"
+#include "nav/change_tooltip.h"
 #include "nav/page_pager.h"
 #include "nav/page_pane.h"
 #include "nav/pane_linking.h"
@@ -22,7 +23,6 @@
 #include "ui/toast.h"
 
 #include <QDragEnterEvent>
-#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -118,7 +118,12 @@ void MainWindow::wireChrome() {
   connect(m_topBar->zoomValueButton(), &QAbstractButton::clicked, &renderer,
           &RenderController::fitToWidth);
   connect(m_chrome, &WorkspaceChrome::panelChanged, m_workspace, &Workspace::layOut);
-  connect(m_chrome, &WorkspaceChrome::pageStepRequested, this, &MainWindow::stepPage);
+  connect(m_chrome, &WorkspaceChrome::pageStepRequested, &linking, &PaneLinking::stepPage);
+  connect(&linking, &PaneLinking::pointerOverChange, this, &MainWindow::showTip);
+  for (int i = 0; i < 2; ++i) {
+    // Pages moving under a still pointer would leave the tooltip on another change.
+    connect(m_workspace->pane(i), &PagePane::scrolled, this, [this] { showTip(-1, {}); });
+  }
   connect(m_chrome, &WorkspaceChrome::modeChosen, this, [this](int side, const QString &mode) {
     auto &s = m_runner.sides[static_cast<size_t>(side)];
     if (s && s->mode != mode) {
@@ -140,23 +145,22 @@ void MainWindow::showPageLabels() {
   }
 }
 
-void MainWindow::stepPage(int side, int d) {
-  PagePane *pane = m_workspace->pane(side);
-  std::vector<double> tops;
-  for (const QRectF &page : pane->column().pages) {
-    tops.push_back(page.top());
-  }
-  const double target =
-      pageStepTarget(tops, currentPage(tops, pane->scrollY(), pane->viewport()->height()), d);
-  if (target < 0) {
+void MainWindow::showTip(int h, QPoint global) {
+  const auto layout = m_workspace->renderer().layout();
+  const auto &hunks = layout ? layout->result.hunks : std::vector<Hunk>{};
+  const auto hunk = std::find_if(hunks.begin(), hunks.end(), [h](const Hunk &x) { return x.id == h; });
+  if (h < 0 || hunk == hunks.end()) {
+    m_tipHunk = -1;
+    m_chrome->hideTip();
     return;
   }
-  // Always animated.
-  auto *glide = new QPropertyAnimation(pane->verticalScrollBar(), "value", pane);
-  glide->setDuration(300);
-  glide->setEasingCurve(QEasingCurve::OutCubic);
-  glide->setEndValue(static_cast<int>(std::lround(target)));
-  glide->start(QAbstractAnimation::DeleteWhenStopped);
+  const QPoint at = mapFromGlobal(global);
+  if (h == m_tipHunk) {
+    m_chrome->moveTip(at);
+    return;
+  }
+  m_tipHunk = h;
+  m_chrome->showTip(tipContent(*hunk, layout->sides[0].model, layout->sides[1].model), at);
 }
 
 MainWindow::~MainWindow() = default;

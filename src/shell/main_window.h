@@ -66,7 +66,7 @@ private:
   void newComparison();
   void goHome();
   void wireChrome();
-  void stepPage(int side, int d);
+  void showTip(int h, QPoint global);
   void showPageLabels();
 
   ComparisonRunner m_runner;
@@ -80,6 +80,7 @@ private:
   AskDialog *m_dialog;
   Toast *m_toast;
   WorkspaceChrome *m_chrome = nullptr;
+  int m_tipHunk = -1; // the change whose tooltip shows
 };
 
 } // namespace tessaro

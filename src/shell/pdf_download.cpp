@@ -1,5 +1,6 @@
 #include "shell/pdf_download.h"
 
+#include "core/output_file.h"
 #include "core/strings.h"
 #include "print/pdf_export.h"
 #include "shell/main_window.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -179,7 +181,10 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
   if (accepted) {
     try {
       if (printer.outputFormat() == QPrinter::PdfFormat) {
-        writePdfFile(printer.outputFileName(), pdf);
+        const QString path = printer.outputFileName();
+        saveOutputFile({path, QFileInfo(path).fileName(),
+                        {runner.sides[0]->file.path, runner.sides[1]->file.path}},
+                       pdf);
       } else {
         // A paper printer gets the sheets drawn at its own resolution.
         m_window.busy(true, tx(QStringLiteral("Preparing the PDF…")));
@@ -195,6 +200,8 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
         m_window.busy(false);
       }
       ok = true;
+    } catch (const OutputRefused &e) {
+      m_window.toast(e.message()); // which file, and why it could not be written
     } catch (...) {
       m_window.busy(false);
       showFailure(m_window, std::current_exception());

@@ -1,11 +1,13 @@
 #include "shell/snapshot.h"
 
+#include "core/output_file.h"
 #include "nav/pane_linking.h"
 #include "shell/main_window.h"
 #include "shell/window_state.h"
 #include "shell/workspace.h"
 #include "ui/file_intake.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -67,14 +69,31 @@ void takeSnapshot(MainWindow &window, const SnapshotRequest &request) {
       return;
     }
     poll->stop();
-    const QImage picture = window.grab().toImage();
-    const bool written = picture.save(request.out, "PNG");
-    if (!written) {
-      std::fprintf(stderr, "tessaro: cannot write %s\n", qPrintable(request.out));
-    } else if (gaveUp) {
-      std::fprintf(stderr, "tessaro: the window did not settle; wrote it as it was\n");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!window.grab().toImage().save(&buffer, "PNG")) {
+      std::fputs("tessaro: l'immagine della finestra non si può codificare in PNG\n", stderr);
+      QCoreApplication::exit(3);
+      return;
     }
-    QCoreApplication::exit(written && !gaveUp ? 0 : 3);
+    QStringList inputs;
+    if (request.files) {
+      inputs = {request.files->first, request.files->second};
+    }
+    try {
+      saveOutputFile({request.out, {}, inputs}, png);
+    } catch (const OutputRefused &e) {
+      std::fputs((e.message() + u'\n').toUtf8().constData(), stderr);
+      QCoreApplication::exit(2);
+      return;
+    }
+    if (gaveUp) {
+      std::fputs("tessaro: la finestra non si è fermata entro due minuti: l'immagine la mostra "
+                 "com'era\n",
+                 stderr);
+    }
+    QCoreApplication::exit(gaveUp ? 3 : 0);
   });
   poll->start(POLL_MS);
 }

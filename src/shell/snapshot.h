@@ -18,8 +18,9 @@ struct SnapshotRequest {
   std::optional<int> gotoChange;   // change number from 1, shown as current
 };
 
-// Shows `window`, waits until it has settled, writes the picture and quits with 0, or with 3
-// when the picture could not be written or the window never settled.
+// Shows `window`, waits until it has settled, writes the picture and quits with 0; with 2 and
+// the reason when the picture could not be written (nothing is left at `out`), with 3 when the
+// window never settled.
 void takeSnapshot(MainWindow &window, const SnapshotRequest &request);
 
 } // namespace tessaro

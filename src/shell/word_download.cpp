@@ -1,11 +1,13 @@
 #include "shell/word_download.h"
 
+#include "core/output_file.h"
 #include "core/strings.h"
 #include "export/word_export.h"
 #include "shell/main_window.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
@@ -47,18 +49,39 @@ void WordDownload::saveTo(const QString &path) {
   if (m_running || !runner.sides[0] || !runner.sides[1] || !runner.result) {
     return;
   }
+  // Refused at once when it would replace one of the compared files, a folder or a device.
+  const OutputTarget target{path, QFileInfo(path).fileName(),
+                            {runner.sides[0]->file.path, runner.sides[1]->file.path}};
+  try {
+    checkOutputTarget(target);
+  } catch (const UserError &e) {
+    m_window.toast(e.message());
+    emit finished(false);
+    return;
+  }
   m_running = true;
   m_window.busy(true, tx(QStringLiteral("Preparing the Word file…")));
   // The worker has its own copy: a later run replaces the runner's sides, not these.
   const std::array<Side, 2> sides{*runner.sides[0], *runner.sides[1]};
   const std::vector<Hunk> hunks = runner.result->hunks;
   const QDateTime when = QDateTime::currentDateTime();
-  auto failure = std::make_shared<std::exception_ptr>();
-  QThread *worker = QThread::create([sides, hunks, when, path, failure] {
+  struct Failure {
+    std::exception_ptr making;
+    QString writing;
+  };
+  auto failure = std::make_shared<Failure>();
+  QThread *worker = QThread::create([sides, hunks, when, target, failure] {
+    QByteArray docx;
     try {
-      saveDownload(path, wordWithRevisions(sides[0], sides[1], hunks, when));
+      docx = wordWithRevisions(sides[0], sides[1], hunks, when);
     } catch (...) {
-      *failure = std::current_exception();
+      failure->making = std::current_exception();
+      return;
+    }
+    try {
+      saveOutputFile(target, docx);
+    } catch (const UserError &e) {
+      failure->writing = e.message(); // which file, and why it could not be written
     }
   });
   QPointer<WordDownload> self(this);
@@ -69,11 +92,13 @@ void WordDownload::saveTo(const QString &path) {
     }
     self->m_running = false;
     self->m_window.busy(false);
-    if (*failure) {
-      failureText(*failure, FAILED); // logs it
+    if (failure->making) {
+      failureText(failure->making, FAILED); // logs it
       self->m_window.toast(tx(FAILED));
+    } else if (!failure->writing.isEmpty()) {
+      self->m_window.toast(failure->writing);
     }
-    emit self->finished(!*failure);
+    emit self->finished(!failure->making && failure->writing.isEmpty());
   });
   // Two frames for the veil to be painted before the work starts.
   QTimer::singleShot(32, worker, [worker] { worker->start(); });

@@ -31,13 +31,6 @@ Workspace::Workspace(QWidget *parent)
   };
   restyle();
   connect(&theme(), &Theme::changed, this, restyle);
-  connect(&m_state, &ViewState::hoveredChanged, this, [this](int hunk) {
-    for (PagePane *pane : m_bodies) {
-      MarkState marks = pane->markState();
-      marks.hovered = hunk;
-      pane->setMarkState(marks);
-    }
-  });
   m_gutter->setObjectName(QStringLiteral("gutter"));
   m_panel->setObjectName(QStringLiteral("panel"));
 }

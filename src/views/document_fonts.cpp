@@ -127,12 +127,70 @@ double singleLineEms(const QFont &font) {
   return ems;
 }
 
+namespace {
+
+// The metrics in ems, from the font's own tables: the post table's underline, the OS/2 table's
+// strike-through; what the font engine reports where a table is missing.
+DecorationMetrics measureDecorations(const QRawFont &font) {
+  const double px = font.pixelSize() > 0 ? font.pixelSize() : 1;
+  DecorationMetrics m;
+  m.underline = font.underlinePosition() / px;
+  m.underlineThickness = font.lineThickness() / px;
+  m.strike = font.ascent() / 3 / px;
+  m.strikeThickness = m.underlineThickness;
+  const QByteArray head = font.fontTable("head"), post = font.fontTable("post");
+  const QByteArray os2 = font.fontTable("OS/2");
+  const double upem = head.size() >= 20 ? ube16(head, 18) : 0;
+  if (upem <= 0) {
+    return m;
+  }
+  if (post.size() >= 12 && ube16(post, 10) > 0) {
+    m.underlineThickness = ube16(post, 10) / upem;
+    // The post table gives the top of the line; the middle lies half a thickness lower.
+    m.underline = -be16(post, 8) / upem + m.underlineThickness / 2;
+  }
+  if (os2.size() >= 30 && ube16(os2, 26) > 0) {
+    m.strikeThickness = ube16(os2, 26) / upem;
+    m.strike = be16(os2, 28) / upem - m.strikeThickness / 2;
+  }
+  return m;
+}
+
+} // namespace
+
+bool isRealFont(const QRawFont &font) {
+  return font.isValid() && !font.fontTable("head").isEmpty();
+}
+
+DecorationMetrics decorationMetrics(const QRawFont &font) {
+  static std::mutex mutex;
+  static std::map<std::pair<QString, QString>, DecorationMetrics> cache;
+  const std::pair key(font.familyName(), font.styleName());
+  DecorationMetrics ems;
+  {
+    const std::lock_guard lock(mutex);
+    const auto it = cache.find(key);
+    if (it != cache.end()) {
+      ems = it->second;
+    } else {
+      ems = cache.emplace(key, measureDecorations(font)).first->second;
+    }
+  }
+  const double px = font.pixelSize();
+  return {ems.underline * px, ems.underlineThickness * px, ems.strike * px,
+          ems.strikeThickness * px};
+}
+
 QFont pageFont(const QStringList &families, double px) {
   QFont f;
   f.setFamilies(families);
   f.setPointSizeF(px * 0.75); // resolved at 96 dpi by the layout device: px = pt × 4/3
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(true);
+  // Word sets text without ligatures unless a document asks for them, and a ligature's glyph
+  // would lose its letters in a PDF's text. Letter spacing of 100 % changes no width and turns
+  // off the optional ligatures; the scripts that need theirs keep them.
+  f.setLetterSpacing(QFont::PercentageSpacing, 100);
   return f;
 }
 

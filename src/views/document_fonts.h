@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 
@@ -26,5 +27,17 @@ QFont pageFont(const QStringList &families, double px);
 // descent and the horizontal header's ascent, descent and line gap (1.22 for Calibri, 1.15 for
 // Times New Roman and Arial).
 double singleLineEms(const QFont &font);
+
+// Whether a glyph run's font is a real one. When no font covers a script, Qt shapes its text in a
+// stand-in engine without a family name (asking for it crashes) and without font tables.
+bool isRealFont(const QRawFont &font);
+
+// Where a font draws its underline and strike-through, in pixels at the font's size: distances
+// below (underline) and above (strike) the baseline to the middle of the line, and thicknesses.
+struct DecorationMetrics {
+  double underline = 0, underlineThickness = 1;
+  double strike = 0, strikeThickness = 1;
+};
+DecorationMetrics decorationMetrics(const QRawFont &font);
 
 } // namespace tessaro

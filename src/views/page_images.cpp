@@ -5,6 +5,9 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tessaro {
 namespace {
 
@@ -21,6 +24,21 @@ QImage drawPageImage(const PdfContent &pdf, int page, double resolution) {
                    px.stride, QImage::Format_RGB888);
   // The screen's own format, so that painting is a plain copy.
   return rgb.convertToFormat(QImage::Format_RGB32);
+}
+
+double drawableScale(QSizeF atOne, double scale) {
+  const double pixels = atOne.width() * atOne.height();
+  if (!(pixels > 0) || !std::isfinite(pixels)) {
+    return scale;
+  }
+  // A little under the limit, so that the rounding up of each side stays within it.
+  const double most = std::sqrt(static_cast<double>(limits::PDF_MAX_DRAW_PIXELS) / pixels) * 0.99;
+  return std::min(scale, most);
+}
+
+double drawableResolution(const PdfContent &pdf, int page, double resolution) {
+  const PdfPage &size = pdf.pages.at(static_cast<size_t>(page));
+  return drawableScale(QSizeF(size.w * PX, size.h * PX), resolution);
 }
 
 PageImages::PageImages(int64_t budget) : m_budget(budget) {

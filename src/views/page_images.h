@@ -21,6 +21,12 @@ namespace tessaro {
 // per point), ready to paint. Blocks on the helper; throws as drawPdfPage does.
 QImage drawPageImage(const PdfContent &pdf, int page, double resolution);
 
+// `scale`, or less where a picture of `atOne` pixels at scale 1 would pass the pixels that one
+// drawing may have (an oversized page is drawn smaller instead of refused).
+double drawableScale(QSizeF atOne, double scale);
+// The same for page `page` of `pdf` drawn at `resolution`, as drawPageImage takes it.
+double drawableResolution(const PdfContent &pdf, int page, double resolution);
+
 class PageImages {
 public:
   explicit PageImages(int64_t budget = limits::PAGE_IMAGES_BUDGET);

@@ -74,13 +74,18 @@ void paperShadow(QPainter &p, const QRectF &paper, const PageStyle &style) {
              dark ? 0.60 : 0.22);
 }
 
+// Whether mark `m` belongs to change `h` or, for a move, to its other half.
+bool ofChange(const MarkBox &m, int h, const MarkState &state) {
+  return h >= 0 && (m.h == h || (state.partner >= 0 && m.h == state.partner));
+}
+
 // The share of the change colour behind a mark, after the fade between the states.
 double markStrength(const MarkBox &m, const PageStyle &style, const MarkState &state) {
   double target = style.strength;
   if (!style.print) {
-    if (state.lit == m.h) {
+    if (ofChange(m, state.lit, state)) {
       target = style.litStrength;
-    } else if (state.hovered >= 0 && state.hovered != m.h) {
+    } else if (state.hovered >= 0 && !ofChange(m, state.hovered, state)) {
       target = style.hoverStrength;
     }
   }
@@ -89,14 +94,14 @@ double markStrength(const MarkBox &m, const PageStyle &style, const MarkState &s
 
 // Opacity of carets and ghosts while another change is hovered.
 double hoverOpacity(const MarkBox &m, const PageStyle &style, const MarkState &state) {
-  if (style.print || state.hovered < 0 || state.hovered == m.h) {
+  if (style.print || state.hovered < 0 || ofChange(m, state.hovered, state)) {
     return 1;
   }
   return 1 - 0.65 * std::clamp(state.fade, 0.0, 1.0);
 }
 
 bool isLit(const MarkBox &m, const PageStyle &style, const MarkState &state) {
-  return !style.print && m.live && state.lit == m.h;
+  return !style.print && m.live && ofChange(m, state.lit, state);
 }
 
 void glow(QPainter &p, const QRectF &r, double blur, QColor c, double alpha) {

@@ -28,10 +28,12 @@ struct PageStyle {
 };
 
 // Which change is lit and which hovered (-1 for none), and how far their fades have gone (0..1).
+// `partner` is the other half of a lit or hovered move: it is drawn as that change.
 struct MarkState {
   int lit = -1;
   int hovered = -1;
   double fade = 1;
+  int partner = -1;
 };
 
 // Draws `page` with its top left at the painter's origin, in zoom-1 pixels (scale the painter for

@@ -3,41 +3,12 @@
 #include "core/limits.h"
 #include "core/strings.h"
 #include "views/document_fonts.h"
+#include "views/page_flow.h"
 
 #include <algorithm>
 
 namespace tessaro {
 namespace {
-
-constexpr double PAGINATE_LIMIT = 1.12;
-constexpr double SAVED_BREAKS_LIMIT = 1.5;
-// Page sizes and margins come from the file: kept within what paper can be, so that a damaged
-// page setup still gives a readable text area.
-constexpr int MIN_PAGE_TW = 1440, MAX_PAGE_TW = 31680 * 2;
-constexpr double MIN_TEXT_PX = 48;
-
-struct Geometry {
-  QSizeF page;                                     // px
-  double top, bottom, left, right, header, footer; // px
-  double width() const { return page.width() - left - right; }
-};
-
-Geometry geometry(const PageSetup &pg) {
-  Geometry g;
-  const double w = std::clamp(pg.w, MIN_PAGE_TW, MAX_PAGE_TW) / TW;
-  const double h = std::clamp(pg.h, MIN_PAGE_TW, MAX_PAGE_TW) / TW;
-  g.page = QSizeF(w, h);
-  const auto margin = [](int tw, double room) { return std::clamp(tw / TW, 0.0, room); };
-  g.left = margin(pg.left, w - MIN_TEXT_PX);
-  g.right = margin(pg.right, w - MIN_TEXT_PX - g.left);
-  g.top = margin(pg.top, h - MIN_TEXT_PX);
-  g.bottom = margin(pg.bottom, h - MIN_TEXT_PX - g.top);
-  g.header = margin(pg.header, h / 2);
-  g.footer = margin(pg.footer, h / 2);
-  return g;
-}
-
-Geometry geometry(const RenderedSide &side) { return geometry(side.model->word->page); }
 
 std::map<int, PictureChange> pictureChanges(const ComparisonResult &result, int sideIdx) {
   std::map<int, PictureChange> out;
@@ -58,7 +29,9 @@ LayoutContext context(const DocumentModel &model, const WordLayout &layout, int 
   const RunProps &defR = model.word->defR;
   ctx.pageFamilies = fontStack(defR.font.value_or(QStringLiteral("Times New Roman")));
   ctx.pagePx = defR.sz.value_or(20) / 2.0 * PX;
-  ctx.pageSize = geometry(model.word->page).page;
+  const PageGeometry g = pageGeometry(model.word->page);
+  ctx.pageSize = g.page;
+  ctx.textArea = QSizeF(g.width(), g.height());
   ctx.fieldDigits = digits;
   return ctx;
 }
@@ -68,39 +41,7 @@ std::shared_ptr<WordBox> furniture(LayoutContext &ctx, const std::vector<Block> 
   if (blocks.empty()) {
     return nullptr;
   }
-  return flowStack(ctx, shapeBlocks(ctx, blocks, 0), geometry(ctx.word->page).width());
-}
-
-std::shared_ptr<WordPageContent> bodyContent(const BodyPage &boxes, const Geometry &g) {
-  auto content = std::make_shared<WordPageContent>();
-  double y = g.top;
-  for (const auto &box : boxes) {
-    content->boxes.push_back({box, QPointF(g.left, y), true});
-    y += box->h;
-  }
-  return content;
-}
-
-// The body's blocks of a page, with their heights, before the furniture is added.
-BodyPage bodyBoxes(const PagePlan &page) {
-  BodyPage boxes;
-  if (page.word) {
-    for (const PlacedBox &b : page.word->boxes) {
-      boxes.push_back(std::const_pointer_cast<WordBox>(b.box));
-    }
-  }
-  return boxes;
-}
-
-PagePlan bodyPage(const BodyPage &boxes, const Geometry &g) {
-  PagePlan page;
-  page.word = bodyContent(boxes, g);
-  double h = 0;
-  for (const auto &b : boxes) {
-    h += b->h;
-  }
-  page.size = QSizeF(g.page.width(), std::max(g.page.height(), g.top + h + g.bottom));
-  return page;
+  return flowStack(ctx, shapeBlocks(ctx, blocks, 0), pageGeometry(ctx.word->page).width());
 }
 
 double within(double start, double end, double size, const AnchorPosition &a) {
@@ -114,7 +55,7 @@ double within(double start, double end, double size, const AnchorPosition &a) {
 }
 
 // Where a floating picture stands on the page, in px from its top left corner.
-QPointF anchorPoint(const FloatingPicture &f, const Geometry &g) {
+QPointF anchorPoint(const FloatingPicture &f, const PageGeometry &g) {
   const AnchorPosition &h = *f.anchor.h;
   const AnchorPosition &v = *f.anchor.v;
   const double pw = g.page.width(), ph = g.page.height();
@@ -144,87 +85,55 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
     return side;
   }
   const WordContent &word = *model.word;
-  const Geometry g = geometry(word.page);
+  PageGeometry g = pageGeometry(word.page);
   LayoutContext ctx = context(model, *layout, 1);
   ctx.flushAt = lastParagraph(word.foot.empty() ? word.blocks : word.foot);
 
   layout->headCursor = ctx.cursor;
   layout->head = furniture(ctx, word.head);
-  const double contentH = g.page.height() - g.top - g.bottom;
-  const std::vector<BodyPage> pages =
-      flowBody(ctx, word.blocks, g.width(), firstPages > 0 ? (firstPages + 1) * contentH : 0);
+  const std::vector<BodyBlock> blocks =
+      layoutBody(ctx, word.blocks, g.width(), firstPages > 0 ? (firstPages + 1) * g.height() : 0);
   layout->footCursor = ctx.cursor;
   layout->footBegin = ctx.fragments.size();
   layout->foot = furniture(ctx, word.foot);
   layout->nodes = std::move(ctx.fragments);
 
-  for (const BodyPage &boxes : pages) {
-    side.pages.push_back(bodyPage(boxes, g));
-    side.pages.back().number = static_cast<int>(side.pages.size());
+  // A header or footer taller than its margin pushes the body away from it.
+  if (layout->head) {
+    g.top = std::min(std::max(g.top, g.header + layout->head->h), g.page.height() / 2);
+  }
+  if (layout->foot) {
+    g.bottom = std::min(std::max(g.bottom, g.footer + layout->foot->h), g.page.height() / 2);
+  }
+  FlowedBody flowed = paginateBody(blocks, g.height(), limits::PAGINATE_MAX_PAGES);
+  layout->body = std::move(flowed.pages);
+  layout->geometry = g;
+  side.capped = flowed.capped;
+  for (const BodyPage &body : layout->body) {
+    PagePlan page;
+    double h = 0;
+    for (const BodySlice &s : body) {
+      h += s.box->h;
+    }
+    page.size = QSizeF(g.page.width(), std::max(g.page.height(), g.top + h + g.bottom));
+    page.number = static_cast<int>(side.pages.size()) + 1;
+    side.pages.push_back(std::move(page));
   }
   side.nodeStarts.reserve(layout->nodes.size());
   for (const WordFragment &f : layout->nodes) {
     side.nodeStarts.push_back(f.s);
   }
   side.pageW = g.page.width();
-  side.contentH = contentH;
-  side.paginate = model.hints == 0 || redline;
   side.word = layout;
   return side;
-}
-
-void paginateByHeight(RenderedSide &side) {
-  if (!side.model || !side.model->word) {
-    return;
-  }
-  const Geometry g = geometry(side);
-  const double limit = side.contentH * (side.paginate ? PAGINATE_LIMIT : SAVED_BREAKS_LIMIT);
-  std::vector<PagePlan> pages;
-  size_t examined = 0;
-  for (const PagePlan &page : side.pages) {
-    const BodyPage boxes = bodyBoxes(page);
-    // A long page is cut again and again: each cut leaves a page and goes on with the rest.
-    std::vector<double> top{0};
-    for (const auto &b : boxes) {
-      top.push_back(top.back() + b->h);
-    }
-    size_t start = 0;
-    while (examined < size_t{limits::PAGINATE_MAX_PAGES} && boxes.size() - start >= 2 &&
-           top.back() - top[start] > limit) {
-      ++examined;
-      size_t cut = start + 1;
-      while (cut < boxes.size() && top[cut + 1] - top[start] <= side.contentH + 1) {
-        ++cut;
-      }
-      if (cut >= boxes.size()) {
-        cut = start + 1; // none crosses: the first block stays, the others move on
-      }
-      pages.push_back(bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start),
-                                        boxes.begin() + static_cast<std::ptrdiff_t>(cut)),
-                               g));
-      start = cut;
-    }
-    if (start == 0) {
-      pages.push_back(page);
-      ++examined;
-    } else {
-      examined += examined < size_t{limits::PAGINATE_MAX_PAGES} ? 1 : 0;
-      pages.push_back(
-          bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start), boxes.end()), g));
-    }
-  }
-  side.pages = std::move(pages);
-  for (size_t i = 0; i < side.pages.size(); ++i) {
-    side.pages[i].number = static_cast<int>(i) + 1;
-  }
 }
 
 void finishDocxPages(RenderedSide &side) {
   if (!side.model || !side.model->word || !side.word) {
     return;
   }
-  const Geometry g = geometry(side);
   auto layout = std::make_shared<WordLayout>(*side.word);
+  const PageGeometry &g = layout->geometry;
   const int count = static_cast<int>(side.pages.size());
   // Page numbers wider than one digit: the header and footer again, with room for them.
   if (digits(count) > 1 && (hasFields(layout->head) || hasFields(layout->foot))) {
@@ -244,12 +153,12 @@ void finishDocxPages(RenderedSide &side) {
   side.hunkPage.clear();
   for (int i = 0; i < count; ++i) {
     PagePlan &page = side.pages[static_cast<size_t>(i)];
-    const BodyPage body = bodyBoxes(page);
-    auto content = bodyContent(body, g);
+    auto content = bodyContent(layout->body[static_cast<size_t>(i)], g);
     content->pageCount = count;
     page.marks.clear();
     std::vector<std::pair<const FloatingPicture *, bool>> floating;
-    const auto addBox = [&](const WordBox *box, QPointF at, bool live) {
+    const auto addBox = [&](const WordBox *box, QPointF at, bool live,
+                            const BodySlice *slice = nullptr) {
       for (MarkBox m : box->marks) {
         m.rect.translate(at);
         m.live = live;
@@ -259,11 +168,18 @@ void finishDocxPages(RenderedSide &side) {
         floating.emplace_back(&f, live);
       }
       if (live) {
-        layout->places[box] = {i, at};
+        if (slice) {
+          layout->places[slice->source].push_back(
+              {i, at - QPointF(0, slice->from), slice->from, slice->from + box->h});
+        } else {
+          layout->places[box] = {{i, at, 0, box->h}};
+        }
       }
     };
-    for (const PlacedBox &b : content->boxes) {
-      addBox(b.box.get(), b.at, true);
+    const BodyPage &body = layout->body[static_cast<size_t>(i)];
+    for (size_t k = 0; k < body.size(); ++k) {
+      const PlacedBox &b = content->boxes[k];
+      addBox(b.box.get(), b.at, b.live, &body[k]);
     }
     if (layout->head) {
       const QPointF at(g.left, g.header);
@@ -300,9 +216,11 @@ RenderedSide renderWordSide(const DocumentModel &original, const DocumentModel &
                             int sideIdx, const ComparisonResult &result, bool redline,
                             int firstPages) {
   RenderedSide side = renderDocx(original, revised, sideIdx, result, redline, firstPages);
-  paginateByHeight(side);
   if (firstPages > 0 && side.pages.size() > static_cast<size_t>(firstPages)) {
     side.pages.resize(static_cast<size_t>(firstPages));
+    auto layout = std::make_shared<WordLayout>(*side.word);
+    layout->body.resize(side.pages.size());
+    side.word = layout;
   }
   finishDocxPages(side);
   return side;
@@ -317,8 +235,8 @@ std::optional<CharBox> wordCharBox(const RenderedSide &side, int offset) {
     return std::nullopt;
   }
   const WordFragment &f = side.word->nodes[static_cast<size_t>(it - side.nodeStarts.begin() - 1)];
-  const auto place = side.word->places.find(f.box);
-  if (place == side.word->places.end() || !f.text || f.len <= 0) {
+  const auto placed = side.word->places.find(f.box);
+  if (placed == side.word->places.end() || !f.text || f.len <= 0) {
     return std::nullopt;
   }
   const int pos = f.pos + std::min(offset - f.s, f.len - 1);
@@ -328,8 +246,15 @@ std::optional<CharBox> wordCharBox(const RenderedSide &side, int offset) {
   }
   const int at = std::clamp(pos, line->start, line->start + line->len);
   const double x0 = line->x(at), x1 = line->x(std::min(at + 1, line->start + line->len));
-  const QRectF r(std::min(x0, x1), line->y, std::abs(x1 - x0), line->h);
-  return CharBox{place->second.page, r.translated(f.at + place->second.at)};
+  const QRectF r =
+      QRectF(std::min(x0, x1), line->y, std::abs(x1 - x0), line->h).translated(f.at);
+  // The band of the block that the character's line stands in, on whichever page it went.
+  const std::vector<WordLayout::Place> &bands = placed->second;
+  const auto band = std::find_if(bands.begin(), bands.end(), [&](const WordLayout::Place &p) {
+    return r.center().y() < p.to;
+  });
+  const WordLayout::Place &p = band == bands.end() ? bands.back() : *band;
+  return CharBox{p.page, r.translated(p.at)};
 }
 
 } // namespace tessaro

@@ -12,11 +12,27 @@ namespace tessaro {
 
 enum class Shift { None, Super, Sub };
 
+// How an underline or a strike is drawn.
+enum class Stroke { Solid, Dotted, Dashed, LongDashed, DotDash, DotDotDash, Wavy };
+
+struct LinePattern {
+  Stroke stroke = Stroke::Solid;
+  bool heavy = false;   // twice the font's line thickness
+  bool doubled = false; // two thin lines
+  bool wordsOnly = false; // not under the spaces between words
+  friend bool operator==(const LinePattern &, const LinePattern &) = default;
+};
+
+// The underline of a w:u value ("single", "double", "wave"…); none for "none" or an unknown one.
+std::optional<LinePattern> underlinePattern(const QString &val);
+
 // What a run needs beyond its paragraph's style; all defaults mean "as the paragraph".
 struct RunStyle {
   std::optional<QStringList> font; // a font stack
   std::optional<double> pt;        // size in points
-  bool bold = false, italic = false, underline = false, strike = false;
+  bool bold = false, italic = false;
+  std::optional<LinePattern> underline, strike;
+  std::optional<QColor> underlineColor;
   bool caps = false, smallCaps = false;
   std::optional<QColor> color;
   Shift shift = Shift::None; // raised or lowered at 0.68 of the paragraph's size

@@ -1,5 +1,5 @@
 // Word blocks: paragraphs stacked in containers, tables with automatic column widths and merged
-// borders, and the body cut into pages at its saved page breaks.
+// borders.
 #include "views/word_layout_p.h"
 
 #include "core/limits.h"
@@ -26,6 +26,7 @@ struct CellShape {
 
 struct TableShape {
   std::vector<std::vector<CellShape>> rows;
+  std::vector<RowProps> rowProps;
   int cols = 1;
   std::optional<std::pair<std::vector<double>, std::vector<double>>> widths; // column min, max
 };
@@ -39,6 +40,8 @@ constexpr double CELL_EXTRA = 2 * CELL_PAD_X + CELL_BORDER;
 
 std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, int depth) {
   auto shape = std::make_shared<TableShape>();
+  shape->rowProps = t.rowProps;
+  shape->rowProps.resize(t.rows.size());
   for (const std::vector<TableCell> &row : t.rows) {
     std::vector<CellShape> cells;
     int cols = 0;
@@ -197,7 +200,10 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       }
     }
     y += rowH;
+    box->cuts.bottoms.push_back(y);
   }
+  box->cuts.rows = t.rowProps;
+  box->cuts.table = true;
   box->h = y + TABLE_MARGIN + CELL_BORDER;
   return box;
 }
@@ -273,41 +279,8 @@ std::shared_ptr<WordBox> flowStack(LayoutContext &ctx,
   return box;
 }
 
-std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks, double width,
-                               double stopAt) {
-  std::vector<BodyPage> pages(1);
-  double laid = 0;
-  bool content = false; // the current page holds text or a table
-  const auto newPage = [&] {
-    pages.emplace_back();
-    content = false;
-  };
-  for (const Block &b : blocks) {
-    if (stopAt > 0 && laid > stopAt) {
-      break;
-    }
-    if (const auto *para = std::get_if<ParagraphBlock>(&b)) {
-      const std::shared_ptr<ParaShape> shape = shapeParagraph(ctx, *para, true);
-      if ((pageBreakBefore(*shape) && content) || (breaksBefore(*shape) && !pages.back().empty())) {
-        newPage();
-      }
-      const std::vector<std::shared_ptr<WordBox>> parts = flowParagraph(ctx, *shape, width);
-      for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) {
-          newPage();
-        }
-        pages.back().push_back(parts[i]);
-        content = content || parts[i]->hasText;
-        laid += parts[i]->h;
-      }
-    } else {
-      const std::shared_ptr<TableShape> shape = shapeTable(ctx, std::get<TableBlock>(b), 1);
-      pages.back().push_back(flowTable(ctx, *shape, width));
-      laid += pages.back().back()->h;
-      content = true;
-    }
-  }
-  return pages;
+std::shared_ptr<WordBox> layoutTable(LayoutContext &ctx, const TableBlock &t, double width) {
+  return flowTable(ctx, *shapeTable(ctx, t, 1), width);
 }
 
 const ParagraphBlock *lastParagraph(const std::vector<Block> &blocks) {

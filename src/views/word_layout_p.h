@@ -51,7 +51,8 @@ struct LayoutContext {
   MarkCursor cursor;
   QStringList pageFamilies;
   double pagePx = 16;  // the page's font size
-  QSizeF pageSize;     // pictures are capped to it
+  QSizeF pageSize;     // floating pictures are capped to it
+  QSizeF textArea;     // and inline ones to this
   int fieldDigits = 1; // digits reserved for page numbers
   std::vector<WordFragment> fragments;
   const ParagraphBlock *flushAt = nullptr; // the paragraph that takes the carets left at the end
@@ -83,11 +84,8 @@ flowStack(LayoutContext &ctx, const std::vector<std::shared_ptr<BlockShape>> &bl
 // Moves everything of `child` into `parent`, at `at`.
 void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at);
 
-// The body's blocks laid out at `width` and cut into pages where the file saved page breaks;
-// with `stopAt` above 0, only until the blocks laid out are that high.
-using BodyPage = std::vector<std::shared_ptr<WordBox>>;
-std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks, double width,
-                               double stopAt = 0);
+// A body table laid out at `width`.
+std::shared_ptr<WordBox> layoutTable(LayoutContext &ctx, const TableBlock &t, double width);
 
 // The paint device text is laid out for: 96 dpi, so a point is 4/3 px on every machine.
 const QPaintDevice *layoutDevice();

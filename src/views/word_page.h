@@ -4,6 +4,7 @@
 #pragma once
 
 #include "views/page_plan.h"
+#include "views/run_style.h"
 #include "word/docx_model.h"
 
 #include <QColor>
@@ -38,9 +39,17 @@ struct FontKey {
 struct GlyphSpan {
   FontKey font;
   QColor color; // invalid: the page's text colour
-  bool underline = false, strike = false;
   std::vector<quint32> glyphs;
   std::vector<QPointF> positions;
+};
+
+// An underline or strike through one run's glyphs on one line, relative to the text's origin.
+struct Decoration {
+  double x0 = 0, x1 = 0;
+  double y = 0;         // the middle of the (upper) line
+  double thickness = 1; // of one line
+  LinePattern pattern;
+  QColor color; // invalid: the page's text colour
 };
 
 struct ShapedLine {
@@ -51,6 +60,8 @@ struct ShapedLine {
   // word are spread evenly between them
   std::vector<std::pair<int, float>> edges;
   std::vector<GlyphSpan> spans;
+  std::vector<Decoration> decorations;
+  std::vector<QRectF> missing; // boxes drawn for characters that no font has a glyph for
   double x(int pos) const;
 };
 
@@ -96,6 +107,14 @@ struct FloatingPicture {
   std::optional<MarkBox> mark; // a changed picture's outline, at the picture's origin
 };
 
+// Where the page flow may end a page inside a body block, as block layout found it.
+struct BlockCuts {
+  std::vector<double> bottoms; // each line's (paragraph) or row's (table) bottom, top down
+  std::vector<RowProps> rows;  // a table's rows, in step with `bottoms`
+  bool table = false;
+  bool keepNext = false, keepLines = false, widowControl = true;
+};
+
 // One laid-out block (a paragraph part or a table), or a header or footer, at its own origin.
 struct WordBox {
   double w = 0, h = 0;
@@ -108,6 +127,7 @@ struct WordBox {
   std::vector<MarkBox> marks;
   std::vector<FloatingPicture> floating;
   std::vector<int> fragments; // indices of the side's drawn fragments that stand in this box
+  BlockCuts cuts;             // body blocks only
 };
 
 struct PlacedBox {

@@ -82,6 +82,9 @@ public:
       f.setHintingPreference(QFont::PreferNoHinting);
       it->second = QRawFont::fromFont(f);
       it->second.setPixelSize(k.px);
+      if (!isRealFont(it->second)) {
+        it->second = QRawFont();
+      }
     }
     return it->second;
   }
@@ -90,19 +93,83 @@ private:
   std::map<FontKey, QRawFont> m_fonts;
 };
 
+QPen decorationPen(const Decoration &d, const QColor &ink) {
+  QPen pen(d.color.isValid() ? d.color : ink, d.thickness, Qt::SolidLine, Qt::FlatCap);
+  const auto dashes = [&](QList<qreal> pattern) { pen.setDashPattern(pattern); };
+  switch (d.pattern.stroke) {
+  case Stroke::Solid:
+  case Stroke::Wavy:
+    break;
+  case Stroke::Dotted:
+    dashes({1, 1});
+    break;
+  case Stroke::Dashed:
+    dashes({4, 2});
+    break;
+  case Stroke::LongDashed:
+    dashes({8, 3});
+    break;
+  case Stroke::DotDash:
+    dashes({4, 2, 1, 2});
+    break;
+  case Stroke::DotDotDash:
+    dashes({4, 2, 1, 2, 1, 2});
+    break;
+  }
+  return pen;
+}
+
+void decoration(QPainter &p, const Decoration &d, const QColor &ink) {
+  p.setPen(decorationPen(d, ink));
+  const double gap = d.thickness * 1.5;
+  const std::vector<double> ys =
+      d.pattern.doubled ? std::vector<double>{d.y - gap, d.y + gap} : std::vector<double>{d.y};
+  for (const double y : ys) {
+    if (d.pattern.stroke != Stroke::Wavy) {
+      p.drawLine(QPointF(d.x0, y), QPointF(d.x1, y));
+      continue;
+    }
+    // A wave of about three line thicknesses from crest to crest.
+    const double step = std::max(1.5, d.thickness * 1.5);
+    QPainterPath wave(QPointF(d.x0, y));
+    int k = 0;
+    for (double x = d.x0 + step; x < d.x1 + step; x += step, ++k) {
+      wave.lineTo(QPointF(std::min(x, d.x1), y + (k % 2 == 0 ? -1 : 1) * step / 2));
+    }
+    p.drawPath(wave);
+  }
+}
+
 void text(QPainter &p, const WordText &t, RawFonts &fonts) {
   const QColor ink = QColor::fromRgba(PAGE_TEXT);
   for (int i = t.line0; i < t.line1; ++i) {
-    for (const GlyphSpan &span : t.text->lines[static_cast<size_t>(i)].spans) {
+    const ShapedLine &line = t.text->lines[static_cast<size_t>(i)];
+    for (const GlyphSpan &span : line.spans) {
+      const QRawFont &font = fonts.of(span.font);
+      if (!font.isValid()) {
+        continue; // a font gone since the layout: the text keeps its place, unseen
+      }
       QGlyphRun run;
-      run.setRawFont(fonts.of(span.font));
+      run.setRawFont(font);
       run.setGlyphIndexes(QList<quint32>(span.glyphs.begin(), span.glyphs.end()));
       run.setPositions(QList<QPointF>(span.positions.begin(), span.positions.end()));
-      run.setUnderline(span.underline);
-      run.setStrikeOut(span.strike);
       p.setPen(span.color.isValid() ? span.color : ink);
       p.drawGlyphRun(t.at, run);
     }
+    if (line.decorations.empty() && line.missing.empty()) {
+      continue;
+    }
+    p.save();
+    p.translate(t.at);
+    for (const Decoration &d : line.decorations) {
+      decoration(p, d, ink);
+    }
+    p.setPen(QPen(ink, 0.7));
+    p.setBrush(Qt::NoBrush);
+    for (const QRectF &box : line.missing) {
+      p.drawRect(box);
+    }
+    p.restore();
   }
 }
 

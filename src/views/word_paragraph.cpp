@@ -63,6 +63,26 @@ protected:
   }
 };
 
+// Underlines and strikes are drawn by us from the font's own metrics, so they travel in the
+// formats as properties of their own, which Qt leaves alone.
+constexpr int UNDERLINE = QTextFormat::UserProperty + 1;
+constexpr int STRIKE = QTextFormat::UserProperty + 2;
+constexpr int UNDERLINE_COLOR = QTextFormat::UserProperty + 3;
+
+int encode(const LinePattern &p) {
+  return 1 + static_cast<int>(p.stroke) + (p.heavy ? 16 : 0) + (p.doubled ? 32 : 0) +
+         (p.wordsOnly ? 64 : 0);
+}
+
+std::optional<LinePattern> decode(const QTextCharFormat &f, int property) {
+  const int v = f.intProperty(property) - 1;
+  if (v < 0) {
+    return std::nullopt;
+  }
+  return LinePattern{static_cast<Stroke>(std::min(v & 15, static_cast<int>(Stroke::Wavy))),
+                     (v & 16) != 0, (v & 32) != 0, (v & 64) != 0};
+}
+
 struct Target {
   QString text;
   QList<QTextLayout::FormatRange> formats;
@@ -77,6 +97,7 @@ const QPaintDevice *layoutDevice() {
 
 struct ParaShape {
   bool pbb = false;
+  bool keepNext = false, keepLines = false, widowControl = true;
   std::shared_ptr<QTextLayout> layout, label;
   QFont font;
   QStringList families;
@@ -240,7 +261,7 @@ private:
     }
     QTextCharFormat f;
     f.setForeground(QColor::fromRgba(OLD_COLOR.light));
-    f.setFontStrikeOut(true);
+    f.setProperty(STRIKE, encode(LinePattern{}));
     const int pos = static_cast<int>(t.text.size());
     append(t, text, f);
     m_p.marks.push_back(
@@ -275,10 +296,13 @@ QTextCharFormat charFormat(const RunStyle &st, double paraPt) {
     f.setFontItalic(true);
   }
   if (st.underline) {
-    f.setFontUnderline(true);
+    f.setProperty(UNDERLINE, encode(*st.underline));
+    if (st.underlineColor) {
+      f.setProperty(UNDERLINE_COLOR, *st.underlineColor);
+    }
   }
   if (st.strike) {
-    f.setFontStrikeOut(true);
+    f.setProperty(STRIKE, encode(*st.strike));
   }
   if (st.caps) {
     f.setFontCapitalization(QFont::AllUppercase);
@@ -394,6 +418,9 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   p->after = std::max(0, pp.after.value_or(0)) / TW;
   p->align = alignment(pp.jc);
   p->pbb = topLevel && pp.pbb.value_or(false);
+  p->keepNext = pp.keepNext.value_or(false);
+  p->keepLines = pp.keepLines.value_or(false);
+  p->widowControl = pp.widowControl.value_or(true);
 
   Shaper sh(ctx, *p);
   if (b.label) {
@@ -436,7 +463,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       if (!piece.img) {
         break;
       }
-      const QSizeF size = pictureSize(*piece.img, ctx.pageSize);
+      const QSizeF size = pictureSize(*piece.img, floats(*piece.img) ? ctx.pageSize : ctx.textArea);
       std::optional<PictureChange> change;
       if (const auto it = ctx.pictures.find(piece.vi); it != ctx.pictures.end()) {
         change = it->second;
@@ -466,8 +493,9 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       p->hasText = true;
       break;
     }
-    case PieceType::Page:
     case PieceType::Lrpb:
+      break; // where the saving program's pages ended: the flow finds its own
+    case PieceType::Page:
       if (!topLevel) {
         break;
       }
@@ -533,6 +561,102 @@ QRectF span(const QTextLine &line, int a, int b) {
   return {std::min(x0, x1), line.y(), std::abs(x1 - x0), line.height()};
 }
 
+// A glyph run's glyphs; characters without a glyph (no font covers them, or the font that does
+// lacks them) become boxes. `end` is where the run's text ends, for the width of a last box.
+void addGlyphs(ShapedLine &sl, const QGlyphRun &run, const QColor &color, double end) {
+  const QRawFont raw = run.rawFont();
+  const bool usable = isRealFont(raw);
+  const QList<quint32> glyphs = run.glyphIndexes();
+  const QList<QPointF> positions = run.positions();
+  if (glyphs.size() != positions.size()) {
+    return;
+  }
+  QList<QPointF> advances;
+  GlyphSpan span;
+  if (usable) {
+    advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    span.font = {raw.familyName(), raw.styleName(), raw.pixelSize(), raw.weight(),
+                 raw.style() != QFont::StyleNormal};
+  }
+  span.color = color;
+  const double em = usable ? raw.pixelSize() : sl.ascent;
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    if (usable && glyphs[i] != 0) {
+      span.glyphs.push_back(glyphs[i]);
+      span.positions.push_back(positions[i]);
+      continue;
+    }
+    const double next = i + 1 < positions.size() ? positions[i + 1].x() : end;
+    const double w = usable && i < advances.size() ? advances[i].x() : next - positions[i].x();
+    if (w > 0.5 && w < 4 * em) {
+      sl.missing.emplace_back(positions[i].x() + 0.1 * w, positions[i].y() - 0.7 * em, 0.8 * w,
+                              0.7 * em);
+    }
+  }
+  if (!span.glyphs.empty()) {
+    sl.spans.push_back(std::move(span));
+  }
+}
+
+// The underline and strike of the text [a, b) of `line`, drawn in format `f`, from the metrics of
+// the first font that draws it and under its glyphs' baseline. White space that ends the line is
+// not underlined, nor the spaces of a words-only underline.
+void decorate(ShapedLine &sl, const QTextLine &line, const QString &text, int a, int b,
+              const QTextCharFormat &f, const QList<QGlyphRun> &runs, const QColor &color) {
+  const std::optional<LinePattern> under = decode(f, UNDERLINE), strike = decode(f, STRIKE);
+  if (!under && !strike) {
+    return;
+  }
+  const QGlyphRun *first = nullptr;
+  for (const QGlyphRun &run : runs) {
+    if (!run.positions().isEmpty() && isRealFont(run.rawFont())) {
+      first = &run;
+      break;
+    }
+  }
+  if (first == nullptr) {
+    return;
+  }
+  const DecorationMetrics m = decorationMetrics(first->rawFont());
+  const double baseline = first->positions().front().y();
+  if (b >= line.textStart() + line.textLength()) {
+    while (b > a && text.at(b - 1).isSpace()) {
+      --b;
+    }
+  }
+  const QColor underColor = f.hasProperty(UNDERLINE_COLOR) ? f.colorProperty(UNDERLINE_COLOR) : color;
+  const auto add = [&](int p, int q) {
+    const double x0 = line.cursorToX(p), x1 = line.cursorToX(q);
+    if (std::abs(x1 - x0) < 0.01) {
+      return;
+    }
+    if (under && (!under->wordsOnly || !text.at(p).isSpace())) {
+      const double t = m.underlineThickness * (under->heavy ? 2 : 1);
+      const double y = baseline + m.underline + (under->heavy ? t / 4 : 0) +
+                       (under->doubled ? t : 0);
+      sl.decorations.push_back({std::min(x0, x1), std::max(x0, x1), y, t, *under, underColor});
+    }
+    if (strike) {
+      sl.decorations.push_back({std::min(x0, x1), std::max(x0, x1), baseline - m.strike,
+                                m.strikeThickness, *strike, color});
+    }
+  };
+  if (under && under->wordsOnly) {
+    // Words and the white space between them in turn; only words are underlined.
+    for (int p = a; p < b;) {
+      int q = p;
+      const bool space = text.at(p).isSpace();
+      while (q < b && text.at(q).isSpace() == space) {
+        ++q;
+      }
+      add(p, q);
+      p = q;
+    }
+  } else {
+    add(a, b);
+  }
+}
+
 // The laid-out lines as glyphs and character edges, free of the font objects of this thread.
 std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count) {
   auto out = std::make_shared<ShapedText>();
@@ -584,20 +708,13 @@ std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count) {
       if (coloured && f.foreground().color().alpha() == 0) {
         continue; // gaps and the room kept for page numbers
       }
-      for (const QGlyphRun &run : line.glyphRuns(cuts[c], cuts[c + 1] - cuts[c])) {
-        const QRawFont raw = run.rawFont();
-        GlyphSpan span;
-        span.font = {raw.familyName(), raw.styleName(), raw.pixelSize(), raw.weight(),
-                     raw.style() != QFont::StyleNormal};
-        span.color = coloured ? f.foreground().color() : QColor();
-        span.underline = run.underline();
-        span.strike = run.strikeOut();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        span.glyphs.assign(glyphs.begin(), glyphs.end());
-        span.positions.assign(positions.begin(), positions.end());
-        sl.spans.push_back(std::move(span));
+      const QColor color = coloured ? f.foreground().color() : QColor();
+      const QList<QGlyphRun> runs = line.glyphRuns(cuts[c], cuts[c + 1] - cuts[c]);
+      const double end = line.cursorToX(cuts[c + 1]);
+      for (const QGlyphRun &run : runs) {
+        addGlyphs(sl, run, color, end);
       }
+      decorate(sl, line, text, cuts[c], cuts[c + 1], f, runs, color);
     }
     out->lines.push_back(std::move(sl));
   }
@@ -702,6 +819,12 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     box->h = bottom + (i + 1 == partFirst.size() ? p.after : 0);
     box->texts.push_back({body, l0, l1, {}});
     box->hasText = p.hasText;
+    for (int l = l0; l < l1; ++l) {
+      box->cuts.bottoms.push_back(lines[static_cast<size_t>(l)].top + lines[static_cast<size_t>(l)].h);
+    }
+    box->cuts.keepNext = p.keepNext;
+    box->cuts.keepLines = p.keepLines;
+    box->cuts.widowControl = p.widowControl;
     parts.push_back(std::move(box));
   }
   const auto lineOf = [&](int pos) {

@@ -25,6 +25,9 @@ void overlay(ParaProps &under, const ParaProps &top) {
   put(under.ilvl, top.ilvl);
   put(under.numId, top.numId);
   put(under.pbb, top.pbb);
+  put(under.keepNext, top.keepNext);
+  put(under.keepLines, top.keepLines);
+  put(under.widowControl, top.widowControl);
 }
 
 void overlay(RunProps &under, const RunProps &top) {
@@ -36,6 +39,9 @@ void overlay(RunProps &under, const RunProps &top) {
   put(under.smallCaps, top.smallCaps);
   put(under.vanish, top.vanish);
   put(under.u, top.u);
+  put(under.uVal, top.uVal);
+  put(under.uColor, top.uColor);
+  put(under.shd, top.shd);
   put(under.sz, top.sz);
   put(under.color, top.color);
   put(under.va, top.va);

@@ -76,6 +76,9 @@ ParaProps readPPr(pugi::xml_node e, ParaProps o) {
     o.numId = qs(numId.value());
   }
   readToggle(e, "pageBreakBefore", o.pbb);
+  readToggle(e, "keepNext", o.keepNext);
+  readToggle(e, "keepLines", o.keepLines);
+  readToggle(e, "widowControl", o.widowControl);
   return o;
 }
 
@@ -93,6 +96,21 @@ RunProps readRPr(pugi::xml_node e, RunProps o) {
   if (pugi::xml_node u = kid(e, "u")) {
     const pugi::xml_attribute v = wa(u, "val");
     o.u = v && std::string_view(v.value()) != "none";
+    o.uVal = attrText(v);
+    const pugi::xml_attribute color = wa(u, "color");
+    if (color && std::string_view(color.value()) != "auto" && *color.value()) {
+      o.uColor = QLatin1Char('#') + qs(color.value());
+    } else {
+      o.uColor.reset();
+    }
+  }
+  if (pugi::xml_node shd = kid(e, "shd")) {
+    const pugi::xml_attribute fill = wa(shd, "fill");
+    if (fill && std::string_view(fill.value()) != "auto" && *fill.value()) {
+      o.shd = QLatin1Char('#') + qs(fill.value());
+    } else {
+      o.shd.reset();
+    }
   }
   if (pugi::xml_node sz = kid(e, "sz")) {
     const std::optional<double> v = measure(wa(sz, "val"), HALF_POINTS_PER_POINT);

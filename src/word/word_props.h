@@ -18,12 +18,18 @@ struct ParaProps {
   std::optional<int> ilvl;
   std::optional<QString> numId; // "0" switches numbering off
   std::optional<bool> pbb;      // page break before
+  // Kept on one page with the next paragraph; kept whole on one page; no single line of it
+  // alone at the foot or the top of a page (on unless set off).
+  std::optional<bool> keepNext, keepLines, widowControl;
   friend bool operator==(const ParaProps &, const ParaProps &) = default;
 };
 
 struct RunProps {
   std::optional<bool> b, i, strike, dstrike, caps, smallCaps, vanish;
   std::optional<bool> u;
+  std::optional<QString> uVal;      // the underline's kind as written: single, double, wave…
+  std::optional<QString> uColor;    // "#RRGGBB"
+  std::optional<QString> shd;       // the run's shading fill, "#RRGGBB"
   std::optional<int> sz;            // half-points
   std::optional<QString> color;     // "#RRGGBB"
   std::optional<QString> va;        // superscript, subscript, baseline

@@ -1,7 +1,9 @@
 // tessaro-cli as scripts use it: the real program on the bundled samples.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Failures show texts, not their UTF-16 units.
@@ -394,6 +397,92 @@ TEST(CliPages, RenderIsHandedOverWithItsOutputAndExitCode) {
             "NUOVO --out CARTELLA. Vedi tessaro-cli --help.");
 }
 
+// A render replaces the earlier one as a whole: no page of it is left beside the new ones, and a
+// folder that holds anything else is refused and left as it was.
+TEST(CliPages, RenderReplacesAnEarlierRenderWhole) {
+  Scratch dir;
+  const QString a = sample("contratto-originale.docx");
+  const QString b = sample("contratto-rivisto.docx");
+  dir.folder("out/left");
+  for (const char *stale : {"out/left/page-0001.png", "out/left/page-0037.png", "out/render.json"}) {
+    dir.write(stale, "old");
+  }
+  const Outcome o = cli({"render", a, b, "--out", dir.path("out")});
+  ASSERT_EQ(o.code, 1) << o.err.toStdString();
+  EXPECT_EQ(QDir(dir.path("out/left")).entryList(QDir::Files),
+            QStringList{QStringLiteral("page-0001.png")});
+  EXPECT_EQ(QDir(dir.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"left", "render.json", "right"}));
+  QFile index(dir.path("out/render.json"));
+  ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QJsonDocument::fromJson(index.readAll())["left"]["pages"].toArray().size(), 1);
+
+  dir.write("out/right/appunti.txt", "mine");
+  const Outcome refused = cli({"render", a, b, "--out", dir.path("out")});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_EQ(refused.err.trimmed().split(u'\n').last(),
+            QStringLiteral("Non riesco a scrivere «%1»: contiene altri file oltre alle pagine di "
+                           "un disegno precedente.")
+                .arg(dir.path("out/right")));
+  EXPECT_TRUE(QFile::exists(dir.path("out/right/appunti.txt")));
+  EXPECT_TRUE(QFile::exists(dir.path("out/right/page-0001.png")));
+  const Outcome onFile = cli({"render", a, b, "--out", a});
+  EXPECT_EQ(onFile.code, 2);
+  EXPECT_EQ(onFile.err.trimmed().split(u'\n').last(), QStringLiteral("«%1» non è una cartella.").arg(a));
+}
+
+// A one-page PDF with some text, on a page of the given box and user unit.
+QByteArray pdfWithPage(const QByteArray &box, const QByteArray &userUnit) {
+  const QByteArray content = "BT /F1 12 Tf 20 20 Td (Pagina enorme) Tj ET";
+  const QList<QByteArray> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox " + box + userUnit +
+          " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+      "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+          "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  };
+  QByteArray pdf = "%PDF-1.6\n";
+  QList<qsizetype> offsets;
+  for (qsizetype i = 0; i < objects.size(); ++i) {
+    offsets << pdf.size();
+    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = pdf.size();
+  pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const qsizetype o : offsets) {
+    pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// A page far larger than any picture is drawn smaller, within the image limit, instead of failing.
+TEST(CliPages, RenderDrawsAnOversizedPageWithinTheImageLimit) {
+  Scratch dir;
+  const struct {
+    const char *name;
+    QByteArray box, unit;
+  } cases[] = {
+      {"unita.pdf", "[0 0 600 800]", " /UserUnit 75000"},
+      {"larga.pdf", "[0 0 144000 800]", ""},
+      {"enorme.pdf", "[0 0 2000000000 2000000000]", ""},
+  };
+  for (const auto &c : cases) {
+    const QString pdf = dir.write(QString::fromUtf8(c.name), pdfWithPage(c.box, c.unit));
+    const QString out = dir.path(QString::fromUtf8(c.name) + ".out");
+    const Outcome o = cli({"render", pdf, pdf, "--out", out});
+    EXPECT_EQ(o.code, 0) << c.name << ": " << o.err.toStdString();
+    QFile index(out + "/render.json");
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly)) << c.name;
+    const QJsonObject page = QJsonDocument::fromJson(index.readAll())["left"]["pages"][0].toObject();
+    EXPECT_GT(page["w"].toInt(), 0) << c.name;
+    EXPECT_LE(page["w"].toDouble() * page["h"].toDouble(), double(1 << 26)) << c.name;
+  }
+}
+
 // Without tessaro-cli-pages beside it, the program says which one is missing, and where; the
 // commands that only compare need it not.
 TEST(CliPages, AMissingPagesProgramIsNamed) {
@@ -452,6 +541,90 @@ TEST(CliOutput, AFailedWriteIsReportedAndAClosedPipeIsNot) {
   EXPECT_FALSE(c.crashed);
   EXPECT_EQ(c.code, 1);
   EXPECT_TRUE(c.err.isEmpty()) << c.err.toStdString();
+}
+
+// No command writes its result over one of the compared files, whatever the spelling, nor over a
+// device, a pipe or a folder: it refuses at once, naming the file, and leaves everything as it was.
+TEST(CliOutput, NoResultReplacesAnInputADeviceOrAFolder) {
+  Scratch dir;
+  dir.copy("contratto-originale.docx", "A.docx");
+  const QString b = dir.copy("contratto-rivisto.docx", "B.docx");
+  ASSERT_EQ(::symlink("B.docx", dir.path("link.docx").toLocal8Bit().constData()), 0);
+  ASSERT_EQ(::mkfifo(dir.path("tubo").toLocal8Bit().constData(), 0600), 0);
+  dir.folder("cartella");
+  const QString sameFile = QStringLiteral(" è uno dei file confrontati: scegli un altro nome per il "
+                                          "risultato.");
+  const QString notOrdinary =
+      QStringLiteral(": non è un file ordinario (è un dispositivo, una pipe o un socket).");
+  const QString rel = QStringLiteral("../") + QFileInfo(dir.root()).fileName() + "/B.docx";
+  const struct {
+    QString out;
+    QString message;
+  } targets[] = {
+      {"B.docx", "«B.docx»" + sameFile},
+      {"./B.docx", "«./B.docx»" + sameFile},
+      {rel, "«" + rel + "»" + sameFile},
+      {"link.docx", "«link.docx»" + sameFile},
+      {"tubo", "Non riesco a scrivere «tubo»" + notOrdinary},
+      {"cartella", "Non riesco a scrivere «cartella»: c'è una cartella con questo nome."},
+      {"/dev/null", "Non riesco a scrivere «/dev/null»" + notOrdinary},
+  };
+  struct stat devBefore {};
+  const bool haveDevice = ::stat("/dev/null", &devBefore) == 0 && S_ISCHR(devBefore.st_mode);
+  for (const auto &t : targets) {
+    if (t.out == u"/dev/null" && !haveDevice) {
+      continue;
+    }
+    const std::pair<QString, QStringList> runs[] = {
+        {QStringLiteral(TESSARO_CLI), {"export-docx", "A.docx", "B.docx", t.out}},
+        {QStringLiteral(TESSARO_CLI),
+         {"export-pdf", "A.docx", "B.docx", t.out, "--layout", "both"}},
+        {QStringLiteral(TESSARO_APP), {"--snapshot", t.out, "A.docx", "B.docx"}},
+    };
+    for (const auto &[program, args] : runs) {
+      QProcess p;
+      p.setWorkingDirectory(dir.root());
+      p.start(program, args);
+      const Outcome o = finished(p);
+      EXPECT_EQ(o.code, 2) << args.join(u' ').toStdString();
+      EXPECT_EQ(o.err.trimmed(), t.message) << args.join(u' ').toStdString();
+    }
+  }
+  QFile kept(b);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  QFile given(sample("contratto-rivisto.docx"));
+  ASSERT_TRUE(given.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), given.readAll());
+  EXPECT_TRUE(QFileInfo(dir.path("link.docx")).isSymLink());
+  struct stat fifo {};
+  EXPECT_TRUE(::lstat(dir.path("tubo").toLocal8Bit().constData(), &fifo) == 0 &&
+              S_ISFIFO(fifo.st_mode));
+  if (haveDevice) {
+    struct stat devAfter {};
+    ASSERT_EQ(::stat("/dev/null", &devAfter), 0);
+    EXPECT_TRUE(S_ISCHR(devAfter.st_mode) && devAfter.st_rdev == devBefore.st_rdev);
+  }
+  EXPECT_EQ(QDir(dir.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                       QDir::NoDotAndDotDot)
+                .size(),
+            5); // nothing left behind
+}
+
+// An input that is a pipe or a device is refused at once, never read or waited on.
+TEST(CliOutput, InputsThatAreNotFilesAreRefusedAtOnce) {
+  Scratch dir;
+  ASSERT_EQ(::mkfifo(dir.path("tubo.docx").toLocal8Bit().constData(), 0600), 0);
+  QStringList inputs{dir.path("tubo.docx")};
+  struct stat st {};
+  if (::stat("/dev/zero", &st) == 0 && S_ISCHR(st.st_mode)) {
+    inputs << QStringLiteral("/dev/zero");
+  }
+  for (const QString &input : inputs) {
+    const Outcome o = cli({"compare", sample("contratto-originale.docx"), input});
+    EXPECT_EQ(o.code, 2) << input.toStdString();
+    EXPECT_TRUE(o.err.contains(u"non è un file ordinario")) << o.err.toStdString();
+    expectOneLine(o);
+  }
 }
 
 // The detail of a refusal goes to the log, and to the terminal only when asked for.
@@ -514,7 +687,8 @@ TEST(AppNewUser, HelpVersionAndMistakesInItalian) {
     QString message;
   } cases[] = {
       {{"--snapshot", dir.path("manca/foto.png"), a, b},
-       QStringLiteral("La cartella «%1» non esiste.").arg(dir.path("manca"))},
+       QStringLiteral("Non riesco a scrivere «%1»: la sua cartella non esiste.")
+           .arg(dir.path("manca/foto.png"))},
       {{"--snapshot", dir.path("foto.png"), dir.path("manca.docx"), b},
        "Non trovo il file «manca.docx»."},
       {{"--snapshot", dir.path("foto.png"), a, dir.folder("cartella")},

@@ -1,5 +1,6 @@
 #include "core/run.h"
 
+#include "core/limits.h"
 #include "core/strings.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 
 #include <condition_variable>
 #include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessaro {
 namespace {
@@ -164,6 +168,44 @@ TEST(ReadSide, EveryRefusalNamesItsFile) {
             "Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato.");
   // A text side in UTF-8 keeps its characters; a byte order mark is not text.
   EXPECT_EQ(readSide(files.make("a.txt", "\xef\xbb\xbfperch\xc3\xa9"), r).model.text, u"perché");
+}
+
+TEST(ReadSide, OnlyOrdinaryFilesWithinTheLimitAreRead) {
+  // Pipes and devices are refused without being read or waited on; a file larger than the limit
+  // is refused by its size before a byte of it is read (here a sparse file of no real size).
+  Files files;
+  SideReaders r = fakeReaders();
+  r.acceptText = true;
+  const QString fifo = files.path(QStringLiteral("tubo.pdf"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString linkToFifo = files.path(QStringLiteral("collegamento.txt"));
+  ASSERT_EQ(::symlink(QFile::encodeName(fifo).constData(), QFile::encodeName(linkToFifo).constData()), 0);
+  const QString huge = files.make("enorme.docx", "").path;
+  ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), limits::INPUT_MAX_BYTES + 1), 0);
+  const QString notOrdinary = QStringLiteral(" non è un file ordinario: Tessaro legge solo file "
+                                             "salvati sul disco.");
+  struct Case {
+    QString path;
+    QString shown;
+  };
+  std::vector<Case> cases = {
+      {fifo, QStringLiteral("«tubo.pdf»") + notOrdinary},
+      {linkToFifo, QStringLiteral("«collegamento.txt»") + notOrdinary},
+      {huge, QStringLiteral("«enorme.docx» è troppo grande: Tessaro legge file fino a 500 MB.")},
+  };
+  for (const char *device : {"/dev/zero", "/dev/null"}) {
+    struct stat st {};
+    if (::stat(device, &st) == 0 && S_ISCHR(st.st_mode)) {
+      cases.push_back({QString::fromUtf8(device),
+                       QStringLiteral("«%1»").arg(QFileInfo(QString::fromUtf8(device)).fileName()) +
+                           notOrdinary});
+    }
+  }
+  for (const Case &c : cases) {
+    const FileRef file = localFile(c.path);
+    EXPECT_EQ(terminalFailureOf([&] { readSide(file, r); }), c.shown) << c.path.toStdString();
+    EXPECT_EQ(terminalFailureOf([&] { checkReadable(file); }), c.shown) << c.path.toStdString();
+  }
 }
 
 TEST(ReadSide, ALongTextFileIsItsBytesDecodedWhole) {

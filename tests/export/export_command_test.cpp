@@ -95,8 +95,9 @@ TEST(ExportCommand, FailuresExitTwoAndLeaveNoFile) {
       cli({sample("contratto-originale.docx"), sample("contratto-rivisto.docx"),
            dir.filePath(QStringLiteral("missing/out.docx"))});
   EXPECT_EQ(noFolder.exit, 2);
-  EXPECT_TRUE(noFolder.err.contains(u"Non sono riuscito a preparare il file Word."))
-      << noFolder.err.toStdString();
+  EXPECT_EQ(noFolder.err.trimmed(),
+            QStringLiteral("Non riesco a scrivere «%1»: la sua cartella non esiste.")
+                .arg(dir.filePath(QStringLiteral("missing/out.docx"))));
 }
 
 } // namespace

@@ -166,14 +166,6 @@ TEST(MarkRevisions, ForbiddenCharactersNeverReachTheFile) {
   EXPECT_TRUE(xmlText.contains("\xEF\xBF\xBD"));
 }
 
-TEST(MarkRevisions, OldTextCollapsesSpacesButKeepsLineBreaks) {
-  const QString text = QStringLiteral("a \t b\n\n c");
-  EXPECT_EQ(oldText(text, std::vector<char>(text.size(), 1), 0, text.size()), "a b\n\n c");
-  std::vector<char> real(text.size(), 1);
-  real[0] = 0;
-  EXPECT_EQ(oldText(text, real, 0, 5), " b");
-}
-
 TEST(MarkRevisions, PlainTextOriginal) {
   const QByteArray revised = minimalDocx(p("alpha beta") + p("gamma"));
   const QByteArray out =

@@ -83,22 +83,6 @@ TEST(WordExport, HeaderAndFooterShownAreRewrittenToo) {
   EXPECT_TRUE(firstNamed(*partOf(out, QStringLiteral("word/header1.xml")), "del", W));
 }
 
-TEST(WordExport, SavedThroughATemporaryFileOnly) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("out.docx"));
-  QFile old(path);
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("previous");
-  old.close();
-  saveDownload(path, QByteArray("new content"));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), "new content");
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.docx")});
-  EXPECT_THROW(saveDownload(dir.filePath(QStringLiteral("missing/out.docx")), "x"),
-               std::runtime_error);
-}
-
 TEST(WordExport, ANewVersionThatCannotBeReadAgainFails) {
   const QByteArray revised = minimalDocx(QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r></w:p>"));
   std::array<Side, 2> sides{textSide(QStringLiteral("b")), docxSide(revised)};

@@ -39,8 +39,8 @@ TEST(ExportPdfCommand, WritesTheFileOrFailsWithTheCatalogueMessage) {
   const Finished failed =
       exportPdf({A, B, missing, QStringLiteral("--layout"), QStringLiteral("redline")});
   EXPECT_EQ(failed.exit, 2);
-  EXPECT_TRUE(
-      failed.err.trimmed().endsWith(QStringLiteral("Non sono riuscito a preparare il PDF.")))
+  EXPECT_TRUE(failed.err.trimmed().endsWith(
+      QStringLiteral("Non riesco a scrivere «%1»: la sua cartella non esiste.").arg(missing)))
       << failed.err.toStdString();
   EXPECT_FALSE(QFile::exists(missing));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("confronto.pdf")});

@@ -188,16 +188,5 @@ TEST(PdfExport, AWordRedlineShowsTheRemovedWordsAsTextAndListsEveryChange) {
   }
 }
 
-TEST(PdfExport, AFailedWriteLeavesNoFileUnderTheChosenName) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("missing/out.pdf"));
-  EXPECT_THROW(writePdfFile(path, "%PDF-1.4"), std::runtime_error);
-  EXPECT_FALSE(QFile::exists(path));
-  const QString ok = dir.filePath(QStringLiteral("out.pdf"));
-  writePdfFile(ok, "%PDF-1.4");
-  EXPECT_EQ(readFile(ok), QByteArray("%PDF-1.4"));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary left behind
-}
-
 } // namespace
 } // namespace tessaro

@@ -225,13 +225,14 @@ TEST(TopBarInTheWindow, DrivesTheComparisonFromTheBarAndTheKeys) {
 
   ChangePanel *panel = window.chrome()->panel();
   EXPECT_EQ(panel->title(), QStringLiteral("2 differenze"));
-  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("– di 2"));
+  // A new comparison starts at its first change.
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("1 di 2"));
   EXPECT_TRUE(bar->downloadButton()->isEnabled());
   bar->themeButton()->setFocus();
-  QTest::keyClick(&window, Qt::Key_J);
-  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("1 di 2"));
   QTest::keyClick(&window, Qt::Key_K); // from the first back to the last
   EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("2 di 2"));
+  QTest::keyClick(&window, Qt::Key_J); // from the last on to the first
+  EXPECT_EQ(bar->counter()->accessibleName(), QStringLiteral("1 di 2"));
   QTest::keyClick(&window, Qt::Key_S);
   EXPECT_EQ(window.toastView()->message(), QStringLiteral("Scorrimento indipendente"));
   EXPECT_FALSE(window.chrome()->syncButton()->isChecked());

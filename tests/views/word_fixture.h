@@ -6,6 +6,7 @@
 #include "core/tokenizer.h"
 #include "readers/readers.h"
 #include "views/render_docx.h"
+#include "views/word_page.h"
 #include "word_model/model_fixture.h"
 
 #include <memory>
@@ -64,6 +65,25 @@ inline std::vector<const PlacedBox *> bodyOf(const PagePlan &page, const Rendere
   for (const PlacedBox &b : page.word->boxes) {
     if (b.box != side.word->head && b.box != side.word->foot) {
       out.push_back(&b);
+    }
+  }
+  return out;
+}
+
+// The underlines and strikes of a page, in page pixels.
+inline std::vector<Decoration> decorationsOf(const PagePlan &page) {
+  std::vector<Decoration> out;
+  for (const PlacedBox &b : page.word->boxes) {
+    for (const WordText &t : b.box->texts) {
+      for (int i = t.line0; i < t.line1; ++i) {
+        for (Decoration d : t.text->lines[static_cast<size_t>(i)].decorations) {
+          const QPointF at = b.at + t.at;
+          d.x0 += at.x();
+          d.x1 += at.x();
+          d.y += at.y();
+          out.push_back(d);
+        }
+      }
     }
   }
   return out;

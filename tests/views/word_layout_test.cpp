@@ -73,7 +73,7 @@ TEST(WordParagraphs, TabsAreThreeEmsAndLongWordsBreak) {
   EXPECT_NEAR(b->rect.left() - a->rect.right(), 3 * 10 * PX, 0.5);
   const auto last = wordCharBox(d->left, 4 + 100'000 - 1);
   ASSERT_TRUE(last);
-  EXPECT_GT(last->rect.top(), a->rect.bottom() + 100) << "broken over many lines";
+  EXPECT_GT(last->page, a->page) << "broken over many lines, onto later pages";
   for (const int off : {4, 50'000, 4 + 99'999}) {
     const auto c = wordCharBox(d->left, off);
     ASSERT_TRUE(c);
@@ -124,7 +124,16 @@ TEST(WordParagraphs, RunStyles) {
        }),
        with<RunStyle>([](RunStyle &s) {
          s.font = fontStack(QStringLiteral("Arial"));
-         s.strike = true;
+         s.strike = LinePattern{Stroke::Solid, false, true, false};
+       })},
+      {with<RunProps>([](RunProps &r) {
+         r.u = true;
+         r.uVal = QStringLiteral("wavyDouble");
+         r.shd = QStringLiteral("#1F3864");
+       }),
+       with<RunStyle>([](RunStyle &s) {
+         s.underline = LinePattern{Stroke::Wavy, false, true, false};
+         s.background = QColor(0x1f, 0x38, 0x64);
        })},
   };
   for (const Case &c : cases) {

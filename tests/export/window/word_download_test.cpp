@@ -84,15 +84,38 @@ TEST_F(WordDownloadTest, SavesTheFileUnderTheVeil) {
 
 TEST_F(WordDownloadTest, AFailureIsToldAndLeavesNoFile) {
   compare();
-  WordDownload download(window);
-  QSignalSpy finished(&download, &WordDownload::finished);
-  const QString out = dir.filePath(QStringLiteral("missing/out.docx"));
-  download.saveTo(out);
-  ASSERT_TRUE(finished.wait(WAIT_MS));
-  EXPECT_FALSE(finished.front().front().toBool());
-  EXPECT_FALSE(window.busyVeil()->isVisible());
-  EXPECT_EQ(window.toastView()->message(), "Non sono riuscito a preparare il file Word.");
-  EXPECT_FALSE(QFileInfo::exists(out));
+  const QByteArray newVersion = [&] {
+    QFile f(dir.filePath(QStringLiteral("Nuovo.docx")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  // Refused before any work when the name is one of the compared files or no place for a file.
+  const struct {
+    QString out;
+    const char *toast;
+  } cases[] = {
+      {dir.filePath(QStringLiteral("missing/out.docx")),
+       "Non riesco a scrivere «out.docx»: la sua cartella non esiste."},
+      {dir.filePath(QStringLiteral("Nuovo.docx")),
+       "«Nuovo.docx» è uno dei file confrontati: scegli un altro nome per il risultato."},
+      {dir.filePath(QStringLiteral("./a.txt")),
+       "«a.txt» è uno dei file confrontati: scegli un altro nome per il risultato."},
+      {dir.path(), "Non riesco a scrivere «%1»: c'è una cartella con questo nome."},
+  };
+  for (const auto &c : cases) {
+    WordDownload download(window);
+    QSignalSpy finished(&download, &WordDownload::finished);
+    download.saveTo(c.out);
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(WAIT_MS)) << c.toast;
+    EXPECT_FALSE(finished.front().front().toBool());
+    EXPECT_FALSE(window.busyVeil()->isVisible());
+    const QString toast = QString::fromUtf8(c.toast);
+    EXPECT_EQ(window.toastView()->message(),
+              toast.contains(u"%1") ? toast.arg(QFileInfo(c.out).fileName()) : toast);
+  }
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing/out.docx"))));
+  QFile kept(dir.filePath(QStringLiteral("Nuovo.docx")));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), newVersion);
 }
 
 } // namespace

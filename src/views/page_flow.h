@@ -1,0 +1,60 @@
+// Page flow: a Word body's laid-out blocks put onto pages of its text area, as a word processor
+// puts them: paragraphs cut between lines (widow and orphan control, kept lines, kept with the
+// next), tables between rows (header rows repeated, rows that may not split moved whole, a row
+// taller than the page cut inside its cells). The blocks come from block layout and never know
+// their page; the flow never shapes text.
+#pragma once
+
+#include "views/page_plan.h"
+#include "views/word_layout_p.h"
+
+namespace tessaro {
+
+// A page's size and margins in px, kept within what paper can be, so that a damaged page setup
+// still gives a readable text area.
+struct PageGeometry {
+  QSizeF page;
+  double top = 0, bottom = 0, left = 0, right = 0, header = 0, footer = 0;
+  double width() const { return page.width() - left - right; }
+  double height() const { return page.height() - top - bottom; }
+};
+
+PageGeometry pageGeometry(const PageSetup &pg);
+
+// A laid-out body block and the break the document asks for before it.
+struct BodyBlock {
+  std::shared_ptr<WordBox> box;
+  bool breakIfText = false; // a new page unless the page holds no text yet (pageBreakBefore)
+  bool breakIfAny = false;  // a new page unless the page holds nothing yet (a page break)
+};
+
+// The body's blocks laid out at `width`; with `stopAt` above 0, only until the blocks laid out
+// are that high.
+std::vector<BodyBlock> layoutBody(LayoutContext &ctx, const std::vector<Block> &blocks,
+                                  double width, double stopAt = 0);
+
+// A band of a body block on a page: the whole block, or the part of it between two page ends.
+struct BodySlice {
+  std::shared_ptr<const WordBox> box; // what is drawn, at the band's own origin
+  const WordBox *source = nullptr;    // the block it is cut from
+  double from = 0;                    // where the band begins in the block
+  bool live = true;                   // false for a table's header rows repeated
+};
+using BodyPage = std::vector<BodySlice>;
+
+struct FlowedBody {
+  std::vector<BodyPage> pages;
+  bool capped = false; // `maxPages` were filled: the rest stands on the last page
+};
+
+// The blocks onto pages `height` high; after `maxPages` pages the rest goes on one more page.
+FlowedBody paginateBody(const std::vector<BodyBlock> &blocks, double height, int maxPages);
+
+// The part of `box` between `y0` and `y1`, at its own origin: whatever stands mostly inside the
+// band, rules clipped to it, floating pictures with the first band only.
+std::shared_ptr<WordBox> sliceBox(const WordBox &box, double y0, double y1);
+
+// The page's body placed from the top margin.
+std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page, const PageGeometry &g);
+
+} // namespace tessaro
