@@ -1,16 +1,223 @@
 #include "views/page_flow.h"
 
-#include "core/limits.h"
-
 #include <algorithm>
+#include <optional>
 
 namespace tessaro {
 namespace {
 
-constexpr double PAGINATE_LIMIT = 1.12;
-constexpr double SAVED_BREAKS_LIMIT = 1.5;
 constexpr int MIN_PAGE_TW = 1440, MAX_PAGE_TW = 31680 * 2;
 constexpr double MIN_TEXT_PX = 48;
+constexpr double FIT = 0.5;         // px a block may pass the page end by, for rounding
+constexpr size_t MAX_KEPT = 32;     // paragraphs kept with the next looked at in one chain
+constexpr double MIN_FORCED = 0.25; // of the page: the least a forced cut moves on
+
+bool inside(double v, double lo, double hi) { return v >= lo && v < hi; }
+
+// The vertical extents of the box's text lines.
+std::vector<std::pair<double, double>> lineBands(const WordBox &box) {
+  std::vector<std::pair<double, double>> out;
+  for (const WordText &t : box.texts) {
+    for (int i = t.line0; i < t.line1; ++i) {
+      const ShapedLine &l = t.text->lines[static_cast<size_t>(i)];
+      out.emplace_back(t.at.y() + l.y, t.at.y() + l.y + l.h);
+    }
+  }
+  return out;
+}
+
+// The lowest place in (lo, hi] where no line of the box is cut: a line's bottom that lies in no
+// other line.
+std::optional<double> lineGap(const WordBox &box, double lo, double hi) {
+  std::vector<std::pair<double, double>> bands = lineBands(box);
+  std::erase_if(bands, [&](const auto &b) { return b.second <= lo || b.first >= hi; });
+  std::optional<double> best;
+  for (const auto &[top, bottom] : bands) {
+    if (bottom <= lo + FIT || bottom > hi + FIT || (best && bottom <= *best)) {
+      continue;
+    }
+    const bool clear = std::none_of(bands.begin(), bands.end(), [&](const auto &b) {
+      return b.first < bottom - FIT && b.second > bottom + FIT;
+    });
+    if (clear) {
+      best = bottom;
+    }
+  }
+  return best;
+}
+
+size_t headerRows(const BlockCuts &c) {
+  size_t n = 0;
+  while (n < c.rows.size() && c.rows[n].header) {
+    ++n;
+  }
+  return n < c.bottoms.size() ? n : 0; // a table of header rows only repeats nothing
+}
+
+// The part of a block's height that must fit on the page: a paragraph's space after may run
+// past the page end.
+double needed(const WordBox &box) {
+  return box.cuts.table || box.cuts.bottoms.empty() ? box.h : box.cuts.bottoms.back();
+}
+
+// How much of a block must stand on the page it starts on: a paragraph's first lines (two under
+// widow control), a table's first row after its header rows.
+double firstPortion(const WordBox &box) {
+  const BlockCuts &c = box.cuts;
+  if (c.bottoms.empty() || (!c.table && c.keepLines)) {
+    return needed(box);
+  }
+  const size_t n = c.table ? headerRows(c) + 1 : (c.widowControl ? 2 : 1);
+  return c.bottoms[std::min(n, c.bottoms.size()) - 1];
+}
+
+// Where a block whose rest begins at `from` may end the page, no lower than `limit`; `forced`
+// when the page holds nothing else, so that some of the block must go on it.
+std::optional<double> findCut(const WordBox &box, double from, double limit, bool forced) {
+  const BlockCuts &c = box.cuts;
+  const size_t n = c.bottoms.size();
+  std::optional<double> best;
+  const auto consider = [&](double y) {
+    if (y > from + FIT && y <= limit + FIT && (!best || y > *best)) {
+      best = y;
+    }
+  };
+  if (!c.table) {
+    if (c.keepLines && !forced) {
+      return std::nullopt;
+    }
+    const bool widows = c.widowControl && !forced;
+    for (size_t k = 1; k < n; ++k) { // k lines above the cut
+      if (!widows || ((from > 0 || k >= 2) && n - k >= 2)) {
+        consider(c.bottoms[k - 1]);
+      }
+    }
+  } else {
+    const size_t header = headerRows(c);
+    for (size_t k = 1; k < n; ++k) {
+      if (k > header || forced) {
+        consider(c.bottoms[k - 1]);
+      }
+    }
+    // The row that crosses the page end is cut between its lines when it may be.
+    size_t r = 0;
+    while (r < n && c.bottoms[r] <= limit + FIT) {
+      ++r;
+    }
+    if (r < n && (forced || (r >= header && !(r < c.rows.size() && c.rows[r].cantSplit)))) {
+      const double top = std::max(from, r > 0 ? c.bottoms[r - 1] : 0.0);
+      if (const std::optional<double> gap = lineGap(box, top, limit)) {
+        consider(*gap);
+      }
+    }
+  }
+  if (!best && forced) {
+    if (const std::optional<double> gap = lineGap(box, from, limit)) {
+      consider(*gap);
+    }
+  }
+  return best;
+}
+
+// Fills pages one block after the other.
+class Flow {
+public:
+  Flow(double height, int maxPages) : m_height(height), m_max(static_cast<size_t>(maxPages)) {}
+
+  FlowedBody run(const std::vector<BodyBlock> &blocks) {
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      const BodyBlock &b = blocks[i];
+      if ((b.breakIfText && m_text) || (b.breakIfAny && !m_out.pages.back().empty())) {
+        newPage();
+      }
+      if (b.box->cuts.keepNext && m_y > m_fresh && !capped()) {
+        keepWithNext(blocks, i);
+      }
+      place(b.box);
+    }
+    return std::move(m_out);
+  }
+
+private:
+  bool capped() const { return m_out.pages.size() > m_max; }
+
+  void newPage() {
+    if (m_out.pages.size() == m_max) {
+      m_out.capped = true;
+    }
+    m_out.pages.emplace_back();
+    m_y = m_fresh = 0;
+    m_text = false;
+  }
+
+  void put(std::shared_ptr<const WordBox> box, const WordBox *source, double from, bool live) {
+    m_y += box->h;
+    m_text = m_text || box->hasText;
+    m_out.pages.back().push_back({std::move(box), source, from, live});
+  }
+
+  // A chain of paragraphs kept with the next starts a new page when it and the first lines of
+  // the block after it do not fit, unless the chain is taller than a page anyway.
+  void keepWithNext(const std::vector<BodyBlock> &blocks, size_t i) {
+    double need = 0;
+    size_t j = i;
+    for (; j < blocks.size() && j - i < MAX_KEPT && blocks[j].box->cuts.keepNext; ++j) {
+      need += blocks[j].box->h;
+      if (j > i && (blocks[j].breakIfAny || blocks[j].breakIfText)) {
+        return;
+      }
+    }
+    if (j >= blocks.size() || j - i >= MAX_KEPT || blocks[j].breakIfAny ||
+        blocks[j].breakIfText) {
+      return;
+    }
+    need += firstPortion(*blocks[j].box);
+    if (need > m_height - m_y + FIT && need <= m_height) {
+      newPage();
+    }
+  }
+
+  void place(const std::shared_ptr<WordBox> &box) {
+    const size_t header = box->cuts.table ? headerRows(box->cuts) : 0;
+    std::shared_ptr<WordBox> heading; // the table's header rows, for the pages it runs onto
+    double from = 0;
+    for (;;) {
+      const double room = m_height - m_y;
+      if (needed(*box) - from <= room + FIT || capped()) {
+        put(from == 0 ? box : sliceBox(*box, from, box->h), box.get(), from, true);
+        return;
+      }
+      const bool empty = m_y <= m_fresh;
+      std::optional<double> cut = findCut(*box, from, from + room, false);
+      if (!cut && empty) {
+        cut = findCut(*box, from, from + std::max(room, m_height * MIN_FORCED), true);
+        if (!cut) {
+          cut = from + std::max(room, m_height * MIN_FORCED);
+        }
+      }
+      if (cut) {
+        put(sliceBox(*box, from, *cut), box.get(), from, true);
+        from = *cut;
+      }
+      newPage();
+      if (header > 0 && from >= box->cuts.bottoms[header - 1] - FIT) {
+        if (!heading) {
+          heading = sliceBox(*box, 0, box->cuts.bottoms[header - 1]);
+        }
+        if (heading->h < m_height / 2) {
+          put(heading, box.get(), 0, false);
+          m_fresh = m_y;
+        }
+      }
+    }
+  }
+
+  double m_height;
+  size_t m_max;
+  FlowedBody m_out{{BodyPage{}}, false};
+  double m_y = 0, m_fresh = 0; // the page's filled height; where its own content begins
+  bool m_text = false;         // the page holds text or a table
+};
 
 } // namespace
 
@@ -29,117 +236,103 @@ PageGeometry pageGeometry(const PageSetup &pg) {
   return g;
 }
 
-std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks, double width,
-                               double stopAt) {
-  std::vector<BodyPage> pages(1);
+std::vector<BodyBlock> layoutBody(LayoutContext &ctx, const std::vector<Block> &blocks,
+                                  double width, double stopAt) {
+  std::vector<BodyBlock> out;
   double laid = 0;
-  bool content = false; // the current page holds text or a table
-  const auto newPage = [&] {
-    pages.emplace_back();
-    content = false;
-  };
   for (const Block &b : blocks) {
     if (stopAt > 0 && laid > stopAt) {
       break;
     }
     if (const auto *para = std::get_if<ParagraphBlock>(&b)) {
       const std::shared_ptr<ParaShape> shape = shapeParagraph(ctx, *para, true);
-      if ((pageBreakBefore(*shape) && content) || (breaksBefore(*shape) && !pages.back().empty())) {
-        newPage();
-      }
       const std::vector<std::shared_ptr<WordBox>> parts = flowParagraph(ctx, *shape, width);
       for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) {
-          newPage();
-        }
-        pages.back().push_back(parts[i]);
-        content = content || parts[i]->hasText;
+        out.push_back({parts[i], i == 0 && pageBreakBefore(*shape),
+                       i > 0 || (i == 0 && breaksBefore(*shape))});
         laid += parts[i]->h;
       }
     } else {
-      pages.back().push_back(layoutTable(ctx, std::get<TableBlock>(b), width));
-      laid += pages.back().back()->h;
-      content = true;
+      out.push_back({layoutTable(ctx, std::get<TableBlock>(b), width), false, false});
+      laid += out.back().box->h;
     }
   }
-  return pages;
+  return out;
 }
 
-std::shared_ptr<WordPageContent> bodyContent(const BodyPage &boxes, const PageGeometry &g) {
+FlowedBody paginateBody(const std::vector<BodyBlock> &blocks, double height, int maxPages) {
+  return Flow(height, maxPages).run(blocks);
+}
+
+std::shared_ptr<WordBox> sliceBox(const WordBox &box, double y0, double y1) {
+  auto out = std::make_shared<WordBox>();
+  out->w = box.w;
+  out->h = y1 - y0;
+  const QPointF up(0, -y0);
+  const auto in = [&](const QRectF &r) { return inside(r.center().y(), y0, y1); };
+  for (const WordFill &f : box.fills) {
+    if (in(f.rect)) {
+      out->fills.push_back({f.rect.translated(up), f.color});
+    }
+  }
+  for (const WordText &t : box.texts) {
+    int a = t.line1, b = t.line0;
+    for (int i = t.line0; i < t.line1; ++i) {
+      const ShapedLine &l = t.text->lines[static_cast<size_t>(i)];
+      if (inside(t.at.y() + l.y + l.h / 2, y0, y1)) {
+        a = std::min(a, i);
+        b = std::max(b, i + 1);
+      }
+    }
+    if (a < b) {
+      out->texts.push_back({t.text, a, b, t.at + up});
+      out->hasText = true;
+    }
+  }
+  for (const QLineF &l : box.rules) {
+    const double top = std::min(l.y1(), l.y2()), bottom = std::max(l.y1(), l.y2());
+    if (top == bottom) {
+      if (top >= y0 - FIT && top <= y1 + FIT) {
+        out->rules.push_back(l.translated(up));
+      }
+    } else if (bottom > y0 && top < y1) {
+      out->rules.emplace_back(l.x1(), std::max(top, y0) - y0, l.x2(), std::min(bottom, y1) - y0);
+    }
+  }
+  for (const WordPicture &p : box.pictures) {
+    if (in(p.rect)) {
+      out->pictures.push_back({p.rect.translated(up), p.img});
+      out->hasText = true;
+    }
+  }
+  for (const WordField &f : box.fields) {
+    if (inside(f.left.y(), y0, y1)) {
+      WordField moved = f;
+      moved.left += up;
+      out->fields.push_back(moved);
+    }
+  }
+  for (MarkBox m : box.marks) {
+    if (in(m.rect)) {
+      m.rect.translate(up);
+      out->marks.push_back(m);
+    }
+  }
+  if (y0 <= 0) {
+    out->floating = box.floating;
+  }
+  out->hasText = out->hasText || (box.cuts.table && !out->rules.empty());
+  return out;
+}
+
+std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page, const PageGeometry &g) {
   auto content = std::make_shared<WordPageContent>();
   double y = g.top;
-  for (const auto &box : boxes) {
-    content->boxes.push_back({box, QPointF(g.left, y), true});
-    y += box->h;
+  for (const BodySlice &s : page) {
+    content->boxes.push_back({s.box, QPointF(g.left, y), s.live});
+    y += s.box->h;
   }
   return content;
-}
-
-BodyPage bodyBoxes(const PagePlan &page) {
-  BodyPage boxes;
-  if (page.word) {
-    for (const PlacedBox &b : page.word->boxes) {
-      boxes.push_back(std::const_pointer_cast<WordBox>(b.box));
-    }
-  }
-  return boxes;
-}
-
-PagePlan bodyPage(const BodyPage &boxes, const PageGeometry &g) {
-  PagePlan page;
-  page.word = bodyContent(boxes, g);
-  double h = 0;
-  for (const auto &b : boxes) {
-    h += b->h;
-  }
-  page.size = QSizeF(g.page.width(), std::max(g.page.height(), g.top + h + g.bottom));
-  return page;
-}
-
-void paginateByHeight(RenderedSide &side) {
-  if (!side.model || !side.model->word) {
-    return;
-  }
-  const PageGeometry g = pageGeometry(side.model->word->page);
-  const double limit = side.contentH * (side.paginate ? PAGINATE_LIMIT : SAVED_BREAKS_LIMIT);
-  std::vector<PagePlan> pages;
-  size_t examined = 0;
-  for (const PagePlan &page : side.pages) {
-    const BodyPage boxes = bodyBoxes(page);
-    // A long page is cut again and again: each cut leaves a page and goes on with the rest.
-    std::vector<double> top{0};
-    for (const auto &b : boxes) {
-      top.push_back(top.back() + b->h);
-    }
-    size_t start = 0;
-    while (examined < size_t{limits::PAGINATE_MAX_PAGES} && boxes.size() - start >= 2 &&
-           top.back() - top[start] > limit) {
-      ++examined;
-      size_t cut = start + 1;
-      while (cut < boxes.size() && top[cut + 1] - top[start] <= side.contentH + 1) {
-        ++cut;
-      }
-      if (cut >= boxes.size()) {
-        cut = start + 1; // none crosses: the first block stays, the others move on
-      }
-      pages.push_back(bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start),
-                                        boxes.begin() + static_cast<std::ptrdiff_t>(cut)),
-                               g));
-      start = cut;
-    }
-    if (start == 0) {
-      pages.push_back(page);
-      ++examined;
-    } else {
-      examined += examined < size_t{limits::PAGINATE_MAX_PAGES} ? 1 : 0;
-      pages.push_back(
-          bodyPage(BodyPage(boxes.begin() + static_cast<std::ptrdiff_t>(start), boxes.end()), g));
-    }
-  }
-  side.pages = std::move(pages);
-  for (size_t i = 0; i < side.pages.size(); ++i) {
-    side.pages[i].number = static_cast<int>(i) + 1;
-  }
 }
 
 } // namespace tessaro

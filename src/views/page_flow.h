@@ -1,5 +1,8 @@
-// Page flow: a Word body's laid-out blocks put onto pages of its text area. The blocks come from
-// block layout and never know their page; the flow never shapes text.
+// Page flow: a Word body's laid-out blocks put onto pages of its text area, as a word processor
+// puts them: paragraphs cut between lines (widow and orphan control, kept lines, kept with the
+// next), tables between rows (header rows repeated, rows that may not split moved whole, a row
+// taller than the page cut inside its cells). The blocks come from block layout and never know
+// their page; the flow never shapes text.
 #pragma once
 
 #include "views/page_plan.h"
@@ -18,22 +21,40 @@ struct PageGeometry {
 
 PageGeometry pageGeometry(const PageSetup &pg);
 
-// The body's blocks of one page, top to bottom.
-using BodyPage = std::vector<std::shared_ptr<WordBox>>;
+// A laid-out body block and the break the document asks for before it.
+struct BodyBlock {
+  std::shared_ptr<WordBox> box;
+  bool breakIfText = false; // a new page unless the page holds no text yet (pageBreakBefore)
+  bool breakIfAny = false;  // a new page unless the page holds nothing yet (a page break)
+};
 
-// The body's blocks laid out at `width` and cut into pages where the file saved page breaks;
-// with `stopAt` above 0, only until the blocks laid out are that high.
-std::vector<BodyPage> flowBody(LayoutContext &ctx, const std::vector<Block> &blocks, double width,
-                               double stopAt = 0);
+// The body's blocks laid out at `width`; with `stopAt` above 0, only until the blocks laid out
+// are that high.
+std::vector<BodyBlock> layoutBody(LayoutContext &ctx, const std::vector<Block> &blocks,
+                                  double width, double stopAt = 0);
 
-// A page of body blocks stacked from the top margin.
-PagePlan bodyPage(const BodyPage &boxes, const PageGeometry &g);
-// The body's blocks of a page, before the furniture is added.
-BodyPage bodyBoxes(const PagePlan &page);
-std::shared_ptr<WordPageContent> bodyContent(const BodyPage &boxes, const PageGeometry &g);
+// A band of a body block on a page: the whole block, or the part of it between two page ends.
+struct BodySlice {
+  std::shared_ptr<const WordBox> box; // what is drawn, at the band's own origin
+  const WordBox *source = nullptr;    // the block it is cut from
+  double from = 0;                    // where the band begins in the block
+  bool live = true;                   // false for a table's header rows repeated
+};
+using BodyPage = std::vector<BodySlice>;
 
-// Splits pages whose content runs past the text area by more than 12 % (no saved page breaks)
-// or 50 % (saved breaks), moving whole blocks; at most the first 2,000 pages are examined.
-void paginateByHeight(RenderedSide &side);
+struct FlowedBody {
+  std::vector<BodyPage> pages;
+  bool capped = false; // `maxPages` were filled: the rest stands on the last page
+};
+
+// The blocks onto pages `height` high; after `maxPages` pages the rest goes on one more page.
+FlowedBody paginateBody(const std::vector<BodyBlock> &blocks, double height, int maxPages);
+
+// The part of `box` between `y0` and `y1`, at its own origin: whatever stands mostly inside the
+// band, rules clipped to it, floating pictures with the first band only.
+std::shared_ptr<WordBox> sliceBox(const WordBox &box, double y0, double y1);
+
+// The page's body placed from the top margin.
+std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page, const PageGeometry &g);
 
 } // namespace tessaro

@@ -64,8 +64,7 @@ struct RenderedSide {
   std::vector<PagePlan> pages;
   std::map<int, int> hunkPage; // hunk id -> page number from 1
   double pageW = 0;            // widest page, px at zoom 1
-  double contentH = 0;         // Word: page height less top and bottom margin, px
-  bool paginate = false;       // Word: no saved page breaks
+  bool capped = false;         // Word: the page limit was reached, the rest is on the last page
   const DocumentModel *model = nullptr;
   std::vector<int> nodeStarts; // Word: text offset where each drawn fragment begins, ascending
   std::shared_ptr<const WordLayout> word;

@@ -1,5 +1,6 @@
 #include "views/render_docx.h"
 
+#include "core/limits.h"
 #include "core/strings.h"
 #include "views/document_fonts.h"
 #include "views/page_flow.h"
@@ -28,7 +29,9 @@ LayoutContext context(const DocumentModel &model, const WordLayout &layout, int 
   const RunProps &defR = model.word->defR;
   ctx.pageFamilies = fontStack(defR.font.value_or(QStringLiteral("Times New Roman")));
   ctx.pagePx = defR.sz.value_or(20) / 2.0 * PX;
-  ctx.pageSize = pageGeometry(model.word->page).page;
+  const PageGeometry g = pageGeometry(model.word->page);
+  ctx.pageSize = g.page;
+  ctx.textArea = QSizeF(g.width(), g.height());
   ctx.fieldDigits = digits;
   return ctx;
 }
@@ -82,31 +85,45 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
     return side;
   }
   const WordContent &word = *model.word;
-  const PageGeometry g = pageGeometry(word.page);
+  PageGeometry g = pageGeometry(word.page);
   LayoutContext ctx = context(model, *layout, 1);
   ctx.flushAt = lastParagraph(word.foot.empty() ? word.blocks : word.foot);
 
   layout->headCursor = ctx.cursor;
   layout->head = furniture(ctx, word.head);
-  const double contentH = g.page.height() - g.top - g.bottom;
-  const std::vector<BodyPage> pages =
-      flowBody(ctx, word.blocks, g.width(), firstPages > 0 ? (firstPages + 1) * contentH : 0);
+  const std::vector<BodyBlock> blocks =
+      layoutBody(ctx, word.blocks, g.width(), firstPages > 0 ? (firstPages + 1) * g.height() : 0);
   layout->footCursor = ctx.cursor;
   layout->footBegin = ctx.fragments.size();
   layout->foot = furniture(ctx, word.foot);
   layout->nodes = std::move(ctx.fragments);
 
-  for (const BodyPage &boxes : pages) {
-    side.pages.push_back(bodyPage(boxes, g));
-    side.pages.back().number = static_cast<int>(side.pages.size());
+  // A header or footer taller than its margin pushes the body away from it.
+  if (layout->head) {
+    g.top = std::min(std::max(g.top, g.header + layout->head->h), g.page.height() / 2);
+  }
+  if (layout->foot) {
+    g.bottom = std::min(std::max(g.bottom, g.footer + layout->foot->h), g.page.height() / 2);
+  }
+  FlowedBody flowed = paginateBody(blocks, g.height(), limits::PAGINATE_MAX_PAGES);
+  layout->body = std::move(flowed.pages);
+  layout->geometry = g;
+  side.capped = flowed.capped;
+  for (const BodyPage &body : layout->body) {
+    PagePlan page;
+    double h = 0;
+    for (const BodySlice &s : body) {
+      h += s.box->h;
+    }
+    page.size = QSizeF(g.page.width(), std::max(g.page.height(), g.top + h + g.bottom));
+    page.number = static_cast<int>(side.pages.size()) + 1;
+    side.pages.push_back(std::move(page));
   }
   side.nodeStarts.reserve(layout->nodes.size());
   for (const WordFragment &f : layout->nodes) {
     side.nodeStarts.push_back(f.s);
   }
   side.pageW = g.page.width();
-  side.contentH = contentH;
-  side.paginate = model.hints == 0 || redline;
   side.word = layout;
   return side;
 }
@@ -115,8 +132,8 @@ void finishDocxPages(RenderedSide &side) {
   if (!side.model || !side.model->word || !side.word) {
     return;
   }
-  const PageGeometry g = pageGeometry(side.model->word->page);
   auto layout = std::make_shared<WordLayout>(*side.word);
+  const PageGeometry &g = layout->geometry;
   const int count = static_cast<int>(side.pages.size());
   // Page numbers wider than one digit: the header and footer again, with room for them.
   if (digits(count) > 1 && (hasFields(layout->head) || hasFields(layout->foot))) {
@@ -136,12 +153,12 @@ void finishDocxPages(RenderedSide &side) {
   side.hunkPage.clear();
   for (int i = 0; i < count; ++i) {
     PagePlan &page = side.pages[static_cast<size_t>(i)];
-    const BodyPage body = bodyBoxes(page);
-    auto content = bodyContent(body, g);
+    auto content = bodyContent(layout->body[static_cast<size_t>(i)], g);
     content->pageCount = count;
     page.marks.clear();
     std::vector<std::pair<const FloatingPicture *, bool>> floating;
-    const auto addBox = [&](const WordBox *box, QPointF at, bool live) {
+    const auto addBox = [&](const WordBox *box, QPointF at, bool live,
+                            const BodySlice *slice = nullptr) {
       for (MarkBox m : box->marks) {
         m.rect.translate(at);
         m.live = live;
@@ -151,11 +168,18 @@ void finishDocxPages(RenderedSide &side) {
         floating.emplace_back(&f, live);
       }
       if (live) {
-        layout->places[box] = {i, at};
+        if (slice) {
+          layout->places[slice->source].push_back(
+              {i, at - QPointF(0, slice->from), slice->from, slice->from + box->h});
+        } else {
+          layout->places[box] = {{i, at, 0, box->h}};
+        }
       }
     };
-    for (const PlacedBox &b : content->boxes) {
-      addBox(b.box.get(), b.at, true);
+    const BodyPage &body = layout->body[static_cast<size_t>(i)];
+    for (size_t k = 0; k < body.size(); ++k) {
+      const PlacedBox &b = content->boxes[k];
+      addBox(b.box.get(), b.at, b.live, &body[k]);
     }
     if (layout->head) {
       const QPointF at(g.left, g.header);
@@ -192,9 +216,11 @@ RenderedSide renderWordSide(const DocumentModel &original, const DocumentModel &
                             int sideIdx, const ComparisonResult &result, bool redline,
                             int firstPages) {
   RenderedSide side = renderDocx(original, revised, sideIdx, result, redline, firstPages);
-  paginateByHeight(side);
   if (firstPages > 0 && side.pages.size() > static_cast<size_t>(firstPages)) {
     side.pages.resize(static_cast<size_t>(firstPages));
+    auto layout = std::make_shared<WordLayout>(*side.word);
+    layout->body.resize(side.pages.size());
+    side.word = layout;
   }
   finishDocxPages(side);
   return side;
@@ -209,8 +235,8 @@ std::optional<CharBox> wordCharBox(const RenderedSide &side, int offset) {
     return std::nullopt;
   }
   const WordFragment &f = side.word->nodes[static_cast<size_t>(it - side.nodeStarts.begin() - 1)];
-  const auto place = side.word->places.find(f.box);
-  if (place == side.word->places.end() || !f.text || f.len <= 0) {
+  const auto placed = side.word->places.find(f.box);
+  if (placed == side.word->places.end() || !f.text || f.len <= 0) {
     return std::nullopt;
   }
   const int pos = f.pos + std::min(offset - f.s, f.len - 1);
@@ -220,8 +246,15 @@ std::optional<CharBox> wordCharBox(const RenderedSide &side, int offset) {
   }
   const int at = std::clamp(pos, line->start, line->start + line->len);
   const double x0 = line->x(at), x1 = line->x(std::min(at + 1, line->start + line->len));
-  const QRectF r(std::min(x0, x1), line->y, std::abs(x1 - x0), line->h);
-  return CharBox{place->second.page, r.translated(f.at + place->second.at)};
+  const QRectF r =
+      QRectF(std::min(x0, x1), line->y, std::abs(x1 - x0), line->h).translated(f.at);
+  // The band of the block that the character's line stands in, on whichever page it went.
+  const std::vector<WordLayout::Place> &bands = placed->second;
+  const auto band = std::find_if(bands.begin(), bands.end(), [&](const WordLayout::Place &p) {
+    return r.center().y() < p.to;
+  });
+  const WordLayout::Place &p = band == bands.end() ? bands.back() : *band;
+  return CharBox{p.page, r.translated(p.at)};
 }
 
 } // namespace tessaro

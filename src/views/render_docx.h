@@ -3,6 +3,7 @@
 // pictures and page numbers on every page.
 #pragma once
 
+#include "views/page_flow.h"
 #include "views/page_plan.h"
 #include "views/side_marks.h"
 #include "views/word_layout_p.h"
@@ -18,11 +19,16 @@ namespace tessaro {
 struct WordLayout {
   std::vector<WordFragment> nodes; // the drawn fragments, in the order of `nodeStarts`
   std::shared_ptr<WordBox> head, foot;
+  // Where a band of a box's live copy stands: the box's own origin on page `page`, for the
+  // band from `from` to `to` of it.
   struct Place {
     int page = 0;
     QPointF at;
+    double from = 0, to = 0;
   };
-  std::unordered_map<const WordBox *, Place> places; // where each box's live copy stands
+  std::unordered_map<const WordBox *, std::vector<Place>> places; // top down
+  std::vector<BodyPage> body; // each page's body
+  PageGeometry geometry;      // of the body's pages, the margins grown for a tall header or footer
   // For laying the header and footer out again.
   SideMarks marks;
   std::map<int, PictureChange> pictures;
@@ -32,7 +38,7 @@ struct WordLayout {
 
 // Draws side `sideIdx` of the comparison of `original` with `revised` (Word models, tokenized)
 // with its marks; `redline` brings the original's removed text back, struck through, into the
-// new version (side 1 only). Pages are cut only at saved page breaks; with `firstPages` above 0,
+// new version (side 1 only). The body is laid out and put onto pages; with `firstPages` above 0,
 // only about that many pages are laid out.
 RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised, int sideIdx,
                         const ComparisonResult &result, bool redline, int firstPages = 0);
@@ -41,7 +47,7 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
 // floating pictures placed, page numbers filled in, `hunkPage` set.
 void finishDocxPages(RenderedSide &side);
 
-// renderDocx, paginateByHeight and finishDocxPages: the pages of a Word side as the window and
+// renderDocx and finishDocxPages: the pages of a Word side as the window and
 // the exports show them. Uses QImage-safe classes only, so it may run on a worker thread, and
 // what it returns may be painted and measured on any thread.
 // With `firstPages` above 0, a quick preview: only the first pages, as they will look (the page

@@ -26,6 +26,7 @@ struct CellShape {
 
 struct TableShape {
   std::vector<std::vector<CellShape>> rows;
+  std::vector<RowProps> rowProps;
   int cols = 1;
   std::optional<std::pair<std::vector<double>, std::vector<double>>> widths; // column min, max
 };
@@ -39,6 +40,8 @@ constexpr double CELL_EXTRA = 2 * CELL_PAD_X + CELL_BORDER;
 
 std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, int depth) {
   auto shape = std::make_shared<TableShape>();
+  shape->rowProps = t.rowProps;
+  shape->rowProps.resize(t.rows.size());
   for (const std::vector<TableCell> &row : t.rows) {
     std::vector<CellShape> cells;
     int cols = 0;
@@ -197,7 +200,10 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       }
     }
     y += rowH;
+    box->cuts.bottoms.push_back(y);
   }
+  box->cuts.rows = t.rowProps;
+  box->cuts.table = true;
   box->h = y + TABLE_MARGIN + CELL_BORDER;
   return box;
 }

@@ -55,7 +55,8 @@ struct LayoutContext {
   MarkCursor cursor;
   QStringList pageFamilies;
   double pagePx = 16;  // the page's font size
-  QSizeF pageSize;     // pictures are capped to it
+  QSizeF pageSize;     // floating pictures are capped to it
+  QSizeF textArea;     // and inline ones to this
   int fieldDigits = 1; // digits reserved for page numbers
   std::vector<WordFragment> fragments;
   const ParagraphBlock *flushAt = nullptr; // the paragraph that takes the carets left at the end

@@ -110,6 +110,14 @@ struct FloatingPicture {
   std::optional<MarkBox> mark; // a changed picture's outline, at the picture's origin
 };
 
+// Where the page flow may end a page inside a body block, as block layout found it.
+struct BlockCuts {
+  std::vector<double> bottoms; // each line's (paragraph) or row's (table) bottom, top down
+  std::vector<RowProps> rows;  // a table's rows, in step with `bottoms`
+  bool table = false;
+  bool keepNext = false, keepLines = false, widowControl = true;
+};
+
 // One laid-out block (a paragraph part or a table), or a header or footer, at its own origin.
 struct WordBox {
   double w = 0, h = 0;
@@ -122,6 +130,7 @@ struct WordBox {
   std::vector<MarkBox> marks;
   std::vector<FloatingPicture> floating;
   std::vector<int> fragments; // indices of the side's drawn fragments that stand in this box
+  BlockCuts cuts;             // body blocks only
 };
 
 struct PlacedBox {

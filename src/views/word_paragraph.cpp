@@ -97,6 +97,7 @@ const QPaintDevice *layoutDevice() {
 
 struct ParaShape {
   bool pbb = false;
+  bool keepNext = false, keepLines = false, widowControl = true;
   std::shared_ptr<QTextLayout> layout, label;
   QFont font;
   QStringList families;
@@ -443,6 +444,9 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   p->after = std::max(0, pp.after.value_or(0)) / TW;
   p->align = alignment(pp.jc);
   p->pbb = topLevel && pp.pbb.value_or(false);
+  p->keepNext = pp.keepNext.value_or(false);
+  p->keepLines = pp.keepLines.value_or(false);
+  p->widowControl = pp.widowControl.value_or(true);
 
   Shaper sh(ctx, *p);
   if (b.label) {
@@ -485,7 +489,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       if (!piece.img) {
         break;
       }
-      const QSizeF size = pictureSize(*piece.img, ctx.pageSize);
+      const QSizeF size = pictureSize(*piece.img, floats(*piece.img) ? ctx.pageSize : ctx.textArea);
       std::optional<PictureChange> change;
       if (const auto it = ctx.pictures.find(piece.vi); it != ctx.pictures.end()) {
         change = it->second;
@@ -515,8 +519,9 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       p->hasText = true;
       break;
     }
-    case PieceType::Page:
     case PieceType::Lrpb:
+      break; // where the saving program's pages ended: the flow finds its own
+    case PieceType::Page:
       if (!topLevel) {
         break;
       }
@@ -864,6 +869,12 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     box->h = bottom + (i + 1 == partFirst.size() ? p.after : 0);
     box->texts.push_back({body, l0, l1, {}});
     box->hasText = p.hasText;
+    for (int l = l0; l < l1; ++l) {
+      box->cuts.bottoms.push_back(lines[static_cast<size_t>(l)].top + lines[static_cast<size_t>(l)].h);
+    }
+    box->cuts.keepNext = p.keepNext;
+    box->cuts.keepLines = p.keepLines;
+    box->cuts.widowControl = p.widowControl;
     parts.push_back(std::move(box));
   }
   const auto lineOf = [&](int pos) {

@@ -304,6 +304,8 @@ private:
     TableBlock t;
     forEachWrapped(tbl, "tr", [&](pugi::xml_node tr) {
       std::vector<TableCell> &row = t.rows.emplace_back();
+      const pugi::xml_node trPr = kid(tr, "trPr");
+      t.rowProps.push_back({on(kid(trPr, "tblHeader")), on(kid(trPr, "cantSplit"))});
       forEachWrapped(tr, "tc", [&](pugi::xml_node tc) {
         TableCell &cell = row.emplace_back();
         const pugi::xml_node tcPr = kid(tc, "tcPr");

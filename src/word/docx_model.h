@@ -80,8 +80,15 @@ struct TableCell {
   bool cont = false; // continues a vertical merge from the row above
 };
 
+// How a table row meets a page end.
+struct RowProps {
+  bool header = false;    // repeated at the top of every page the table runs onto (w:tblHeader)
+  bool cantSplit = false; // moved whole to the next page rather than cut inside
+};
+
 struct TableBlock {
   std::vector<std::vector<TableCell>> rows;
+  std::vector<RowProps> rowProps; // one per row
 };
 
 // Page size, margins and header and footer distances of the last section, in twips.

@@ -25,6 +25,9 @@ void overlay(ParaProps &under, const ParaProps &top) {
   put(under.ilvl, top.ilvl);
   put(under.numId, top.numId);
   put(under.pbb, top.pbb);
+  put(under.keepNext, top.keepNext);
+  put(under.keepLines, top.keepLines);
+  put(under.widowControl, top.widowControl);
 }
 
 void overlay(RunProps &under, const RunProps &top) {

@@ -76,6 +76,9 @@ ParaProps readPPr(pugi::xml_node e, ParaProps o) {
     o.numId = qs(numId.value());
   }
   readToggle(e, "pageBreakBefore", o.pbb);
+  readToggle(e, "keepNext", o.keepNext);
+  readToggle(e, "keepLines", o.keepLines);
+  readToggle(e, "widowControl", o.widowControl);
   return o;
 }
 

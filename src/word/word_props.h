@@ -18,6 +18,9 @@ struct ParaProps {
   std::optional<int> ilvl;
   std::optional<QString> numId; // "0" switches numbering off
   std::optional<bool> pbb;      // page break before
+  // Kept on one page with the next paragraph; kept whole on one page; no single line of it
+  // alone at the foot or the top of a page (on unless set off).
+  std::optional<bool> keepNext, keepLines, widowControl;
   friend bool operator==(const ParaProps &, const ParaProps &) = default;
 };
 

@@ -74,7 +74,7 @@ TEST(WordParagraphs, TabsAreThreeEmsAndLongWordsBreak) {
   EXPECT_NEAR(b->rect.left() - a->rect.right(), 3 * 10 * PX, 0.5);
   const auto last = wordCharBox(d->left, 4 + 100'000 - 1);
   ASSERT_TRUE(last);
-  EXPECT_GT(last->rect.top(), a->rect.bottom() + 100) << "broken over many lines";
+  EXPECT_GT(last->page, a->page) << "broken over many lines, onto later pages";
   for (const int off : {4, 50'000, 4 + 99'999}) {
     const auto c = wordCharBox(d->left, off);
     ASSERT_TRUE(c);

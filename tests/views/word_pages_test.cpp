@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <functional>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -204,36 +205,159 @@ QString tenths(int n, const QString &first = {}) {
   return body;
 }
 
-TEST(WordPagination, SplitsWholeBlocksPastTheLimit) {
+// The page (from 0) of the live copy of the first character of `needle` on the left side.
+int pageOf(const Drawn &d, const QString &needle) {
+  const qsizetype at = d.a.m.text.indexOf(needle);
+  EXPECT_GE(at, 0) << needle.toStdString();
+  const auto box = wordCharBox(d.left, static_cast<int>(at));
+  return box ? box->page : -1;
+}
+
+void expectPaperSized(const RenderedSide &side) {
+  for (const PagePlan &p : side.pages) {
+    EXPECT_LT(p.size.height(), 1123) << "page " << p.number;
+  }
+}
+
+// A paragraph of `n` lines, "Ln0", "Ln1", …, each exactly a tenth of the text area high.
+QString lines(int n, const QString &pPr = {}) {
+  QString content;
+  for (int i = 0; i < n; ++i) {
+    content += (i > 0 ? QStringLiteral("<w:r><w:br/></w:r>") : QString()) +
+               run(QStringLiteral("Ln%1").arg(i));
+  }
+  return para(content,
+              pPr + R"(<w:spacing w:before="0" w:after="0" w:line="1396" w:lineRule="exact"/>)");
+}
+
+TEST(WordPagination, PagesHoldWhatFitsAndNeverGrow) {
   const QString saved =
       para(QStringLiteral("<w:r><w:lastRenderedPageBreak/><w:t>line 0</w:t></w:r>"),
            R"(<w:spacing w:before="0" w:after="0" w:line="1396" w:lineRule="exact"/>)");
   struct Case {
     int blocks;
-    bool savedBreaks;
+    bool savedBreak; // a break the saving program recorded, never one of its own
     size_t pages;
   };
-  const Case cases[] = {{25, false, 3}, {11, false, 1}, {14, true, 1}, {16, true, 2}};
+  const Case cases[] = {{10, false, 1}, {11, false, 2}, {25, false, 3}, {14, true, 2}};
   for (const Case &c : cases) {
-    const auto d = drawOne(tenths(c.blocks, c.savedBreaks ? saved : QString()));
-    EXPECT_EQ(d->left.pages.size(), c.pages) << c.blocks << " blocks";
-    EXPECT_EQ(bodyOf(d->left.pages[0], d->left).size(), c.pages == 1 ? size_t(c.blocks) : 10u);
+    const auto d = drawOne(tenths(c.blocks, c.savedBreak ? saved : QString()));
+    ASSERT_EQ(d->left.pages.size(), c.pages) << c.blocks << " blocks";
+    EXPECT_EQ(bodyOf(d->left.pages[0], d->left).size(), std::min(c.blocks, 10));
     for (size_t i = 0; i < d->left.pages.size(); ++i) {
       EXPECT_EQ(d->left.pages[i].number, static_cast<int>(i) + 1);
     }
+    expectPaperSized(d->left);
+    EXPECT_FALSE(d->left.capped);
   }
-  // A page of 11 blocks grows by its overflow.
-  const auto grown = drawOne(tenths(11));
-  EXPECT_GT(grown->left.pages[0].size.height(), 1123);
 }
 
-TEST(WordPagination, TallBlocksStayWhole) {
-  const QString tall = exactLine(QStringLiteral("tall"), 18000); // 1200 px
-  const auto alone = drawOne(tall);
-  EXPECT_EQ(alone->left.pages.size(), 1u);
-  const auto first = drawOne(tall + tenths(3));
-  ASSERT_EQ(first->left.pages.size(), 2u);
-  EXPECT_EQ(bodyOf(first->left.pages[0], first->left).size(), 1u) << "alone on its page";
+TEST(WordPagination, ParagraphsSplitBetweenLinesWithoutWidowsOrOrphans) {
+  struct Case {
+    int before; // lines of the page filled before the paragraph
+    int lines;
+    QString pPr;
+    int firstOnNext; // the paragraph's first line on the next page; -1 when all fit
+  };
+  const Case cases[] = {
+      {7, 5, {}, 3},                                  // three fit, two go on
+      {6, 5, {}, 3},                                  // four would fit, but one alone would follow
+      {8, 3, {}, 0},                                  // two would leave one: all of it moves
+      {9, 4, {}, 0},                                  // one alone at the foot: all of it moves
+      {8, 3, R"(<w:widowControl w:val="0"/>)", 2},    // without control: as many as fit
+      {7, 5, R"(<w:keepLines/>)", 0},                 // kept whole
+      {5, 5, R"(<w:keepLines/>)", -1},                // fits
+      {0, 25, R"(<w:keepLines/>)", 10},               // longer than a page: cut anyway
+      {0, 25, {}, 10},
+  };
+  for (const Case &c : cases) {
+    const auto d = drawOne(tenths(c.before) + lines(c.lines, c.pPr));
+    for (int i = 0; i < c.lines; ++i) {
+      const int expected = c.firstOnNext < 0 || i < c.firstOnNext ? 0 : 1 + (i - c.firstOnNext) / 10;
+      EXPECT_EQ(pageOf(*d, QStringLiteral("Ln%1").arg(i)), expected)
+          << c.before << " before, " << c.lines << " lines " << c.pPr.toStdString() << ", line "
+          << i;
+    }
+    expectPaperSized(d->left);
+  }
+}
+
+TEST(WordPagination, KeepWithNextAndPageBreakBefore) {
+  const QString heading = exactLine(QStringLiteral("Heading"), 1396);
+  const QString kept = para(run("Heading"), R"(<w:keepNext/><w:spacing w:before="0" w:after="0" )"
+                                            R"(w:line="1396" w:lineRule="exact"/>)");
+  struct Case {
+    QString body;
+    int headingPage;
+  };
+  const Case cases[] = {
+      {tenths(8) + heading + lines(2), 0},
+      {tenths(8) + kept + lines(2), 1}, // the heading goes with its paragraph's first two lines
+      {tenths(8) + kept + lines(4), 1},
+      {tenths(7) + kept + lines(4), 0}, // heading and two lines fit
+      {tenths(2) + para(run("Heading"), "<w:pageBreakBefore/>"), 1},
+  };
+  for (const Case &c : cases) {
+    const auto d = drawOne(c.body);
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Heading")), c.headingPage) << c.body.size();
+  }
+}
+
+// A table of `rows` rows of one cell each; `cell` gives the row's content and `trPr` its props.
+QString table(int rows, const std::function<QString(int)> &cell,
+              const std::function<QString(int)> &trPr) {
+  QString out = QStringLiteral("<w:tbl>");
+  for (int r = 0; r < rows; ++r) {
+    out += QStringLiteral("<w:tr><w:trPr>%1</w:trPr><w:tc>%2</w:tc></w:tr>").arg(trPr(r), cell(r));
+  }
+  return out + QStringLiteral("</w:tbl>");
+}
+
+TEST(WordPagination, TablesSplitBetweenRowsWithTheirHeaderRepeated) {
+  const auto one = [](int r) { return exactLine(QStringLiteral("Row%1").arg(r), 900); };
+  const auto header = [](int r) { return r == 0 ? QStringLiteral("<w:tblHeader/>") : QString(); };
+  const auto d = drawOne(table(40, one, header));
+  const RenderedSide &s = d->left;
+  ASSERT_GE(s.pages.size(), 3u);
+  expectPaperSized(s);
+  int page = 0;
+  for (int r = 0; r < 40; ++r) {
+    const int p = pageOf(*d, QStringLiteral("Row%1").arg(r));
+    EXPECT_GE(p, page) << "row " << r;
+    page = p;
+  }
+  EXPECT_EQ(page, static_cast<int>(s.pages.size()) - 1);
+  for (size_t i = 0; i < s.pages.size(); ++i) {
+    const auto body = bodyOf(s.pages[i], s);
+    ASSERT_FALSE(body.empty());
+    EXPECT_EQ(body.front()->live, i == 0) << "the header row's copies are quiet, page " << i;
+    double bottom = 0;
+    for (const PlacedBox *b : body) {
+      bottom = std::max(bottom, b->at.y() + b->box->h);
+    }
+    EXPECT_LE(bottom, 1122.53 - MARGIN + 1) << "page " << i;
+  }
+}
+
+TEST(WordPagination, RowsThatMayNotSplitMoveWholeAndTallRowsAreCut) {
+  // Row 1 has three lines; the first row fills the page but for two of them.
+  const auto cell = [](int r) { return r == 0 ? lines(8) : lines(3).replace("Ln", "Cell"); };
+  struct Case {
+    QString trPr;
+    int firstOnNext; // the row's first line on the next page
+  };
+  for (const Case &c : {Case{{}, 1}, Case{QStringLiteral("<w:cantSplit/>"), 0}}) {
+    const auto d = drawOne(table(2, cell, [&](int r) { return r == 1 ? c.trPr : QString(); }));
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Cell0")), c.firstOnNext == 0 ? 1 : 0) << c.trPr.size();
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Cell2")), 1);
+  }
+  // A row of 25 lines runs over three pages, whether or not it may split.
+  for (const QString &trPr : {QString(), QStringLiteral("<w:cantSplit/>")}) {
+    const auto d = drawOne(table(1, [](int) { return lines(25); }, [&](int) { return trPr; }));
+    EXPECT_EQ(d->left.pages.size(), 3u);
+    expectPaperSized(d->left);
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Ln24")), 2);
+  }
 }
 
 TEST(WordPagination, AtMostTwoThousandPagesAreExamined) {
@@ -244,6 +368,7 @@ TEST(WordPagination, AtMostTwoThousandPagesAreExamined) {
   }
   const auto d = drawOne(body);
   ASSERT_EQ(d->left.pages.size(), 2001u);
+  EXPECT_TRUE(d->left.capped);
   EXPECT_EQ(bodyOf(d->left.pages.back(), d->left).size(), 4200u - 2 * 2000u);
 }
 
