@@ -5,6 +5,7 @@
 #include "views/page_images.h"
 #include "views/zoom.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -347,6 +348,19 @@ void PagePane::resizeEvent(QResizeEvent *event) {
     m_tiles.clear(); // the pages may have moved sideways
   }
   updateRanges();
+}
+
+void PagePane::keyPressEvent(QKeyEvent *event) {
+  const bool plain = (event->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier)) == 0;
+  if (plain && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+    // Through the scroll bar's own action, so that the pane leads as any other user scroll.
+    verticalScrollBar()->triggerAction(event->key() == Qt::Key_Home
+                                           ? QAbstractSlider::SliderToMinimum
+                                           : QAbstractSlider::SliderToMaximum);
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
 }
 
 void PagePane::scrollContentsBy(int dx, int dy) {

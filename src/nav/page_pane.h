@@ -81,6 +81,9 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void scrollContentsBy(int dx, int dy) override;
+  // Home and End (with or without Control) go to the first or the last page; the arrows and the
+  // page keys scroll as in any scroll area.
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   void updateRanges();

@@ -296,8 +296,8 @@ PaneHead::PaneHead(int side, QWidget *parent)
   m_revs = new RevisionsBox(m_revCount, m_selector, this);
   m_prev->setObjectName(QStringLiteral("prevPage"));
   m_next->setObjectName(QStringLiteral("nextPage"));
-  m_page->setMinimumWidth(
-      QFontMetrics(m_page->font()).horizontalAdvance(QStringLiteral("88 / 88")));
+  m_pageMinWidth = QFontMetrics(m_page->font()).horizontalAdvance(QStringLiteral("88 / 88"));
+  m_page->setMinimumWidth(m_pageMinWidth);
   m_page->setAlignment(Qt::AlignCenter);
 
   auto *dot = new Dot(side == 0 ? Token::Old : Token::New, 8, this);
@@ -366,6 +366,8 @@ void PaneHead::setPage(int page, int total) {
     return;
   }
   m_page->setText(tessaro::pageLabel(page, total));
+  // The counter is never cut: the file name gives way instead.
+  m_page->setMinimumWidth(std::max(m_pageMinWidth, m_page->sizeHint().width()));
   m_page->setToolTip(pageLabelTip(page, total));
   m_page->setAccessibleName(m_page->toolTip());
 }

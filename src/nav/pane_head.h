@@ -79,6 +79,7 @@ private:
   QWidget *m_revs;
   QLabel *m_revCount;
   RevisionSelector *m_selector;
+  int m_pageMinWidth = 0;
   IconButton *m_prev;
   QLabel *m_page;
   IconButton *m_next;

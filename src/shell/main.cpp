@@ -27,6 +27,7 @@ using namespace tessaro;
 
 const char *const HELP = R"(Uso: tessaro [ORIGINALE [NUOVO]]
      tessaro --snapshot IMMAGINE.png [ORIGINALE NUOVO] [--theme light|dark] [--zoom Z] [--goto N]
+             [--size LxA]
      tessaro --scroll-bench ORIGINALE NUOVO
 
 Apre la finestra di Tessaro; con due file (.docx o .pdf) li confronta subito, l'originale a
@@ -36,6 +37,8 @@ sinistra e la nuova versione a destra; con un file solo lo mette a sinistra e as
   --theme light|dark       il tema dell'immagine
   --zoom Z                 l'ingrandimento, in multipli della larghezza della pagina
   --goto N                 la differenza N come differenza corrente
+  --size LxA               la misura della finestra in pixel, per esempio 820x560 (al minimo
+                           820x560; senza, 1440x900)
   --scroll-bench           misura lo scorrimento e stampa i tempi in JSON
   --verbose                i messaggi di diagnostica anche sul terminale, oltre che nel registro
   --help                   questo aiuto
@@ -55,6 +58,7 @@ struct Arguments {
   std::optional<QString> theme;
   std::optional<double> zoom;
   std::optional<int> gotoChange;
+  std::optional<QSize> size;
   QStringList files;
   QString mistake; // what is wrong with the arguments, in Italian; empty when nothing is
 };
@@ -112,6 +116,17 @@ Arguments parse(const QStringList &args) {
       a.gotoChange = v ? v->toInt(&ok) : 0;
       if (v && (!ok || *a.gotoChange <= 0)) {
         wrong(QStringLiteral("--goto vuole il numero di una differenza, da 1, non «%1».").arg(*v));
+      }
+    } else if (arg == u"--size") {
+      const auto v = value();
+      const QStringList parts = v ? v->split(u'x') : QStringList();
+      bool okW = false, okH = false;
+      const int w = parts.size() == 2 ? parts[0].toInt(&okW) : 0;
+      const int h = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
+      if (v && (!okW || !okH || w <= 0 || h <= 0 || w > 10000 || h > 10000)) {
+        wrong(QStringLiteral("--size vuole larghezza x altezza, come 820x560, non «%1».").arg(*v));
+      } else if (v) {
+        a.size = QSize(w, h);
       }
     } else if (arg.startsWith(u'-') && arg != u"-") {
       wrong(QStringLiteral("Opzione sconosciuta: %1.").arg(arg));
@@ -220,7 +235,7 @@ int main(int argc, char **argv) {
     if (args.files.size() == 2) {
       files = std::make_pair(args.files[0], args.files[1]);
     }
-    takeSnapshot(window, {*args.snapshot, files, args.zoom, args.gotoChange});
+    takeSnapshot(window, {*args.snapshot, files, args.zoom, args.gotoChange, args.size});
     return QApplication::exec();
   }
   if (args.scrollBench) {

@@ -12,6 +12,7 @@
 #include "nav/workspace_chrome.h"
 #include "shell/pdf_download.h"
 #include "shell/top_bar.h"
+#include "shell/window_state.h"
 #include "shell/word_download.h"
 #include "shell/workspace.h"
 #include "ui/ask_dialog.h"
@@ -25,6 +26,7 @@
 #include <QDragEnterEvent>
 #include <QScrollBar>
 #include <QSettings>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tessaro {
@@ -37,6 +39,7 @@ MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
       m_workspace(new Workspace(m_screens)), m_busy(new BusyVeil(this)),
       m_dialog(new AskDialog(this)), m_toast(new Toast(this)) {
   setWindowTitle(QStringLiteral("Tessaro"));
+  setMinimumSize(WINDOW_MIN_SIZE);
   setAcceptDrops(true);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -58,6 +61,8 @@ MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
   connect(m_workspace->invertButton(), &QAbstractButton::clicked, this,
           [this] { m_runner.invert(); });
   connectDownloads();
+  auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
   RenderController &renderer = m_workspace->renderer();
   connect(&renderer, &RenderController::firstPagesShown, this, [this] { busy(false); });
   connect(&renderer, &RenderController::failed, this, [this](const QString &message) {
@@ -169,7 +174,7 @@ void MainWindow::connectDownloads() {
   auto *word = new WordDownload(*this);
   word->setParent(this);
   // The menu names the files of the comparison on screen each time it opens.
-  connect(m_topBar->downloadButton(), &QAbstractButton::clicked, this, [this, word] {
+  connect(m_topBar, &TopBar::downloadMenuOpening, this, [this, word] {
     if (m_runner.sides[0] && m_runner.sides[1]) {
       m_topBar->downloadMenu()->setFileNames(m_runner.sides[0]->file.name,
                                              m_runner.sides[1]->file.name);

@@ -4,6 +4,7 @@
 #include "core/strings.h"
 #include "print/pdf_export.h"
 #include "shell/main_window.h"
+#include "shell/saved_file.h"
 #include "views/render_pass.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -170,7 +170,7 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
   m_window.busy(false);
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(title);
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  const QString folder = saveFolder(runner.sides[1]->file.path);
   printer.setOutputFileName(QDir(folder).filePath(title + QStringLiteral(".pdf")));
   QPrintDialog dialog(&printer, &m_window);
   const bool accepted = dialog.exec() == QDialog::Accepted;
@@ -185,6 +185,7 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
         saveOutputFile({path, QFileInfo(path).fileName(),
                         {runner.sides[0]->file.path, runner.sides[1]->file.path}},
                        pdf);
+        announceSaved(m_window, path);
       } else {
         // A paper printer gets the sheets drawn at its own resolution.
         m_window.busy(true, tx(QStringLiteral("Preparing the PDF…")));

@@ -35,7 +35,7 @@ void showChange(Workspace &ws, int n) {
 } // namespace
 
 void takeSnapshot(MainWindow &window, const SnapshotRequest &request) {
-  window.resize(WINDOW_SIZE);
+  window.resize(request.size.value_or(WINDOW_SIZE).expandedTo(WINDOW_MIN_SIZE));
   window.show();
   if (request.zoom) {
     // The user's factor over fit-to-width, as if chosen once the comparison is shown.

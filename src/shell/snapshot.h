@@ -2,6 +2,7 @@
 // and the drawing are finished.
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,7 @@ struct SnapshotRequest {
   std::optional<std::pair<QString, QString>> files;
   std::optional<double> zoom;      // the user's zoom factor over fit-to-width
   std::optional<int> gotoChange;   // change number from 1, shown as current
+  std::optional<QSize> size;       // the window's size, 1440 x 900 unless given
 };
 
 // Shows `window`, waits until it has settled, writes the picture and quits with 0; with 2 and

@@ -22,6 +22,8 @@ namespace tessaro {
 namespace {
 
 constexpr int LOGO = 26;
+constexpr int GAP = 16;        // between the controls
+constexpr int GAP_NARROW = 8;  // where space is short
 constexpr double NAME_PX = 21;
 
 // The product mark and name; it leads back to the landing screen.
@@ -34,10 +36,20 @@ public:
     setText(QStringLiteral("Tessaro"));
     setFixedHeight(36);
   }
+  // Only the logo where space is short.
+  void setNameShown(bool on) {
+    m_nameShown = on;
+    updateGeometry();
+    update();
+  }
   QSize sizeHint() const override {
+    if (!m_nameShown) {
+      return {LOGO + 4, 36};
+    }
     const int nameW = qCeil(QFontMetricsF(displayFont(NAME_PX)).horizontalAdvance(text()));
     return {LOGO + 10 + nameW + 4, 36};
   }
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
   void paintEvent(QPaintEvent *) override {
@@ -46,6 +58,10 @@ protected:
     const QColor brand = tok(Token::Brand);
     const double top = (height() - LOGO) / 2.0;
     paintIcon(p, Icon::Logo, QRectF(0, top, LOGO, LOGO), brand);
+    if (!m_nameShown) {
+      paintFocusRing(p, QRectF(rect()).adjusted(-2, 0, 2, 0), 8);
+      return;
+    }
     const QFont font = displayFont(NAME_PX);
     const QFontMetricsF fm(font);
     p.setFont(font);
@@ -53,6 +69,9 @@ protected:
     p.drawText(QPointF(LOGO + 10, (height() + fm.ascent() - fm.descent()) / 2.0 + 0.5), text());
     paintFocusRing(p, QRectF(rect()).adjusted(-2, 0, 2, 0), 8);
   }
+
+private:
+  bool m_nameShown = true;
 };
 
 // The change counter: the current number, then "di {n}" smaller and muted, or "nessuna".
@@ -212,8 +231,9 @@ TopBar::TopBar(QWidget *parent)
   zoom->addWidget(m_zoomIn);
 
   auto *row = new QHBoxLayout(this);
+  m_row = row;
   row->setContentsMargins(18, 0, 14, 1);
-  row->setSpacing(16);
+  row->setSpacing(GAP);
   row->addWidget(m_home);
   row->addStretch(1);
   row->addWidget(m_nav, 0, Qt::AlignVCenter);
@@ -227,12 +247,18 @@ TopBar::TopBar(QWidget *parent)
   row->addWidget(m_new);
   setCounter(-1, 0);
 
-  connect(m_download, &QAbstractButton::clicked, this, [this] { downloadMenu()->toggle(); });
+  connect(m_download, &QAbstractButton::clicked, this, [this] {
+    if (!downloadMenu()->isOpen()) {
+      emit downloadMenuOpening();
+    }
+    downloadMenu()->toggle();
+  });
   // Control+P (Command+P on a Mac) opens the menu rather than printing the screen.
   auto *print = new QShortcut(QKeySequence::Print, this);
   print->setContext(Qt::WindowShortcut);
   connect(print, &QShortcut::activated, this, [this] {
     if (m_download->isVisible() && m_download->isEnabled() && !downloadMenu()->isOpen()) {
+      emit downloadMenuOpening();
       downloadMenu()->open();
     }
   });
@@ -274,12 +300,49 @@ void TopBar::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   // The meter's label is left out in narrow windows.
   m_meter->setLabelShown(window()->width() >= WIDE_LAYOUT);
+  fitToWidth();
 }
 
 void TopBar::setWorkspaceItemsShown(bool shown) {
   for (QWidget *item : m_workspaceItems) {
-    item->setVisible(shown);
+    item->setVisible(shown && (item != m_sep || m_compact == 0));
   }
+  fitToWidth();
+}
+
+int TopBar::neededWidth() const {
+  const QMargins margins = m_row->contentsMargins();
+  int total = margins.left() + margins.right();
+  int shown = 0;
+  for (int i = 0; i < m_row->count(); ++i) {
+    QWidget *w = m_row->itemAt(i)->widget();
+    if (w == nullptr || w->isHidden()) {
+      continue; // the stretches take only what is left
+    }
+    total += std::max(w->sizeHint().width(), w->minimumWidth());
+    ++shown;
+  }
+  return total + std::max(0, shown - 1) * m_row->spacing();
+}
+
+void TopBar::setCompact(int level) {
+  m_compact = level;
+  m_row->setSpacing(level == 0 ? GAP : GAP_NARROW);
+  m_new->setIconOnly(level >= 1);
+  static_cast<BrandButton *>(m_home)->setNameShown(level < 2);
+  const bool workspace = !m_nav->isHidden();
+  m_sep->setVisible(workspace && level == 0);
+}
+
+void TopBar::fitToWidth() {
+  constexpr int LEVELS = 3;
+  for (int level = 0; level < LEVELS; ++level) {
+    setCompact(level);
+    if (neededWidth() <= width()) {
+      break;
+    }
+  }
+  m_row->invalidate();
 }
 
 void TopBar::paintEvent(QPaintEvent *) {

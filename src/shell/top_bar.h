@@ -40,6 +40,8 @@ public:
 
   // The items shown with the workspace only.
   void setWorkspaceItemsShown(bool shown);
+  // The width its controls take at their present forms, with the gaps and margins.
+  int neededWidth() const;
 
   // The counter: `current` from 0 (-1 none) of `count` changes; both arrows off without any.
   void setCounter(int current, int count);
@@ -50,6 +52,8 @@ public:
   void follow(ViewState &state, const ChangePanel &panel);
 
 signals:
+  // The Download menu is about to open, by its button or Control+P: its texts are due.
+  void downloadMenuOpening();
   // A download chosen in the menu: "redline", "both", "0", "1" (PDF layouts) or "docx".
   void downloadRequested(const QString &kind);
 
@@ -62,6 +66,11 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+  // Shorter forms as the width requires: 0 all in full; 1 narrower gaps, no separator and the
+  // new comparison as an icon; 2 also the logo without the product name.
+  void setCompact(int level);
+  void fitToWidth();
+
   // Where the window drag stands: none, pressed on the bar, or moved by us because the platform
   // cannot move the window itself.
   enum class Drag { None, Pressed, ByHand };
@@ -85,6 +94,8 @@ private:
   IconButton *m_theme;
   PillButton *m_new;
   std::vector<QWidget *> m_workspaceItems;
+  QHBoxLayout *m_row;
+  int m_compact = 0;
   mutable DownloadMenu *m_menu = nullptr;
 };
 

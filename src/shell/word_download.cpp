@@ -4,12 +4,12 @@
 #include "core/strings.h"
 #include "export/word_export.h"
 #include "shell/main_window.h"
+#include "shell/saved_file.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -35,7 +35,7 @@ void WordDownload::start() {
   if (m_running || !runner.sides[1] || !runner.result) {
     return;
   }
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  const QString folder = saveFolder(runner.sides[1]->file.path);
   const QString proposed = QDir(folder).filePath(wordDownloadName(runner.sides[1]->file.name));
   const QString path =
       QFileDialog::getSaveFileName(&m_window, QString(), proposed, QStringLiteral("Word (*.docx)"));
@@ -85,7 +85,7 @@ void WordDownload::saveTo(const QString &path) {
     }
   });
   QPointer<WordDownload> self(this);
-  connect(worker, &QThread::finished, this, [self, worker, failure] {
+  connect(worker, &QThread::finished, this, [self, worker, failure, path] {
     worker->deleteLater();
     if (!self) {
       return;
@@ -97,6 +97,8 @@ void WordDownload::saveTo(const QString &path) {
       self->m_window.toast(tx(FAILED));
     } else if (!failure->writing.isEmpty()) {
       self->m_window.toast(failure->writing);
+    } else {
+      announceSaved(self->m_window, path);
     }
     emit self->finished(!failure->making && failure->writing.isEmpty());
   });

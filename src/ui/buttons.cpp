@@ -89,7 +89,21 @@ void PillButton::setIcon(Icon icon) {
   updateGeometry();
 }
 
+void PillButton::setIconOnly(bool on) {
+  if (on == m_iconOnly || !m_icon) {
+    return;
+  }
+  m_iconOnly = on;
+  setToolTip(on ? text() : QString());
+  setAccessibleName(on ? text() : QString());
+  updateGeometry();
+  update();
+}
+
 QSize PillButton::sizeHint() const {
+  if (m_iconOnly) {
+    return {34, 34};
+  }
   const int textW = QFontMetrics(font()).horizontalAdvance(text());
   return {14 + (m_icon ? 16 + 8 : 0) + textW + 14, 34};
 }
@@ -114,6 +128,11 @@ void PillButton::paintEvent(QPaintEvent *) {
   p.setPen(QPen(m_primary ? back : t.color(Token::Line), 1));
   p.setBrush(back);
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  if (m_iconOnly) {
+    paintIcon(p, *m_icon, QRectF((width() - 16) / 2.0, (height() - 16) / 2.0, 16, 16), ink);
+    paintFocusRing(p, r, r.height() / 2);
+    return;
+  }
   const int textW = QFontMetrics(font()).horizontalAdvance(text());
   const int contentW = (m_icon ? 16 + 8 : 0) + textW;
   double x = (width() - contentW) / 2.0;

@@ -55,6 +55,10 @@ class PillButton : public ThemedButton {
 public:
   PillButton(const QString &text, bool primary, QWidget *parent = nullptr);
   void setIcon(Icon icon);
+  // Only the icon, in a round button 34 px wide, where space is short; the text becomes the
+  // tooltip.
+  void setIconOnly(bool on);
+  bool iconOnly() const { return m_iconOnly; }
   QSize sizeHint() const override;
 
 protected:
@@ -62,6 +66,7 @@ protected:
 
 private:
   bool m_primary;
+  bool m_iconOnly = false;
   std::optional<Icon> m_icon;
 };
 

@@ -211,7 +211,7 @@ DownloadMenu::DownloadMenu(QAbstractButton *button, QWidget *window)
   item(QStringLiteral("0"), Drawing::Original, QStringLiteral("Solo originale"), {}, false);
   item(QStringLiteral("1"), Drawing::Revised, QStringLiteral("Solo nuova versione"), {}, false);
   column->addWidget(new MenuText(
-      QStringLiteral("Si apre la finestra di stampa: come destinazione scegli «Salva come PDF»."),
+      QStringLiteral("Si apre la finestra di stampa: come stampante scegli «Stampa su file (PDF)»."),
       false, false, this));
   m_wordHeading = new MenuText(QStringLiteral("Scarica in Word"), true, true, this);
   m_wordHeading->setObjectName(QStringLiteral("pmenu-word"));
@@ -224,9 +224,21 @@ DownloadMenu::DownloadMenu(QAbstractButton *button, QWidget *window)
 void DownloadMenu::setFileNames(const QString &original, const QString &revised) {
   m_items[2]->setSecondLine(original);
   m_items[3]->setSecondLine(revised);
+  replaceIfOpen();
 }
 
-void DownloadMenu::setWordNote(const QString &note) { m_items[4]->setSecondLine(note); }
+void DownloadMenu::setWordNote(const QString &note) {
+  m_items[4]->setSecondLine(note);
+  replaceIfOpen();
+}
+
+void DownloadMenu::replaceIfOpen() {
+  // Longer texts make the menu taller: an open menu is laid out again around them.
+  if (isOpen()) {
+    place();
+    m_shadow->follow(geometry(), this);
+  }
+}
 
 std::vector<QAbstractButton *> DownloadMenu::items() const {
   return {m_items.begin(), m_items.end()};
@@ -263,6 +275,7 @@ void DownloadMenu::toggle() {
 void DownloadMenu::place() {
   const QWidget *window = parentWidget();
   const QRect button(m_button->mapTo(window, QPoint(0, 0)), m_button->size());
+  layout()->invalidate(); // the items' second lines may have changed since the last opening
   const int h = layout()->heightForWidth(WIDTH);
   const int right = button.right() + 1 + BEYOND;
   setGeometry(right - WIDTH, button.bottom() + 1 + GAP_BELOW, WIDTH, h);

@@ -41,6 +41,7 @@ protected:
 
 private:
   void place();
+  void replaceIfOpen();
   void moveFocus(int d);
 
   QAbstractButton *m_button;

@@ -1,6 +1,7 @@
 #include "ui/toast.h"
 
 #include "ui/backdrop.h"
+#include "ui/buttons.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
@@ -18,6 +19,7 @@ constexpr int PAD_Y = 11;
 constexpr int SHADOW = 24; // room around the bubble for its shadow
 constexpr double TEXT_PX = 14;
 constexpr double LINE_H = 20;
+constexpr int ACTION_GAP = 14; // between the message and its button
 
 QFont toastFont() { return uiFont(TEXT_PX, 500); }
 
@@ -42,10 +44,17 @@ QSizeF layoutLines(QTextLayout &layout, double width) {
 
 } // namespace
 
-Toast::Toast(QWidget *window) : QWidget(window) {
+Toast::Toast(QWidget *window) : QWidget(window), m_button(new PillButton({}, false, this)) {
   setObjectName(QStringLiteral("toast"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   hide();
+  m_button->hide();
+  connect(m_button, &QAbstractButton::clicked, this, [this] {
+    hide();
+    if (m_action) {
+      m_action();
+    }
+  });
   m_timer.setSingleShot(true);
   m_timer.setInterval(TOAST_MS);
   connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
@@ -53,8 +62,15 @@ Toast::Toast(QWidget *window) : QWidget(window) {
   window->installEventFilter(this);
 }
 
-void Toast::toast(const QString &message) {
+void Toast::toast(const QString &message, const QString &actionText,
+                  std::function<void()> action) {
   m_message = message;
+  m_action = std::move(action);
+  const bool withAction = !actionText.isEmpty() && m_action;
+  // Only a toast with a button takes the pointer.
+  setAttribute(Qt::WA_TransparentForMouseEvents, !withAction);
+  m_button->setText(actionText);
+  m_button->setVisible(withAction);
   m_timer.start();
   place();
   show();
@@ -64,13 +80,43 @@ void Toast::toast(const QString &message) {
 
 void Toast::place() {
   const QWidget *w = parentWidget();
-  const double maxText = std::min<double>(MAX_W, w->width() * 0.9) - 2 * PAD_X;
+  const int buttonW = m_button->isVisible() ? m_button->sizeHint().width() + ACTION_GAP : 0;
+  const double maxText = std::min<double>(MAX_W, w->width() * 0.9) - 2 * PAD_X - buttonW;
   QTextLayout layout(m_message, toastFont());
   const QSizeF used = layoutLines(layout, std::max(40.0, maxText));
-  const int bubbleW = static_cast<int>(std::ceil(used.width())) + 2 * PAD_X;
-  const int bubbleH = static_cast<int>(std::ceil(used.height())) + 2 * PAD_Y;
+  const int textW = static_cast<int>(std::ceil(used.width()));
+  const int bubbleW = textW + buttonW + 2 * PAD_X;
+  const int bubbleH = std::max(static_cast<int>(std::ceil(used.height())),
+                               buttonW > 0 ? m_button->sizeHint().height() : 0) +
+                      2 * PAD_Y;
   setGeometry((w->width() - bubbleW) / 2 - SHADOW, w->height() - BOTTOM - bubbleH - SHADOW,
               bubbleW + 2 * SHADOW, bubbleH + 2 * SHADOW);
+  if (buttonW > 0) {
+    const QSize b = m_button->sizeHint();
+    m_button->setGeometry(SHADOW + PAD_X + textW + ACTION_GAP, SHADOW + (bubbleH - b.height()) / 2,
+                          b.width(), b.height());
+  }
+}
+
+QRectF Toast::textRect() const {
+  const QRectF bubble = QRectF(rect()).adjusted(SHADOW, SHADOW, -SHADOW, -SHADOW);
+  const double buttonW = m_button->isVisible() ? m_button->width() + ACTION_GAP : 0;
+  QTextLayout layout(m_message, toastFont());
+  const double textH = layoutLines(layout, bubble.width() - 2 * PAD_X - buttonW).height();
+  return {bubble.left() + PAD_X, bubble.top() + (bubble.height() - textH) / 2,
+          bubble.width() - 2 * PAD_X - buttonW, textH};
+}
+
+void Toast::enterEvent(QEnterEvent *event) {
+  m_timer.stop(); // held while the pointer is on its button
+  QWidget::enterEvent(event);
+}
+
+void Toast::leaveEvent(QEvent *event) {
+  if (isVisible()) {
+    m_timer.start();
+  }
+  QWidget::leaveEvent(event);
 }
 
 bool Toast::eventFilter(QObject *watched, QEvent *event) {
@@ -89,11 +135,11 @@ void Toast::paintEvent(QPaintEvent *) {
   p.setPen(Qt::NoPen);
   p.setBrush(t.color(Token::Ink));
   p.drawRoundedRect(bubble, RADIUS_M, RADIUS_M);
+  const QRectF text = textRect();
   QTextLayout layout(m_message, toastFont());
-  const double textW = bubble.width() - 2 * PAD_X;
-  layoutLines(layout, textW);
+  layoutLines(layout, text.width());
   p.setPen(t.color(Token::Chrome));
-  layout.draw(&p, QPointF(bubble.left() + PAD_X, bubble.top() + PAD_Y));
+  layout.draw(&p, text.topLeft());
 }
 
 } // namespace tessaro

@@ -4,7 +4,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace tessaro {
+
+class PillButton;
 
 inline constexpr int TOAST_MS = 4200;
 
@@ -13,18 +17,26 @@ class Toast : public QWidget {
 public:
   explicit Toast(QWidget *window);
 
-  // Replaces any toast at once; hides 4,200 ms after the last call.
-  void toast(const QString &message);
+  // Replaces any toast at once; hides 4,200 ms after the last call (the pointer resting on it
+  // holds it). With `actionText`, a button after the message runs `action` and closes the toast.
+  void toast(const QString &message, const QString &actionText = {},
+             std::function<void()> action = {});
   const QString &message() const { return m_message; }
+  PillButton *actionButton() const { return m_button; } // shown only with an action
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
 
 private:
   void place();
+  QRectF textRect() const;
   QString m_message;
   QTimer m_timer;
+  PillButton *m_button;
+  std::function<void()> m_action;
 };
 
 } // namespace tessaro

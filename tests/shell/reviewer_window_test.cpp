@@ -15,11 +15,18 @@
 #include "support/docx_builder.h"
 #include "ui/buttons.h"
 #include "ui/file_intake.h"
+#include "ui/download_menu.h"
 #include "ui/test_support.h"
+#include "ui/toast.h"
+#include "shell/saved_file.h"
+#include "shell/word_download.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -83,6 +90,13 @@ protected:
     QApplication::setActiveWindow(&window);
   }
 
+  // The bundled sample: the contract in Word against its revision as a PDF.
+  void openSamples() {
+    window.openFiles(fileRefFor(QStringLiteral(TESSARO_SAMPLES "/contratto-originale.docx")),
+                     fileRefFor(QStringLiteral(TESSARO_SAMPLES "/contratto-rivisto.pdf")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.workspace()->isVisible(); }, WAIT_MS));
+    settle();
+  }
   void open() {
     window.openFiles(
         fileRefFor(files.make(QStringLiteral("a.docx"), test::minimalDocx(body(original())))),
@@ -242,6 +256,161 @@ TEST_F(ReviewerWindowTest, HoveringAMarkShowsItsTooltipAndLightsBothHalvesOfAMov
     EXPECT_EQ(pane(i)->markState().lit, removal.id) << "pane " << i;
     EXPECT_EQ(pane(i)->markState().partner, *removal.partner) << "pane " << i;
   }
+}
+
+// The visible children of `parent` that overlap one another or stick out of it.
+QStringList clashes(const QWidget *parent) {
+  QStringList found;
+  std::vector<const QWidget *> shown;
+  for (const QObject *o : parent->children()) {
+    const auto *w = qobject_cast<const QWidget *>(o);
+    if (w && w->isVisible() && !w->isWindow()) {
+      shown.push_back(w);
+    }
+  }
+  const auto name = [](const QWidget *w) {
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                     : w->objectName();
+  };
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (!parent->rect().contains(shown[i]->geometry())) {
+      found << name(shown[i]) + QStringLiteral(" outside");
+    }
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      if (shown[i]->geometry().intersects(shown[j]->geometry())) {
+        found << name(shown[i]) + QStringLiteral(" over ") + name(shown[j]);
+      }
+    }
+  }
+  return found;
+}
+
+TEST_F(ReviewerWindowTest, AtItsSmallestTheTopBarAndThePaneHeadsFitWithoutOverlaps) {
+  openSamples();
+  window.resize(400, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(window.size(), QSize(820, 560)); // the minimum holds
+  for (const int width : {1440, 1100, 900, 820}) {
+    window.resize(width, 700);
+    settle();
+    TopBar *bar = window.topBar();
+    EXPECT_LE(bar->neededWidth(), bar->width()) << width;
+    EXPECT_EQ(clashes(bar), QStringList()) << width;
+    for (QWidget *group : {bar->counter()->parentWidget(), bar->zoomValueButton()->parentWidget()}) {
+      EXPECT_EQ(clashes(group), QStringList()) << width;
+      EXPECT_GE(group->width(), group->sizeHint().width()) << width;
+    }
+    EXPECT_GE(bar->counter()->width(), 112) << width;
+    EXPECT_GE(bar->homeButton()->width(), bar->homeButton()->sizeHint().width()) << width;
+    for (int i = 0; i < 2; ++i) {
+      PaneHead *head = window.chrome()->head(i);
+      EXPECT_GE(head->pageLabel()->width(), head->pageLabel()->sizeHint().width()) << width;
+      EXPECT_TRUE(head->rect().contains(head->nextPage()->geometry())) << width;
+      EXPECT_FALSE(head->pageLabel()->geometry().intersects(head->nextPage()->geometry()));
+    }
+  }
+  // At its smallest the new comparison is an icon that still names itself.
+  EXPECT_TRUE(window.topBar()->newButton()->iconOnly());
+  EXPECT_EQ(window.topBar()->newButton()->toolTip(), QStringLiteral("Nuovo confronto"));
+  window.resize(1440, 900);
+  settle();
+  EXPECT_FALSE(window.topBar()->newButton()->iconOnly());
+}
+
+TEST_F(ReviewerWindowTest, KeysMoveTheFocusedPaneAndTheWindow) {
+  open();
+  PagePane *left = pane(0);
+  left->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(left->hasFocus());
+  QTest::keyClick(left, Qt::Key_End);
+  settle();
+  EXPECT_EQ(bar(0)->value(), bar(0)->maximum());
+  QTest::keyClick(left, Qt::Key_Home, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(bar(0)->value(), 0);
+  QTest::keyClick(left, Qt::Key_PageDown);
+  settle();
+  EXPECT_EQ(bar(0)->value(), bar(0)->pageStep());
+  EXPECT_GT(bar(1)->value(), 0); // the focused pane leads
+  QTest::keyClick(left, Qt::Key_Down);
+  settle();
+  EXPECT_EQ(bar(0)->value(), bar(0)->pageStep() + bar(0)->singleStep());
+  QTest::keyClick(left, Qt::Key_End, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(bar(0)->value(), bar(0)->maximum());
+
+  // Both panes are in the Tab order.
+  QWidget *w = window.topBar()->newButton();
+  std::set<QWidget *> reached;
+  for (int i = 0; i < 200 && reached.size() < 2; ++i) {
+    w = w->nextInFocusChain();
+    if ((w == pane(0) || w == pane(1)) && (w->focusPolicy() & Qt::TabFocus)) {
+      reached.insert(w);
+    }
+  }
+  EXPECT_EQ(reached.size(), 2u);
+
+  // Control+P opens the Download menu with the texts its button shows.
+  DownloadMenu *menu = window.topBar()->downloadMenu();
+  QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+  ASSERT_TRUE(menu->isOpen());
+  EXPECT_EQ(menu->items()[2]->accessibleName(), QStringLiteral("Solo originale, a.docx"));
+  EXPECT_EQ(menu->items()[3]->accessibleName(), QStringLiteral("Solo nuova versione, b.docx"));
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_FALSE(menu->isOpen());
+
+  QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(ReviewerWindowTest, TheDownloadMenuOpensWithTheSameLayoutEveryTime) {
+  openSamples();
+  DownloadMenu *menu = window.topBar()->downloadMenu();
+  const auto layoutOf = [&] {
+    std::vector<QRect> rects{menu->geometry()};
+    for (QAbstractButton *item : menu->items()) {
+      rects.push_back(item->geometry());
+    }
+    return rects;
+  };
+  QTest::mouseClick(window.topBar()->downloadButton(), Qt::LeftButton);
+  ASSERT_TRUE(menu->isOpen());
+  const std::vector<QRect> first = layoutOf();
+  // The Word item's note about the PDF side is there from the first opening, uncut.
+  QAbstractButton *word = menu->items()[4];
+  EXPECT_GE(word->height(), word->heightForWidth(word->width()));
+  EXPECT_GT(word->accessibleName().size(), QStringLiteral("Word con revisioni").size());
+  QTest::mouseClick(window.topBar()->downloadButton(), Qt::LeftButton);
+  ASSERT_FALSE(menu->isOpen());
+  QTest::mouseClick(window.topBar()->downloadButton(), Qt::LeftButton);
+  ASSERT_TRUE(menu->isOpen());
+  EXPECT_EQ(layoutOf(), first);
+}
+
+TEST_F(ReviewerWindowTest, ASavedWordFileIsNamedInAToastThatOpensItsFolder) {
+  open();
+  // Proposed beside the new version, whose folder can be written to.
+  EXPECT_EQ(saveFolder(files.path(QStringLiteral("b.docx"))),
+            QFileInfo(files.path(QStringLiteral("b.docx"))).absolutePath());
+  EXPECT_EQ(saveFolder(QStringLiteral("/proc/nessuna/b.docx")),
+            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+  auto *word = window.findChild<WordDownload *>();
+  ASSERT_TRUE(word);
+  QSignalSpy done(word, &WordDownload::finished);
+  const QString out = files.path(QStringLiteral("b - con revisioni.docx"));
+  word->saveTo(out);
+  ASSERT_TRUE(done.wait(WAIT_MS));
+  EXPECT_TRUE(done.front().front().toBool());
+  EXPECT_TRUE(QFileInfo::exists(out));
+  Toast *toast = window.toastView();
+  EXPECT_EQ(toast->message(), QStringLiteral("Ho salvato “b - con revisioni.docx”."));
+  ASSERT_TRUE(toast->actionButton()->isVisible());
+  EXPECT_EQ(toast->actionButton()->text(), QStringLiteral("Apri cartella"));
+  EXPECT_TRUE(toast->geometry().contains(toast->actionButton()->geometry().translated(toast->pos())));
+  // A plain message afterwards has no button and lets the pointer through.
+  window.toast(QStringLiteral("Scorrimento indipendente"));
+  EXPECT_FALSE(toast->actionButton()->isVisible());
+  EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 } // namespace
