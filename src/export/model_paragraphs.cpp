@@ -4,16 +4,21 @@ namespace tessaro {
 namespace {
 
 // Recursion is bounded: tables nest no deeper than the part's XML, which the reader caps.
-void eachParaIn(const std::vector<Block> &blocks,
-                const std::function<void(const ParagraphBlock &)> &f) {
+void eachParaIn(const std::vector<Block> &blocks, const ParagraphVisitor &v) {
   for (const Block &block : blocks) {
     if (const auto *para = std::get_if<ParagraphBlock>(&block)) {
-      f(*para);
+      v.para(*para);
       continue;
     }
     for (const auto &row : std::get<TableBlock>(block).rows) {
+      if (v.rowBegin) {
+        v.rowBegin();
+      }
       for (const TableCell &cell : row) {
-        eachParaIn(cell.blocks, f);
+        eachParaIn(cell.blocks, v);
+      }
+      if (v.rowEnd) {
+        v.rowEnd();
       }
     }
   }
@@ -21,20 +26,24 @@ void eachParaIn(const std::vector<Block> &blocks,
 
 } // namespace
 
-void eachPara(const DocumentModel &model, const std::function<void(const ParagraphBlock &)> &f) {
+void eachPara(const DocumentModel &model, const ParagraphVisitor &v) {
   if (!model.word) {
     return;
   }
   // The order of the model's text: the pieces' offsets ascend.
   for (const std::vector<Block> &blocks : model.word->otherHeads) {
-    eachParaIn(blocks, f);
+    eachParaIn(blocks, v);
   }
-  eachParaIn(model.word->head, f);
-  eachParaIn(model.word->blocks, f);
+  eachParaIn(model.word->head, v);
+  eachParaIn(model.word->blocks, v);
   for (const std::vector<Block> &blocks : model.word->otherFeet) {
-    eachParaIn(blocks, f);
+    eachParaIn(blocks, v);
   }
-  eachParaIn(model.word->foot, f);
+  eachParaIn(model.word->foot, v);
+}
+
+void eachPara(const DocumentModel &model, const std::function<void(const ParagraphBlock &)> &f) {
+  eachPara(model, ParagraphVisitor{f, {}, {}});
 }
 
 } // namespace tessaro

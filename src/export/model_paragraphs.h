@@ -13,4 +13,11 @@ namespace tessaro {
 // a model of another kind.
 void eachPara(const DocumentModel &model, const std::function<void(const ParagraphBlock &)> &f);
 
+// The same walk, told also where each table row begins and ends (rows of nested tables too).
+struct ParagraphVisitor {
+  std::function<void(const ParagraphBlock &)> para;
+  std::function<void()> rowBegin, rowEnd; // optional
+};
+void eachPara(const DocumentModel &model, const ParagraphVisitor &v);
+
 } // namespace tessaro

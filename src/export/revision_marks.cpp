@@ -113,6 +113,7 @@ public:
   // Returns the documents (the root nodes of the parts) that received revisions.
   std::vector<pugi::xml_node> run() {
     const std::vector<pugi::xml_node> newParas = entirelyNewParagraphs();
+    const std::vector<pugi::xml_node> newRows = entirelyNewRows();
     // Where each group of deleted paragraphs goes, taken before any paragraph is added.
     std::vector<pugi::xml_node> before;
     for (const DeletedParagraphs &g : m_plan.groups) {
@@ -127,24 +128,35 @@ public:
     for (size_t i = 0; i < m_plan.groups.size(); ++i) {
       addDeletedParagraphs(m_plan.groups[i], before[i]);
     }
+    for (pugi::xml_node tr : newRows) {
+      rowProps(tr).append_move(revision(tr, "ins"));
+      touch(tr);
+    }
+    for (const DeletedRows &g : m_plan.rows) {
+      addDeletedRows(g);
+    }
     return m_touched;
   }
 
 private:
   bool flagged(int k) const { return m_plan.insB[static_cast<size_t>(k)] != 0; }
 
+  static pugi::xml_node elementBeside(pugi::xml_node n, bool next) {
+    do {
+      n = next ? n.next_sibling() : n.previous_sibling();
+    } while (n && n.type() != pugi::node_element);
+    return n;
+  }
+
+  // The paragraphs whose mark is to be marked inserted: every paragraph all of whose text is
+  // inserted, but the last of its body, cell, header or footer, which has no mark of its own to
+  // give back; for that one the mark of the kept paragraph before the added ones is inserted
+  // instead, so that rejecting leaves no empty paragraph behind.
   std::vector<pugi::xml_node> entirelyNewParagraphs() const {
     std::vector<pugi::xml_node> out;
+    std::unordered_map<const void *, bool> added; // paragraph of the plan → all inserted
     for (size_t i = 0; i < m_plan.paras.size(); ++i) {
-      pugi::xml_node p = m_plan.paras[i];
-      pugi::xml_node next = p.next_sibling();
-      while (next && next.type() != pugi::node_element) {
-        next = next.next_sibling();
-      }
-      if (m_plan.paraHasDeletion[i] || !isNs(next, W, "p")) {
-        continue;
-      }
-      bool any = false, all = true;
+      bool any = false, all = !m_plan.paraHasDeletion[i];
       for (int t : m_plan.paraTexts[i]) {
         const MarkPiece &piece =
             m_pieces[static_cast<size_t>(m_plan.texts[static_cast<size_t>(t)].piece)];
@@ -155,11 +167,139 @@ private:
           }
         }
       }
-      if (any && all) {
+      added.emplace(m_plan.paras[i].internal_object(), any && all);
+    }
+    for (pugi::xml_node p : m_plan.paras) {
+      if (!added.at(p.internal_object())) {
+        continue;
+      }
+      if (isNs(elementBeside(p, true), W, "p")) {
         out.push_back(p);
+        continue;
+      }
+      pugi::xml_node before = elementBeside(p, false);
+      while (isNs(before, W, "p") && added.count(before.internal_object()) &&
+             added.at(before.internal_object())) {
+        before = elementBeside(before, false);
+      }
+      if (isNs(before, W, "p") && added.count(before.internal_object()) &&
+          !kid(kid(before, "pPr"), "sectPr") &&
+          std::find(out.begin(), out.end(), before) == out.end()) {
+        out.push_back(before);
       }
     }
     return out;
+  }
+
+  // Rows all of whose text is inserted, with no removal written into them.
+  std::vector<pugi::xml_node> entirelyNewRows() const {
+    std::vector<pugi::xml_node> rows;
+    std::unordered_map<const void *, std::pair<bool, bool>> seen; // row → any text, all inserted
+    for (size_t i = 0; i < m_plan.paras.size(); ++i) {
+      const pugi::xml_node tr = rowOf(m_plan.paras[i]);
+      if (!tr) {
+        continue;
+      }
+      auto [it, added] = seen.emplace(tr.internal_object(), std::pair{false, true});
+      if (added) {
+        rows.push_back(tr);
+      }
+      auto &[any, all] = it->second;
+      all = all && !m_plan.paraHasDeletion[i];
+      for (int t : m_plan.paraTexts[i]) {
+        const MarkPiece &piece =
+            m_pieces[static_cast<size_t>(m_plan.texts[static_cast<size_t>(t)].piece)];
+        for (int k = piece.s; k < piece.e && all; ++k) {
+          if (!isTokenSpace(m_b.text.at(k).unicode())) {
+            any = true;
+            all = flagged(k);
+          }
+        }
+      }
+    }
+    std::erase_if(rows, [&](pugi::xml_node tr) {
+      const auto &[any, all] = seen.at(tr.internal_object());
+      return !(any && all);
+    });
+    return rows;
+  }
+
+  // The row's w:trPr, made where it goes (after w:tblPrEx, else first) when it has none.
+  static pugi::xml_node rowProps(pugi::xml_node tr) {
+    if (pugi::xml_node own = kid(tr, "trPr")) {
+      return own;
+    }
+    const std::string name = nameLike(tr, "trPr");
+    pugi::xml_node ex = kid(tr, "tblPrEx");
+    return ex ? tr.insert_child_after(name.c_str(), ex) : tr.prepend_child(name.c_str());
+  }
+
+  // Copies of the original's rows, every run and paragraph mark in them deleted, the row too.
+  void addDeletedRows(const DeletedRows &g) {
+    pugi::xml_node after = g.row;
+    for (pugi::xml_node original : g.original) {
+      pugi::xml_node tr = scratch(g.row).append_copy(original);
+      deleteContent(tr);
+      rowProps(tr).append_move(revision(g.row, "del"));
+      if (g.after) {
+        after = g.row.parent().insert_move_after(tr, after);
+      } else {
+        g.row.parent().insert_move_before(tr, g.row);
+      }
+    }
+    touch(g.row);
+  }
+
+  // The original's own marks leave a copied row (its bookmarks and comments would be doubled);
+  // what remains is deleted.
+  void deleteContent(pugi::xml_node tr) {
+    static const std::vector<const char *> DROP{
+        "bookmarkStart", "bookmarkEnd", "commentRangeStart", "commentRangeEnd",
+        "commentReference", "trPrChange", "tcPrChange", "pPrChange", "rPrChange",
+        "del", "moveFrom", "moveFromRangeStart", "moveFromRangeEnd", "moveToRangeStart",
+        "moveToRangeEnd", "ins", "moveTo", "cellIns", "cellDel", "cellMerge", "proofErr"};
+    std::vector<pugi::xml_node> drop, unwrapped, runs, paras;
+    std::vector<pugi::xml_node> stack{tr};
+    while (!stack.empty()) {
+      pugi::xml_node n = stack.back();
+      stack.pop_back();
+      const std::string_view name = localName(n);
+      if (n != tr && std::any_of(DROP.begin(), DROP.end(),
+                                 [&](const char *d) { return name == d; })) {
+        const bool keep = name == "ins" || name == "moveTo";
+        (keep && !isProps(n.parent()) ? unwrapped : drop).push_back(n);
+        if (!keep) {
+          continue;
+        }
+      } else if (name == "r") {
+        runs.push_back(n);
+      } else if (name == "p") {
+        paras.push_back(n);
+      } else if (name == "t" || name == "instrText") {
+        n.set_name(nameLike(n, name == "t" ? "delText" : "delInstrText").c_str());
+      }
+      for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+          stack.push_back(c);
+        }
+      }
+    }
+    for (pugi::xml_node n : drop) {
+      n.parent().remove_child(n);
+    }
+    for (pugi::xml_node n : unwrapped) {
+      while (pugi::xml_node c = n.first_child()) {
+        n.parent().insert_move_before(c, n);
+      }
+      n.parent().remove_child(n);
+    }
+    for (pugi::xml_node r : runs) {
+      pugi::xml_node del = r.parent().insert_move_before(revision(r, "del"), r);
+      del.append_move(r);
+    }
+    for (pugi::xml_node p : paras) {
+      markParagraph(p, "del");
+    }
   }
 
   pugi::xml_node insertionPoint(const DeletedParagraphs &g) {
@@ -482,7 +622,7 @@ private:
         return;
       }
       pugi::xml_node outer = localName(parent) == "sdtContent" ? parent.parent() : parent;
-      const auto elementBeside = [](pugi::xml_node n, bool next) {
+      const auto contentBeside = [](pugi::xml_node n, bool next) {
         for (n = next ? n.next_sibling() : n.previous_sibling(); n;
              n = next ? n.next_sibling() : n.previous_sibling()) {
           if (n.type() == pugi::node_element && !isProps(n)) {
@@ -491,12 +631,12 @@ private:
         }
         return pugi::xml_node();
       };
-      if (!elementBeside(d.nodes.back(), true)) {
+      if (!contentBeside(d.nodes.back(), true)) {
         pugi::xml_node after = outer;
         for (pugi::xml_node n : d.nodes) {
           after = outer.parent().insert_move_after(n, after);
         }
-      } else if (!elementBeside(d.nodes.front(), false)) {
+      } else if (!contentBeside(d.nodes.front(), false)) {
         for (pugi::xml_node n : d.nodes) {
           outer.parent().insert_move_before(n, outer);
         }
@@ -570,6 +710,12 @@ private:
   }
 
   void markInsertedParagraph(pugi::xml_node p) {
+    markParagraph(p, "ins");
+    touch(p);
+  }
+
+  // A w:ins or w:del first in the paragraph mark's properties.
+  void markParagraph(pugi::xml_node p, std::string_view kind) {
     pugi::xml_node pPr = kid(p, "pPr");
     if (!pPr) {
       pPr = p.prepend_child(nameLike(p, "pPr").c_str());
@@ -583,8 +729,21 @@ private:
       rPr = ref ? pPr.insert_child_before(nameLike(p, "rPr").c_str(), ref)
                 : pPr.append_child(nameLike(p, "rPr").c_str());
     }
-    rPr.prepend_move(revision(p, "ins"));
-    touch(p);
+    rPr.prepend_move(revision(p, kind));
+  }
+
+  static bool isEmptyParagraph(pugi::xml_node p) {
+    if (!isNs(p, W, "p")) {
+      return false;
+    }
+    for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) {
+      const std::string_view name = localName(c);
+      if (c.type() == pugi::node_element && name != "pPr" && name != "bookmarkStart" &&
+          name != "bookmarkEnd" && name != "proofErr") {
+        return false;
+      }
+    }
+    return true;
   }
 
   void addDeletedParagraphs(const DeletedParagraphs &g, pugi::xml_node before) {
@@ -592,7 +751,18 @@ private:
     pugi::xml_node parent = anchor.parent();
     // Without the original's own properties, those of the paragraph beside them.
     const pugi::xml_node fallback = g.para >= 0 ? kid(anchor, "pPr") : pugi::xml_node();
-    for (const RemovedParagraph &removed : g.paras) {
+    size_t count = g.paras.size();
+    if (pugi::xml_node empty = elementBeside(anchor, true);
+        g.intoEmpty && g.after && isEmptyParagraph(empty)) {
+      --count;
+      if (!g.paras.back().runs.empty()) {
+        empty.append_move(deletedRuns(anchor, g.rPr, g.paras.back().runs));
+      }
+      before = empty;
+      touch(empty);
+    }
+    for (size_t i = 0; i < count; ++i) {
+      const RemovedParagraph &removed = g.paras[i];
       pugi::xml_node p = deletedMarkParagraph(anchor, removed.pPr, fallback);
       if (!removed.runs.empty()) {
         p.append_move(deletedRuns(anchor, g.rPr, removed.runs));

@@ -3,6 +3,7 @@
 #include "core/tokenizer.h"
 #include "export/model_paragraphs.h"
 #include "export/real_text.h"
+#include "export/xml_edit.h"
 #include "word/docx_model.h"
 #include "word/xml_access.h"
 
@@ -37,9 +38,25 @@ struct Anchor {
 // which paragraph holds it. Empty for an original that is not a Word document.
 class OriginalText {
 public:
+  // A table row of the original: the offsets of its first character and of its last line feed.
+  struct Row {
+    int s = 0, e = 0;
+    pugi::xml_node tr;
+  };
+
   explicit OriginalText(const DocumentModel &a) {
     int cursor = 0;
-    eachPara(a, [&](const ParagraphBlock &para) {
+    std::vector<Row> open;
+    ParagraphVisitor visit;
+    visit.rowBegin = [&] { open.push_back({cursor, cursor, {}}); };
+    visit.rowEnd = [&] {
+      open.back().e = cursor - 1;
+      if (open.back().tr && open.back().e >= open.back().s) {
+        m_rows.push_back(open.back());
+      }
+      open.pop_back();
+    };
+    visit.para = [&](const ParagraphBlock &para) {
       pugi::xml_node p;
       int end = para.label ? para.le + 1 : cursor;
       for (const Piece &piece : para.pieces) {
@@ -56,7 +73,20 @@ public:
       m_paraEnds.push_back(end);
       m_paraProps.push_back(kid(p, "pPr"));
       cursor = end + 1;
-    });
+      if (!open.empty() && !open.back().tr) {
+        open.back().tr = rowOf(p);
+      }
+    };
+    eachPara(a, visit);
+    std::sort(m_rows.begin(), m_rows.end(), [](const Row &l, const Row &r) { return l.s < r.s; });
+  }
+
+  const std::vector<Row> &rows() const { return m_rows; }
+
+  // Whether the paragraph after the one holding offset `i` has no text at all.
+  bool emptyParagraphAfter(int i) const {
+    const auto it = std::lower_bound(m_paraEnds.begin(), m_paraEnds.end(), i);
+    return it != m_paraEnds.end() && std::next(it) != m_paraEnds.end() && *std::next(it) == *it + 1;
   }
 
   // The element the character at `i` comes from, if any.
@@ -79,6 +109,7 @@ private:
   std::vector<MarkPiece> m_pieces;        // in text order
   std::vector<int> m_paraEnds;            // offset of each paragraph's line feed
   std::vector<pugi::xml_node> m_paraProps; // each paragraph's w:pPr, when known
+  std::vector<Row> m_rows;                 // by their start
 };
 
 // Whether a text element stands inside a link, a field or a content control of its paragraph.
@@ -154,9 +185,18 @@ private:
   void flagInsertions(const std::vector<Hunk> &hunks) {
     m_plan.insB.assign(static_cast<size_t>(m_b.text.size()) + 1, 0);
     for (const Hunk &h : hunks) {
-      if (h.b1 > h.b0) {
-        std::fill(m_plan.insB.begin() + sB(h.b0), m_plan.insB.begin() + eB(h.b1 - 1), 1);
+      if (h.b1 <= h.b0) {
+        continue;
       }
+      int from = sB(h.b0), to = eB(h.b1 - 1);
+      // Added words between two kept ones came with white space of their own on one side: it
+      // goes with them, so that rejecting them leaves one separation, not two.
+      if (h.a1 == h.a0 && h.b0 > 0) {
+        from = eB(h.b0 - 1);
+      } else if (h.a1 == h.a0 && h.b1 < m_b.tk.n) {
+        to = sB(h.b1);
+      }
+      std::fill(m_plan.insB.begin() + from, m_plan.insB.begin() + to, 1);
     }
   }
 
@@ -259,7 +299,9 @@ private:
   // The original's characters from x up to y as its parts hold them, cut into paragraphs at its
   // line feeds; `nested` tells whether they stood inside a link, field or content control.
   // `whole` tells whether they begin where their first paragraph's text begins.
-  std::vector<RemovedParagraph> removedContent(int x, int y, bool &nested, bool &whole) const {
+  // Characters inside `skip` (whole rows written apart) are left out.
+  std::vector<RemovedParagraph> removedContent(int x, int y, bool &nested, bool &whole,
+                                               const std::vector<std::pair<int, int>> &skip) const {
     x = std::max(x, 0);
     y = std::min(y, static_cast<int>(m_a.text.size()));
     whole = true;
@@ -270,8 +312,12 @@ private:
     out.back().pPr = m_original.paraPropsAt(x);
     nested = false;
     bool first = true;
+    auto skipped = skip.begin();
     for (int i = x; i < y; ++i) {
-      if (!m_realA[static_cast<size_t>(i)]) {
+      while (skipped != skip.end() && skipped->second < i) {
+        ++skipped;
+      }
+      if (!m_realA[static_cast<size_t>(i)] || (skipped != skip.end() && skipped->first <= i)) {
         continue;
       }
       const QChar c = m_a.text.at(i);
@@ -303,20 +349,36 @@ private:
     return out;
   }
 
+  bool lineFeedBetween(int from, int to) const {
+    return QStringView(m_a.text).mid(from, to - from).contains(QLatin1Char('\n'));
+  }
+
   void removal(const Hunk &h) {
-    const bool after = !(h.b1 > h.b0 || h.b0 == 0);
+    // Removed words that began their paragraph and stay with the text after them go before
+    // that text, with the white space after them, not after the paragraph before.
+    const bool pure = h.b1 == h.b0;
+    const bool opensParagraph = pure && h.b0 > 0 && h.b0 < m_b.tk.n && h.a0 > 0 &&
+                                h.a1 < m_a.tk.n && lineFeedBetween(eA(h.a0 - 1), sA(h.a0)) &&
+                                !lineFeedBetween(eA(h.a1 - 1), sA(h.a1));
+    const bool after = !(h.b1 > h.b0 || h.b0 == 0) && !opensParagraph;
     const int at = after ? eB(h.b0 - 1) : sB(h.b0);
     const int x = after && h.a0 > 0 ? eA(h.a0 - 1) : sA(h.a0);
-    const bool leading = h.b0 == 0 && h.b1 == 0 && h.a1 < m_a.tk.n;
+    const bool leading = (h.b0 == 0 && h.b1 == 0 && h.a1 < m_a.tk.n) || opensParagraph;
     const int y = leading ? sA(h.a1) : eA(h.a1 - 1);
 
+    const std::optional<Anchor> where = anchor(at, after);
+    const std::vector<std::pair<int, int>> rows = where ? removedRows(x, y, *where, after)
+                                                        : std::vector<std::pair<int, int>>{};
     bool nested = false, fromParagraphStart = false;
-    std::vector<RemovedParagraph> paras = removedContent(x, y, nested, fromParagraphStart);
+    std::vector<RemovedParagraph> paras = removedContent(x, y, nested, fromParagraphStart, rows);
+    if (!rows.empty() &&
+        std::all_of(paras.begin(), paras.end(), [](const RemovedParagraph &p) { return p.blank(); })) {
+      return;
+    }
     if (!after && at > 0 && !isSpace(m_b.text.at(at - 1)) && x > 0 && isSpace(m_a.text.at(x - 1))) {
       addText(paras.front(), QStringLiteral(" "), true);
     }
 
-    const std::optional<Anchor> where = anchor(at, after);
     if (!where) {
       // Nothing of the new version can hold the text: it still goes into the file, as deleted
       // paragraphs, so that rejecting every change gives the original back.
@@ -347,6 +409,61 @@ private:
     }
     addGroup(para, after, whole,
              kid(m_pieces[static_cast<size_t>(where->piece)].el.parent(), "rPr"));
+    if (!m_plan.groups.empty() && after && !whole.empty()) {
+      m_plan.groups.back().intoEmpty = !m_original.emptyParagraphAfter(y);
+    }
+  }
+
+  // The original's table rows that lie wholly in x..y, recorded as deleted rows beside the
+  // anchor's row (or at the edge of a table beside the anchor's paragraph); returns their ranges.
+  std::vector<std::pair<int, int>> removedRows(int x, int y, const Anchor &where, bool after) {
+    std::vector<std::pair<int, int>> ranges;
+    DeletedRows group;
+    for (const OriginalText::Row &row : m_original.rows()) {
+      if (!ranges.empty() && row.s <= ranges.back().second) {
+        continue; // a row of a table nested in a row already taken
+      }
+      int first = -1, last = -1;
+      for (int i = row.s; i <= row.e; ++i) {
+        if (m_realA[static_cast<size_t>(i)] && m_a.text.at(i) != QLatin1Char('\n')) {
+          first = first < 0 ? i : first;
+          last = i;
+        }
+      }
+      const bool inside = first >= 0 ? x <= first && last < y : x <= row.s && row.e <= y;
+      if (inside && prefixOf(row.tr) == prefixOf(m_pieces.front().el)) {
+        ranges.emplace_back(row.s, row.e);
+        group.original.push_back(row.tr);
+      }
+    }
+    if (ranges.empty()) {
+      return ranges;
+    }
+    const pugi::xml_node p = m_plan.paras[static_cast<size_t>(
+        m_plan.piecePara[static_cast<size_t>(where.piece)])];
+    group.row = rowOf(p);
+    group.after = after;
+    if (!group.row) {
+      // Beside a table: at its start after the paragraph before it, at its end before the one
+      // after it.
+      pugi::xml_node table = after ? p.next_sibling() : p.previous_sibling();
+      while (table && table.type() != pugi::node_element) {
+        table = after ? table.next_sibling() : table.previous_sibling();
+      }
+      if (isNs(table, W, "tbl")) {
+        for (pugi::xml_node tr : kids(table, "tr")) {
+          if (!group.row || !after) {
+            group.row = tr;
+          }
+        }
+        group.after = !after;
+      }
+    }
+    if (!group.row) {
+      return {};
+    }
+    m_plan.rows.push_back(std::move(group));
+    return ranges;
   }
 
   // Removed words keep the separation they had in the original from the text they now stand
@@ -407,6 +524,18 @@ private:
 bool isTextElement(pugi::xml_node el) {
   const std::string_view name = localName(el);
   return name == "t" || name == "delText";
+}
+
+pugi::xml_node rowOf(pugi::xml_node n) {
+  for (pugi::xml_node up = n.parent(); up; up = up.parent()) {
+    if (isNs(up, W, "tr")) {
+      return up;
+    }
+    if (isNs(up, W, "body") || isNs(up, W, "txbxContent")) {
+      break;
+    }
+  }
+  return {};
 }
 
 bool RemovedParagraph::blank() const {

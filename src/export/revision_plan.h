@@ -59,6 +59,17 @@ struct DeletedParagraphs {
   bool after = false;
   std::vector<RemovedParagraph> paras;
   pugi::xml_node rPr; // of the run holding the anchor, for runs whose own are not known
+  // The last one's text goes into an empty paragraph that follows the anchor's, which stands for
+  // it in the new version (its text removed, its mark kept).
+  bool intoEmpty = false;
+};
+
+// Whole rows of the original's tables that were removed, written as deleted rows before or after
+// a row of the new version.
+struct DeletedRows {
+  pugi::xml_node row; // of the new version
+  bool after = false;
+  std::vector<pugi::xml_node> original; // the original's w:tr elements, in order
 };
 
 struct RevisionPlan {
@@ -72,7 +83,11 @@ struct RevisionPlan {
   std::vector<std::vector<InlineDeletion>> deletions;
   std::vector<char> paraHasDeletion;
   std::vector<DeletedParagraphs> groups; // in recording order
+  std::vector<DeletedRows> rows;
 };
+
+// The nearest w:tr that holds `n`, if any.
+pugi::xml_node rowOf(pugi::xml_node n);
 
 bool isTextElement(pugi::xml_node el);
 

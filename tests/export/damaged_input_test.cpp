@@ -115,8 +115,8 @@ TEST(DamagedInput, ExtraTopLevelElementIsNotWrittenBack) {
   EXPECT_EQ(roots, 1);
   EXPECT_FALSE(QString::fromUtf8(*bytes(openZip(out), QStringLiteral("word/document.xml")))
                    .contains(u"stray"));
-  EXPECT_EQ(viewText(out, "reject").simplified(),
-            viewText(sampleBytes("contratto-originale.docx"), "accept").simplified());
+  EXPECT_EQ(viewText(out, "reject"),
+            viewText(sampleBytes("contratto-originale.docx"), "accept"));
 }
 
 // A main part without a body is a damaged file: it is refused before any export can lose the

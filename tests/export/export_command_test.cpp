@@ -69,8 +69,8 @@ TEST(ExportCommand, OwnRevisionsShownAcceptedOrRejected) {
     EXPECT_EQ(viewText(docx, QStringLiteral("accept")),
               viewText(revised, QString::fromLatin1(mode)))
         << mode;
-    EXPECT_EQ(viewText(docx, QStringLiteral("reject")).simplified(),
-              viewText(readAll(sample("contratto-originale.docx")), "accept").simplified())
+    EXPECT_EQ(viewText(docx, QStringLiteral("reject")),
+              viewText(readAll(sample("contratto-originale.docx")), "accept"))
         << mode;
   }
 }

@@ -84,7 +84,7 @@ QString row(const QStringList &cells) {
   return out + QStringLiteral("</w:tr>");
 }
 
-[[maybe_unused]] QString table(const QList<QStringList> &rows) {
+QString table(const QList<QStringList> &rows) {
   QString out = QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>"
                                "<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/>"
                                "</w:tblGrid>");
@@ -198,6 +198,12 @@ std::vector<Pair> pairs() {
        doc(item("Primo punto") + item("Terzo punto") + para("Fine."))},
       {"removed list item after a link",
        doc(link + item("Secondo punto") + para("Fine.")), doc(link + para("Fine."))},
+      {"table rows added and removed",
+       doc(para("Prima.") + table({{"A1", "B1"}, {"A2", "B2"}, {"A3", "B3"}}) + para("Dopo.")),
+       doc(para("Prima.") + table({{"A1", "B1"}, {"A3", "B3"}, {"A4", "B4"}}) + para("Dopo."))},
+      {"a removed first row and an added last row",
+       doc(para("Prima.") + table({{"A1", "B1"}, {"A2", "B2"}}) + para("Dopo.")),
+       doc(para("Prima.") + table({{"A2", "B2"}, {"A3", "B3"}}) + para("Dopo."))},
       {"tabs, breaks and spaces in removed text",
        doc(para("Inizio.") +
         QStringLiteral("<w:p><w:r><w:t>uno</w:t><w:tab/><w:t xml:space=\"preserve\">due  "

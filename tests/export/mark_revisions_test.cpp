@@ -26,8 +26,8 @@ TEST_P(Marks, WriteTheDifferencesWhereTheyBelong) {
   const QByteArray out = exportBodies(c.original, c.revised);
   EXPECT_EQ(sketch(out), c.sketch);
   EXPECT_EQ(viewText(out, QStringLiteral("accept")), viewText(minimalDocx(c.revised), "accept"));
-  EXPECT_EQ(viewText(out, QStringLiteral("reject")).simplified(),
-            viewText(minimalDocx(c.original), "accept").simplified());
+  EXPECT_EQ(viewText(out, QStringLiteral("reject")),
+            viewText(minimalDocx(c.original), "accept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "<w:t>words</w:t></w:r></w:p>" +
                      p("p3"),
                  "p1 | [+new words]¶+ | p3"},
-        MarkCase{"AddedLastParagraphHasNoInsertedMark", p("p1"), p("p1") + p("p2"), "p1 | [+p2]"},
+        MarkCase{"AddedLastParagraphInsertsTheMarkBeforeIt", p("p1"), p("p1") + p("p2"),
+                 "p1¶+ | [+p2]"},
         MarkCase{"RemovedLinesAtTheEndBecomeDeletedParagraphs",
                  p("keep") + p("gone one") + p("gone two"), p("keep"),
                  "keep | [-gone one]¶- | [-gone two]¶-"},
@@ -54,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"TabInAnInsertionMovesIntoIt", p("a d"),
                  "<w:p><w:r><w:t xml:space=\"preserve\">a b</w:t><w:tab/>"
                  "<w:t xml:space=\"preserve\">c d</w:t></w:r></w:p>",
-                 "a [+b\tc] d"},
+                 "a[+ b\tc] d"},
         MarkCase{"PictureStaysOutsideTheInsertion", p("a"),
                  "<w:p><w:r><w:t xml:space=\"preserve\">a b</w:t><w:drawing/></w:r></w:p>",
-                 "a [+b]<img>"},
+                 "a[+ b]<img>"},
         MarkCase{"RemovalAfterAHyphenStaysAfterIt",
                  "<w:p><w:r><w:t>non</w:t><w:noBreakHyphen/>"
                  "<w:t xml:space=\"preserve\">breaking and a link</w:t></w:r></w:p>",
