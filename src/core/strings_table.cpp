@@ -167,6 +167,7 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"“{name}” can’t be written: it holds other files besides the pages of an earlier render.", u"Non riesco a scrivere «{name}»: contiene altri file oltre alle pagine di un disegno precedente."},
     {u"“{name}” is not a folder.", u"«{name}» non è una cartella."},
     // Files that cannot be read, because of what they are
+    {u"The Word document is password protected.", u"Il documento Word è protetto da password."},
     {u"“{name}” is not an ordinary file: Tessaro reads only files saved on disk.", u"«{name}» non è un file ordinario: Tessaro legge solo file salvati sul disco."},
     {u"“{name}” is too large: Tessaro reads files up to {max}.", u"«{name}» è troppo grande: Tessaro legge file fino a {max}."},
     // Starting the window
