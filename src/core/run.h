@@ -93,6 +93,7 @@ struct FailureText {
   QString text;
   bool byUser = false;
   QString withFileName; // `text`, with the file's name in front when it is about one file
+  QString file;         // the name of the file it is about, empty when none
 };
 FailureText failureText(std::exception_ptr failure, const QString &general);
 

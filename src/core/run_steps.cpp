@@ -361,16 +361,16 @@ FailureText failureText(std::exception_ptr failure, const QString &general) {
     std::rethrow_exception(failure);
   } catch (const FileError &e) {
     qCInfo(logRun) << "user error:" << e.withFileName();
-    return {e.message(), true, e.withFileName()};
+    return {e.message(), true, e.withFileName(), e.file()};
   } catch (const UserError &e) {
     qCInfo(logRun) << "user error:" << e.message();
-    return {e.message(), true, e.message()};
+    return {e.message(), true, e.message(), {}};
   } catch (const std::exception &e) {
     qCWarning(logRun) << "failure:" << e.what();
   } catch (...) {
     qCWarning(logRun) << "failure of an unknown kind";
   }
-  return {tx(general), false, tx(general)};
+  return {tx(general), false, tx(general), {}};
 }
 
 AskRequest similarityQuestion(double sim) {

@@ -137,7 +137,7 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"Preparing the Word file…", u"Preparo il file Word…"},
     {u"{name} - tracked changes.docx", u"{name} - con revisioni.docx"},
     {u"The Word file couldn’t be prepared.", u"Non sono riuscito a preparare il file Word."},
-    {u"Saved “{name}”.", u"Ho salvato “{name}”."},
+    {u"Saved “{name}”.", u"Ho salvato «{name}»."},
     {u"Open folder", u"Apri cartella"},
     // Files that cannot be read, in the window and on the terminal
     {u"“{name}” can’t be found.", u"Non trovo il file «{name}»."},
