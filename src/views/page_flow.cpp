@@ -106,7 +106,14 @@ std::optional<double> findCut(const WordBox &box, double from, double limit, boo
     }
     if (r < n && (forced || (r >= header && !(r < c.rows.size() && c.rows[r].cantSplit)))) {
       const double top = std::max(from, r > 0 ? c.bottoms[r - 1] : 0.0);
-      if (const std::optional<double> gap = lineGap(box, top, limit)) {
+      // Some of the row's text goes on, not only the room under its last line.
+      double last = top;
+      for (const auto &[lineTop, lineBottom] : lineBands(box)) {
+        if (lineTop >= top && lineBottom <= c.bottoms[r] + FIT) {
+          last = std::max(last, lineBottom);
+        }
+      }
+      if (const std::optional<double> gap = lineGap(box, top, std::min(limit, last - 2 * FIT))) {
         consider(*gap);
       }
     }

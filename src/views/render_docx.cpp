@@ -147,9 +147,12 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
   for (const BodyPage &body : layout->body) {
     PagePlan page;
     const PageGeometry &pg = body.geometry;
+    // The page past the limit holds all the rest; the others are their paper.
     double bottom = pg.page.height();
-    for (const BodySlice &s : body.slices) {
-      bottom = std::max(bottom, s.at.y() + s.box->h + pg.bottom);
+    if (side.pages.size() == size_t{limits::PAGINATE_MAX_PAGES}) {
+      for (const BodySlice &s : body.slices) {
+        bottom = std::max(bottom, s.at.y() + s.box->h + pg.bottom);
+      }
     }
     page.size = QSizeF(pg.page.width(), bottom);
     page.number = static_cast<int>(side.pages.size()) + 1;
