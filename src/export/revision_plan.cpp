@@ -191,9 +191,14 @@ private:
       int from = sB(h.b0), to = eB(h.b1 - 1);
       // Added words between two kept ones came with white space of their own on one side: it
       // goes with them, so that rejecting them leaves one separation, not two.
-      if (h.a1 == h.a0 && h.b0 > 0) {
+      // At the start of a paragraph that is the white space after them.
+      const auto breakIn = [&](int x, int y) {
+        return QStringView(m_b.text).mid(x, y - x).contains(QLatin1Char('\n'));
+      };
+      const bool opening = h.b0 == 0 || breakIn(eB(h.b0 - 1), from);
+      if (h.a1 == h.a0 && !opening) {
         from = eB(h.b0 - 1);
-      } else if (h.a1 == h.a0 && h.b1 < m_b.tk.n) {
+      } else if (h.a1 == h.a0 && h.b1 < m_b.tk.n && !breakIn(to, sB(h.b1))) {
         to = sB(h.b1);
       }
       std::fill(m_plan.insB.begin() + from, m_plan.insB.begin() + to, 1);

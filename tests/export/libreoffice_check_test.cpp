@@ -280,44 +280,72 @@ QString shown(const QStringList &paragraphs) {
   return s;
 }
 
+QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One export to check: LibreOffice's view of the original and of the new version as compared
+// (`revisedView`: asis, or accept or reject for a file with tracked changes of its own).
+struct Check {
+  std::string name;
+  QString original, revised, revisedView;
+  QByteArray exported;
+};
+
 TEST(LibreOfficeCheck, AcceptAllGivesTheNewVersionRejectAllTheOriginal) {
   if (!libreOfficeInstalled()) {
     GTEST_SKIP() << "LibreOffice (soffice) with python3-uno is not installed";
   }
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const std::vector<Pair> cases = pairs();
-  QStringList args;
-  std::vector<bool> exported;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const QByteArray original = build(cases[i].original), revised = build(cases[i].revised);
-    QByteArray out;
+  const auto save = [&](const QString &name, const QByteArray &bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    return path;
+  };
+  const auto exported = [](const std::string &name, const QByteArray &original,
+                           const QByteArray &revised, const QString &mode) {
     try {
-      out = exportPair(docxSide(original), docxSide(revised), revised);
+      return exportPair(docxSide(original), docxSide(revised, mode), revised);
     } catch (const std::exception &e) {
-      ADD_FAILURE() << cases[i].name << ": the export was refused: " << e.what();
+      ADD_FAILURE() << name << ": the export was refused: " << e.what();
+      return QByteArray();
     }
-    exported.push_back(!out.isEmpty());
-    const auto save = [&](const char *what, const QByteArray &bytes) {
-      const QString path = dir.filePath(QStringLiteral("%1-%2.docx").arg(i).arg(what));
-      QFile f(path);
-      EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-      return path;
-    };
-    const QString o = save("original", original), r = save("revised", revised);
-    const QString x = save("export", out.isEmpty() ? revised : out);
-    args << "asis:" + o << "asis:" + r << "accept:" + x << "reject:" + x;
+  };
+  std::vector<Check> checks;
+  int n = 0;
+  for (const Pair &pair : pairs()) {
+    const QByteArray original = build(pair.original), revised = build(pair.revised);
+    const QString o = save(QStringLiteral("%1-original.docx").arg(++n), original);
+    const QString r = save(QStringLiteral("%1-revised.docx").arg(n), revised);
+    checks.push_back({pair.name, o, r, QStringLiteral("asis"),
+                      exported(pair.name, original, revised, QStringLiteral("accept"))});
+  }
+  // A real pair whose new version has tracked changes of its own, shown either way.
+  const QString o = QStringLiteral(SAMPLES_DIR "/contratto-originale.docx");
+  const QString r = QStringLiteral(SAMPLES_DIR "/contratto-rivisto.docx");
+  for (const QString &mode : {QStringLiteral("accept"), QStringLiteral("reject")}) {
+    const std::string name = "sample contract, its own revisions shown " + mode.toStdString();
+    checks.push_back({name, o, r, mode, exported(name, readAll(o), readAll(r), mode)});
+  }
+  QStringList args;
+  for (const Check &c : checks) {
+    const QString x = save(QStringLiteral("%1-export.docx").arg(++n), c.exported);
+    args << "asis:" + c.original << c.revisedView + ":" + c.revised << "accept:" + x
+         << "reject:" + x;
   }
   QString failure;
   const std::vector<Views> views = libreOfficeViews(args, failure);
   ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-  for (size_t i = 0; i < cases.size(); ++i) {
-    if (!exported[i]) {
+  for (size_t i = 0; i < checks.size(); ++i) {
+    if (checks[i].exported.isEmpty()) {
       continue;
     }
     const Views &original = views[4 * i], &revised = views[4 * i + 1];
     const Views &accepted = views[4 * i + 2], &rejected = views[4 * i + 3];
-    SCOPED_TRACE(cases[i].name);
+    SCOPED_TRACE(checks[i].name);
     ASSERT_TRUE(original.error.isEmpty() && revised.error.isEmpty()) << original.error.toStdString();
     EXPECT_TRUE(accepted.error.isEmpty()) << "opened only with repair: " << accepted.error.toStdString();
     EXPECT_EQ(shown(accepted.paragraphs), shown(revised.paragraphs)) << "accept all";
