@@ -28,6 +28,9 @@ inline constexpr int NOTE_MAX_START = 1'000'000;   // first number of footnotes 
 // Word page views
 inline constexpr int PAGINATE_MAX_PAGES = 2'000;   // pages examined when splitting long pages
 inline constexpr int LAYOUT_MAX_TABLE_DEPTH = 32;  // tables in cells in tables; deeper ones empty
+// Characters of a run without spaces before the layout gives it an invisible break opportunity
+// (line breaking is quadratic in the length of an unbroken run).
+inline constexpr int UNBROKEN_MAX = 1'000;
 inline constexpr int PICTURE_MAX_DRAW_PX = 4'096;  // a decoded picture's side, in device pixels
 inline constexpr int64_t PICTURE_CACHE_BYTES = 96ll << 20; // decoded pictures kept for drawing
 

@@ -117,6 +117,14 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"Removed text", u"Tolto"},
     {u"Preparing the PDF…", u"Preparo il PDF…"},
     {u"{side}, p. {n} of {total}", u"{side}, pag. {n} di {total}"},
+    {u"{side}: no page with this text", u"{side}: nessuna pagina con questo testo"},
+    {u"from p. {a} to p. {b}", u"da pag. {a} a pag. {b}"},
+    {u"Sheet {n} of {total}", u"Foglio {n} di {total}"},
+    {u"Final version with changes", u"Versione finale con modifiche"},
+    {u"Side by side", u"Affiancati"},
+    {u"Original only", u"Solo originale"},
+    {u"New version only", u"Solo nuova versione"},
+    {u"Comparison of “{a}” and “{b}”", u"Confronto di «{a}» e «{b}»"},
     {u"Preparing the PDF… page {n} of {total}", u"Preparo il PDF… pagina {n} di {total}"},
     {u"Tessaro - {name} - with changes", u"Tessaro - {name} - con modifiche"},
     {u"Tessaro - {name} - new version", u"Tessaro - {name} - nuova versione"},
@@ -159,6 +167,7 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"“{name}” can’t be written: it holds other files besides the pages of an earlier render.", u"Non riesco a scrivere «{name}»: contiene altri file oltre alle pagine di un disegno precedente."},
     {u"“{name}” is not a folder.", u"«{name}» non è una cartella."},
     // Files that cannot be read, because of what they are
+    {u"The Word document is password protected.", u"Il documento Word è protetto da password."},
     {u"“{name}” is not an ordinary file: Tessaro reads only files saved on disk.", u"«{name}» non è un file ordinario: Tessaro legge solo file salvati sul disco."},
     {u"“{name}” is too large: Tessaro reads files up to {max}.", u"«{name}» è troppo grande: Tessaro legge file fino a {max}."},
     // Starting the window

@@ -146,7 +146,14 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
   }
   accepted = realTokens(b);
 
-  const PackageFixes fixes = macroFree(zip);
+  QSet<QString> writtenAnew;
+  for (const RewrittenPart &part : parts) {
+    writtenAnew.insert(part.path);
+  }
+  const PackageFixes fixes = cleanPackage(zip, writtenAnew);
+  for (const QString &name : fixes.damaged) {
+    qCWarning(logExport) << "left out of the export, damaged in the new version:" << name;
+  }
   std::vector<ZipOutEntry> entries;
   entries.reserve(zip.names.size());
   // New parts go in compressed as they are serialised, so that no part is held as text twice.

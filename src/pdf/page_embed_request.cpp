@@ -14,6 +14,35 @@ namespace {
 
 constexpr quint32 MAX_SOURCES = 16;
 constexpr quint32 MAX_PLACEMENTS = 4 * limits::PDF_MAX_PAGES;
+// Bookmarks and links: one per change, each a few hundred bytes at most.
+constexpr quint32 MAX_MARKS = 1u << 20;
+
+QDataStream &operator<<(QDataStream &s, const SheetSpot &spot) { return s << spot.sheet << spot.top; }
+QDataStream &operator>>(QDataStream &s, SheetSpot &spot) { return s >> spot.sheet >> spot.top; }
+
+// A list of records: its length, then each; a length past `most` sets the stream's error.
+template <typename T, typename Write>
+void writeList(QDataStream &s, const std::vector<T> &list, Write write) {
+  s << static_cast<quint32>(list.size());
+  for (const T &item : list) {
+    write(item);
+  }
+}
+
+template <typename T, typename Read>
+void readList(QDataStream &s, std::vector<T> &list, quint32 most, Read read) {
+  quint32 n = 0;
+  s >> n;
+  if (n > most) {
+    s.setStatus(QDataStream::ReadCorruptData);
+    return;
+  }
+  for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+    T item;
+    read(item);
+    list.push_back(std::move(item));
+  }
+}
 
 } // namespace
 
@@ -24,10 +53,12 @@ QByteArray encodeEmbedRequest(const EmbedRequest &request) {
   for (const QByteArray &src : request.sources) {
     s << src;
   }
-  s << static_cast<quint32>(request.placements.size());
-  for (const PagePlacement &p : request.placements) {
-    s << p.sheet << p.source << p.page << p.rect;
-  }
+  writeList(s, request.placements,
+            [&](const PagePlacement &p) { s << p.sheet << p.source << p.page << p.rect << p.clip; });
+  const DocumentInfo &info = request.info;
+  s << info.title << info.subject << info.creator << info.created;
+  writeList(s, request.outline, [&](const OutlineEntry &e) { s << e.title << e.to; });
+  writeList(s, request.links, [&](const SheetLink &l) { s << l.sheet << l.rect << l.to; });
   return out;
 }
 
@@ -43,15 +74,11 @@ std::optional<EmbedRequest> decodeEmbedRequest(const QByteArray &payload) {
   for (QByteArray &src : r.sources) {
     s >> src;
   }
-  s >> n;
-  if (s.status() != QDataStream::Ok || n > MAX_PLACEMENTS) {
-    return std::nullopt;
-  }
-  for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
-    PagePlacement p;
-    s >> p.sheet >> p.source >> p.page >> p.rect;
-    r.placements.push_back(p);
-  }
+  readList(s, r.placements, MAX_PLACEMENTS,
+           [&](PagePlacement &p) { s >> p.sheet >> p.source >> p.page >> p.rect >> p.clip; });
+  s >> r.info.title >> r.info.subject >> r.info.creator >> r.info.created;
+  readList(s, r.outline, MAX_MARKS, [&](OutlineEntry &e) { s >> e.title >> e.to; });
+  readList(s, r.links, MAX_MARKS, [&](SheetLink &l) { s >> l.sheet >> l.rect >> l.to; });
   if (s.status() != QDataStream::Ok || !s.atEnd()) {
     return std::nullopt;
   }

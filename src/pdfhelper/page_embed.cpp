@@ -2,6 +2,7 @@
 
 #include "pdf/page_embed_request.h"
 #include "pdfhelper/mupdf_p.h"
+#include "pdfhelper/sheet_navigation.h"
 
 #include <memory>
 #include <stdexcept>
@@ -213,8 +214,18 @@ QByteArray embedPages(const QByteArray &payload) {
         fz_buffer *before =
             fz_new_buffer_from_shared_data(ctx, reinterpret_cast<const unsigned char *>("q\n"), 2);
         fz_buffer *after = fz_new_buffer(ctx, 128);
-        fz_append_printf(ctx, after, "\nQ\nq /TessaroMultiply gs %g %g %g %g %g %g cm /%s Do\n",
-                         m.a, m.b, m.c, m.d, m.e, m.f, name);
+        fz_append_string(ctx, after, "\nQ\nq ");
+        if (!p.clip.isEmpty()) {
+          // Only a band of the page shows on this sheet.
+          const fz_rect band = fz_transform_rect(
+              fz_make_rect(static_cast<float>(p.clip.left()), static_cast<float>(p.clip.top()),
+                           static_cast<float>(p.clip.right()), static_cast<float>(p.clip.bottom())),
+              fz_invert_matrix(sheetCtm));
+          fz_append_printf(ctx, after, "%g %g %g %g re W n ", band.x0, band.y0, band.x1 - band.x0,
+                           band.y1 - band.y0);
+        }
+        fz_append_printf(ctx, after, "/TessaroMultiply gs %g %g %g %g %g %g cm /%s Do\n", m.a,
+                         m.b, m.c, m.d, m.e, m.f, name);
         // The annotations over the page, inside its box.
         fz_append_printf(ctx, after, "%g %g %g %g re W n\n", clip.x0, clip.y0, clip.x1 - clip.x0,
                          clip.y1 - clip.y0);
@@ -244,6 +255,9 @@ QByteArray embedPages(const QByteArray &payload) {
         pdf_dict_put_drop(ctx, sheet, PDF_NAME(Contents), contents);
       }
       pdf_drop_obj(ctx, multiplyRef);
+    });
+    addNavigation(ctx, dst, *request);
+    mupdf::call(ctx, [&] {
       pdf_write_options opts = pdf_default_write_options;
       opts.do_compress = 1;
       opts.do_compress_images = 1;

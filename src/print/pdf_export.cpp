@@ -23,32 +23,36 @@ constexpr int LAYOUT_DPI = 96; // our drawing in layout pixels, one device unit 
 QByteArray comparisonPdf(const PrintSource &source, PrintLayout layout,
                          const PrintProgress &progress) {
   const PrintJob job = planPrint(source, layout);
-  QByteArray sheets;
-  std::vector<PdfPlacement> placements;
+  const QString &originalName = source.sides[0]->file.name;
+  const QString &newName = source.sides[1]->file.name;
+  EmbedRequest request;
+  request.info = {printTitle(layout, originalName, newName),
+                  printSubject(originalName, newName), QStringLiteral("Tessaro"), source.created};
+  PaintedSheets painted;
   {
-    QBuffer buffer(&sheets);
+    QBuffer buffer(&request.sheets);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(LAYOUT_DPI);
-    writer.setCreator(QStringLiteral("Tessaro"));
+    writer.setCreator(request.info.creator);
+    writer.setTitle(request.info.title);
     PaintHooks hooks;
     hooks.progress = progress;
-    placements = paintComparison(writer, job, source, hooks);
+    painted = paintComparison(writer, job, source, hooks);
   }
-  if (placements.empty()) {
-    return sheets;
-  }
-  EmbedRequest request;
-  request.sheets = sheets;
+  // The helper puts the PDF pages in and writes the bookmarks, links and document information,
+  // which QPdfWriter cannot.
   std::array<int, 2> sourceOf{-1, -1};
-  for (const PdfPlacement &p : placements) {
+  for (const PdfPlacement &p : painted.placements) {
     int &index = sourceOf[static_cast<size_t>(p.side)];
     if (index < 0) {
       index = static_cast<int>(request.sources.size());
       request.sources.push_back(source.sides[static_cast<size_t>(p.side)]->model.pdf->bytes);
     }
-    request.placements.push_back({p.sheet, index, p.page, p.rect});
+    request.placements.push_back({p.sheet, index, p.page, p.rect, p.clip});
   }
+  request.outline = std::move(painted.outline);
+  request.links = std::move(painted.links);
   return embedPdfPages(request);
 }
 

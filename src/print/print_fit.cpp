@@ -33,6 +33,43 @@ SheetFit fitPrintPages(double rowW, double rowH, const std::vector<SlotNeeds> &r
   return fit;
 }
 
+std::vector<PageBand> pageBands(double pageH, double firstH, double nextH,
+                                std::vector<PageBand> lines) {
+  std::vector<PageBand> bands;
+  if (pageH <= 0 || firstH <= 0 || nextH <= 0) {
+    return {{0, std::max(0.0, pageH)}};
+  }
+  std::sort(lines.begin(), lines.end(),
+            [](const PageBand &a, const PageBand &b) { return a.top < b.top; });
+  double top = 0;
+  while (pageH - top > (bands.empty() ? firstH : nextH) + 0.5) {
+    const double limit = top + (bands.empty() ? firstH : nextH);
+    // The lowest point at or above the limit that no line covers, from the band's middle down.
+    double cut = limit;
+    double reach = top; // the bottom of the lines seen so far
+    double best = -1;
+    for (const PageBand &line : lines) {
+      if (line.top >= limit) {
+        break;
+      }
+      if (line.top > reach && reach >= (top + limit) / 2) {
+        best = (reach + line.top) / 2; // between two lines
+      }
+      reach = std::max(reach, line.bottom);
+    }
+    if (reach <= limit && reach >= (top + limit) / 2) {
+      best = std::max(best, std::min(limit, reach + 1)); // below the last line that fits
+    }
+    if (best > top) {
+      cut = best;
+    }
+    bands.push_back({top, cut});
+    top = cut;
+  }
+  bands.push_back({top, pageH});
+  return bands;
+}
+
 NotesPlacement placeNotes(const std::vector<double> &ys, double z, double columnH,
                           const std::function<double(size_t, double)> &heightAt) {
   NotesPlacement out;

@@ -27,6 +27,19 @@ struct SheetFit {
 // that fits any of them, never more than 125 % (× 0.995 so that rounding never overflows).
 SheetFit fitPrintPages(double rowW, double rowH, const std::vector<SlotNeeds> &row);
 
+// A vertical stretch of a page, in zoom-1 page pixels.
+struct PageBand {
+  double top = 0, bottom = 0;
+  friend bool operator==(const PageBand &, const PageBand &) = default;
+};
+
+// Cuts a page `pageH` high into bands that fit their sheets, `firstH` on the first and `nextH` on
+// the later ones (page pixels). A cut never crosses one of the page's text lines (`lines`, top and
+// bottom) when a gap between lines lies in the lower half of the band; a page that fits is one
+// band.
+std::vector<PageBand> pageBands(double pageH, double firstH, double nextH,
+                                std::vector<PageBand> lines);
+
 struct NotesPlacement {
   double fontPx = 8.5;
   std::vector<double> tops; // from the top of the page, scaled

@@ -1,8 +1,10 @@
 #include "print/print_job.h"
 
 #include "core/run.h"
+#include "print/page_pairing.h"
 #include "core/strings.h"
 #include "views/change_list.h"
+#include "views/pdf_view.h"
 #include "views/render_docx.h"
 #include "word/docx_package.h"
 
@@ -14,6 +16,31 @@ namespace {
 constexpr int NOTE_SNIPPET_MAX = 260;
 
 bool notedHunk(const Hunk &h) { return !h.vis && h.type != u"move" && h.a1 > h.a0; }
+
+// The page indexes of each sheet, per printed side in slot order.
+std::vector<std::vector<std::optional<int>>> sheetPages(const PrintSource &source,
+                                                        const PrintJob &job,
+                                                        const std::vector<int> &sides) {
+  std::vector<std::vector<std::optional<int>>> sheets;
+  if (job.layout == PrintLayout::Both) {
+    const auto pageOf = [&job](int side, int token) {
+      return tokenPage(*job.pages[static_cast<size_t>(side)], token);
+    };
+    for (const PagePair &p :
+         pairPages(static_cast<int>(job.pages[0]->pages.size()),
+                   static_cast<int>(job.pages[1]->pages.size()),
+                   sharedText(*source.result, pageOf))) {
+      sheets.push_back({p.a, p.b});
+    }
+    return sheets;
+  }
+  const int side = sides.front();
+  const size_t n = job.pages[static_cast<size_t>(side)]->pages.size();
+  for (size_t k = 0; k < n; ++k) {
+    sheets.push_back({static_cast<int>(k)});
+  }
+  return sheets;
+}
 
 } // namespace
 
@@ -51,6 +78,23 @@ std::vector<RedlineNote> redlineNotes(const PagePlan &page, const ComparisonResu
   return notes;
 }
 
+std::optional<int> tokenPage(const RenderedSide &side, int token) {
+  if (!side.model) {
+    return std::nullopt;
+  }
+  const TokenList &tk = side.model->tk;
+  if (token < 0 || static_cast<size_t>(token) >= tk.s.size()) {
+    return std::nullopt;
+  }
+  const int offset = tk.s[static_cast<size_t>(token)];
+  const std::optional<CharBox> box =
+      side.kind == u"pdf" ? pdfCharBox(*side.model, offset) : wordCharBox(side, offset);
+  if (!box || box->page < 0 || static_cast<size_t>(box->page) >= side.pages.size()) {
+    return std::nullopt;
+  }
+  return box->page;
+}
+
 PrintJob planPrint(const PrintSource &source, PrintLayout layout) {
   PrintJob job;
   job.layout = layout;
@@ -64,39 +108,51 @@ PrintJob planPrint(const PrintSource &source, PrintLayout layout) {
     }
     job.pages[1] = source.redlinePages ? source.redlinePages : &*job.redlinePages;
   }
-  size_t sheets = 0;
   for (int i : sides) {
     const RenderedSide &side = *job.pages[static_cast<size_t>(i)];
-    sheets = std::max(sheets, side.pages.size());
     if (side.kind == u"pdf") {
       job.pdfPages += static_cast<int>(side.pages.size());
     }
   }
   const bool notes = redline && source.sides[1]->kind == u"pdf";
   std::set<int> seen;
-  for (size_t k = 0; k < sheets; ++k) {
+  for (const std::vector<std::optional<int>> &pages : sheetPages(source, job, sides)) {
     PrintSheet sheet;
-    for (int i : sides) {
+    for (size_t j = 0; j < sides.size(); ++j) {
+      const int i = sides[j];
       const RenderedSide &side = *job.pages[static_cast<size_t>(i)];
       PrintSlot slot;
       slot.side = i;
-      slot.hasNotes = notes;
-      if (k < side.pages.size()) {
-        slot.page = &side.pages[k];
-        if (layout == PrintLayout::Both) {
-          slot.caption = tx(QStringLiteral("{side}, p. {n} of {total}"),
-                            {{"side", sideName(i)},
-                             {"n", QString::number(k + 1)},
-                             {"total", QString::number(side.pages.size())}});
-        }
+      if (const std::optional<int> k = pages[j]) {
+        slot.page = &side.pages[static_cast<size_t>(*k)];
+        slot.pageIndex = *k;
         if (notes) {
           slot.notes = redlineNotes(*slot.page, *source.result, source.sides[0]->model, seen);
         }
+      }
+      if (layout == PrintLayout::Both) {
+        slot.caption = slot.page ? tx(QStringLiteral("{side}, p. {n} of {total}"),
+                                      {{"side", sideName(i)},
+                                       {"n", QString::number(slot.page->number)},
+                                       {"total", QString::number(side.pages.size())}})
+                                 : tx(QStringLiteral("{side}: no page with this text"),
+                                      {{"side", sideName(i)}});
       }
       sheet.row.push_back(std::move(slot));
     }
     job.sheets.push_back(std::move(sheet));
   }
+  // A notes column only where there is something to note: else the pages fill portrait sheets.
+  const bool anyNote = std::any_of(job.sheets.begin(), job.sheets.end(), [](const PrintSheet &s) {
+    return std::any_of(s.row.begin(), s.row.end(),
+                       [](const PrintSlot &slot) { return !slot.notes.empty(); });
+  });
+  for (PrintSheet &sheet : job.sheets) {
+    for (PrintSlot &slot : sheet.row) {
+      slot.hasNotes = anyNote;
+    }
+  }
+  job.landscape = layout == PrintLayout::Both || anyNote;
   return job;
 }
 

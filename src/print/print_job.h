@@ -44,25 +44,33 @@ std::vector<RedlineNote> redlineNotes(const PagePlan &page, const ComparisonResu
 
 struct PrintSlot {
   int side = 0;
-  const PagePlan *page = nullptr; // none: the side has no page at this index
-  QString caption;                // side by side only
+  const PagePlan *page = nullptr; // none: the side has no page facing the other's
+  int pageIndex = -1;             // index of `page` in the side's pages
+  QString caption;                // side by side only, an empty slot's too
   std::vector<RedlineNote> notes;
-  bool hasNotes = false; // the redline of a PDF new version keeps a notes column
+  // The redline of a PDF new version keeps a notes column when any page has a note.
+  bool hasNotes = false;
 };
 
 struct PrintSheet {
   std::vector<PrintSlot> row; // one slot per printed side, in order
 };
 
+// The page of a side's text token, none where the token is not drawn.
+std::optional<int> tokenPage(const RenderedSide &side, int token);
+
 struct PrintJob {
   PrintLayout layout = PrintLayout::Both;
   std::optional<RenderedSide> redlinePages; // a Word new version drawn in redline mode
   std::array<const RenderedSide *, 2> pages{};
   std::vector<PrintSheet> sheets;
+  bool landscape = false; // both sides, or a new version in PDF with margin notes
   int pdfPages = 0; // pages of PDF sides in the job, for the progress text
 };
 
-// Lays the job out: one sheet per page index of the longest printed side.
+// Lays the job out: one sheet per page of the printed side; side by side, one sheet per pair of
+// pages that hold the same text, and a sheet of its own, the other slot empty, for a page the
+// other side has no counterpart for.
 PrintJob planPrint(const PrintSource &source, PrintLayout layout);
 
 } // namespace tessaro

@@ -33,13 +33,13 @@ std::vector<int> printedSides(PrintLayout layout) {
   return {1};
 }
 
-QSizeF paperSize(PrintLayout layout) {
+QSizeF paperSize(bool landscape) {
   const QSizeF a4(210 * MM, 297 * MM);
-  return layout == PrintLayout::Both ? a4.transposed() : a4;
+  return landscape ? a4.transposed() : a4;
 }
 
-QSizeF sheetSize(PrintLayout layout) {
-  return layout == PrintLayout::Both ? QSizeF(277 * MM, 189 * MM) : QSizeF(190 * MM, 276 * MM);
+QSizeF sheetSize(bool landscape) {
+  return landscape ? QSizeF(277 * MM, 189 * MM) : QSizeF(190 * MM, 276 * MM);
 }
 
 QString sideName(int side) {
@@ -53,6 +53,25 @@ QString baseName(const QString &fileName) {
     }
   }
   return fileName;
+}
+
+QString layoutName(PrintLayout layout) {
+  switch (layout) {
+  case PrintLayout::Redline:
+    return tx(QStringLiteral("Final version with changes"));
+  case PrintLayout::Both:
+    return tx(QStringLiteral("Side by side"));
+  case PrintLayout::Original:
+    return tx(QStringLiteral("Original only"));
+  case PrintLayout::New:
+    return tx(QStringLiteral("New version only"));
+  }
+  return {};
+}
+
+QString printSubject(const QString &originalName, const QString &newName) {
+  return tx(QStringLiteral("Comparison of “{a}” and “{b}”"),
+            {{QStringLiteral("a"), originalName}, {QStringLiteral("b"), newName}});
 }
 
 QString printTitle(PrintLayout layout, const QString &originalName, const QString &newName) {

@@ -37,16 +37,24 @@ inline constexpr double CAPTION_GAP = 4;     // below a slot's caption
 inline constexpr double MAX_PRINT_ZOOM = 1.25;
 inline constexpr double FIT_SHRINK = 0.995;
 
-// The paper (A4, landscape when both sides are printed) and the clipped sheet box inside its
-// margins.
-QSizeF paperSize(PrintLayout layout);
-QSizeF sheetSize(PrintLayout layout);
+inline constexpr double RUNNING_SPACE = 5 * MM; // the running line at the foot of every sheet
+
+// The paper (A4, landscape when both sides are printed or a page has margin notes) and the
+// clipped sheet box inside its margins.
+QSizeF paperSize(bool landscape);
+QSizeF sheetSize(bool landscape);
 
 // "Originale" / "Nuova versione".
 QString sideName(int side);
 
 // The file name without a final ".docx" or ".pdf", in any case.
 QString baseName(const QString &fileName);
+
+// The layout's name as the menu shows it, on every sheet's running line.
+QString layoutName(PrintLayout layout);
+
+// "Confronto di «A» e «B»", the subject of the saved PDF.
+QString printSubject(const QString &originalName, const QString &newName);
 
 // The window title while the job is open, which the print dialog proposes as the file name.
 QString printTitle(PrintLayout layout, const QString &originalName, const QString &newName);

@@ -1,5 +1,7 @@
 #include "print/print_paint.h"
 
+#include "core/strings.h"
+#include "pdf/pdf_model.h"
 #include "print/print_fit.h"
 #include "print/print_text.h"
 #include "views/page_painter.h"
@@ -12,6 +14,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace tessaro {
@@ -22,8 +25,14 @@ constexpr double CAPTION_PX = 10;
 constexpr double DOT = 7;
 constexpr double NOTE_PAD_TOP = 2, NOTE_PAD_RIGHT = 5, NOTE_PAD_BOTTOM = 3, NOTE_PAD_LEFT = 5;
 constexpr double NOTE_BAR = 2;
+constexpr double LEADER_WIDTH = 0.5;
+constexpr double LEADER_RISE = 2; // at most this far above its mark a leader line crosses the page
 constexpr double HEADER_FONT = 11, HEADER_PAD = 3 * MM;
 constexpr double LIST_FONT = 12, LIST_HEADING = 26, ITEM_PAD_Y = 7, ITEM_PAD_X = 2;
+constexpr double RUNNING_FONT = 9;
+constexpr double SPOT_LIFT = 12; // a bookmark opens this far above its mark
+// A page that fits its sheet at this share of the width-filling scale is not cut into bands.
+constexpr double WHOLE_PAGE_SHARE = 0.8;
 
 QColor rgba(QRgb c) { return QColor::fromRgba(c); }
 
@@ -79,12 +88,39 @@ Note layoutNote(const RedlineNote &note, double fontPx) {
   return n;
 }
 
-// The notes column beside a page of W × H (scaled) at `origin`, with the link lines.
+// The text lines of every page of a PDF side, top and bottom in page pixels, for cutting pages
+// between lines and leading notes between them.
+std::vector<std::vector<PageBand>> pdfLines(const PdfContent &pdf) {
+  std::vector<std::vector<PageBand>> lines(pdf.pages.size());
+  for (const TextRun &run : pdf.items) {
+    if (run.page >= 0 && static_cast<size_t>(run.page) < lines.size() && run.h > 0) {
+      lines[static_cast<size_t>(run.page)].push_back({run.top * PX, (run.top + run.h) * PX});
+    }
+  }
+  return lines;
+}
+
+// Just above the line at `y`, in the white space between it and the line before: the height a
+// leader line crosses the page at without running along any text.
+double gapAbove(const std::vector<PageBand> &lines, double y) {
+  double above = std::max(0.0, y - 2 * LEADER_RISE);
+  for (const PageBand &line : lines) {
+    if (line.bottom <= y + 0.5) {
+      above = std::max(above, line.bottom);
+    }
+  }
+  return (std::min(above, y) + y) / 2;
+}
+
+// The notes column beside a page band of W × H (scaled) at `origin`, with the leader lines: from
+// the note across the gap to the page's edge, then in the white space between two text lines to
+// above the mark, and down onto it.
 void drawNotes(QPainter &p, const std::vector<RedlineNote> &notes, QPointF origin, double z,
-               double W, double H, const PageStyle &style) {
+               double W, double H, const PageBand &band, const std::vector<PageBand> &lines,
+               const PageStyle &style) {
   std::vector<double> ys;
   for (const RedlineNote &n : notes) {
-    ys.push_back(n.at.y());
+    ys.push_back(n.at.y() - band.top);
   }
   // Each try lays the notes out at one size; the last try's layouts are the ones drawn.
   std::vector<Note> laid(notes.size());
@@ -118,29 +154,51 @@ void drawNotes(QPainter &p, const std::vector<RedlineNote> &notes, QPointF origi
     p.drawRect(QRectF(box.left(), box.top(), NOTE_BAR, box.height()));
     drawText(p, *n.doc, QPointF(box.left() + NOTE_BAR + NOTE_PAD_LEFT, box.top() + NOTE_PAD_TOP));
   }
-  QPen link(withAlpha(style.oldColor, 0.8), 0.6);
-  link.setDashPattern({2 / 0.6, 1.5 / 0.6});
-  p.setPen(link);
+  p.setPen(QPen(withAlpha(style.oldColor, 0.8), LEADER_WIDTH));
   p.setBrush(Qt::NoBrush);
   for (size_t i = 0; i < notes.size(); ++i) {
-    const QPointF from = notes[i].at * z;
-    QPainterPath path(from);
-    path.lineTo(W + 2, from.y());
-    path.lineTo(x0, placed.tops[i] + 6);
+    const QPointF mark((notes[i].at.x()) * z, (notes[i].at.y() - band.top) * z);
+    const double across = (gapAbove(lines, notes[i].at.y()) - band.top) * z;
+    QPainterPath path(QPointF(x0, placed.tops[i] + 6));
+    path.lineTo(W + WRAP_GAP / 2, placed.tops[i] + 6);
+    path.lineTo(W + WRAP_GAP / 2, across);
+    path.lineTo(mark.x(), across);
+    path.lineTo(mark);
     p.drawPath(path);
   }
   p.restore();
 }
+
+// One sheet of pages as drawn: the job's sheet, and for a page cut into bands the band it shows.
+struct DrawnSheet {
+  const PrintSheet *sheet = nullptr;
+  std::optional<PageBand> band;
+  double z = 0; // the banded page's scale
+};
+
+// Where a page (or a band of it) stands on the sheets, for the bookmarks to find it.
+struct PagePlace {
+  int sheet = 0;
+  QPointF origin; // the page's top left on the sheet box, layout pixels
+  double z = 1;
+  PageBand band;
+};
+
+struct ListEntry {
+  std::unique_ptr<QTextDocument> doc;
+  int sheet = 0; // counted from the list's first sheet
+  double y = 0, h = 0;
+};
 
 class SheetPainter {
 public:
   SheetPainter(QPagedPaintDevice &device, const PrintJob &job, const PrintSource &source,
                const PaintHooks &hooks)
       : m_device(device), m_job(job), m_source(source), m_hooks(hooks),
-        m_style(PageStyle::printing()), m_sheet(sheetSize(job.layout)) {
+        m_style(PageStyle::printing()), m_sheet(sheetSize(job.landscape)),
+        m_contentH(m_sheet.height() - RUNNING_SPACE) {
     QPageLayout page(QPageSize(QPageSize::A4),
-                     job.layout == PrintLayout::Both ? QPageLayout::Landscape
-                                                     : QPageLayout::Portrait,
+                     job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                      QMarginsF(0, 0, 0, 0));
     page.setMode(QPageLayout::FullPageMode);
     if (!m_device.setPageLayout(page)) {
@@ -150,26 +208,71 @@ public:
       throw std::runtime_error("the output cannot be opened for drawing");
     }
     m_devicePerPx = m_device.logicalDpiX() / 96.0;
+    const RenderedSide &revised = *m_job.pages[1];
+    if (revised.kind == u"pdf" && revised.model && revised.model->pdf) {
+      m_lines = pdfLines(*revised.model->pdf);
+    }
   }
 
-  std::vector<PdfPlacement> run() {
-    for (size_t k = 0; k < m_job.sheets.size(); ++k) {
+  PaintedSheets run() {
+    m_header = printText(printHeaderHtml(m_source, m_job.layout), m_sheet.width(), HEADER_FONT);
+    m_headerH = m_header->size().height() + HEADER_PAD + HEADER_GAP;
+    const std::vector<DrawnSheet> drawn = drawnSheets();
+    m_items = printListItems(m_source);
+    const std::vector<ListEntry> list = layoutList();
+    m_total = static_cast<int>(drawn.size()) + (list.empty() ? 1 : list.back().sheet + 1);
+    for (size_t k = 0; k < drawn.size(); ++k) {
       startSheet();
       double top = 0;
       if (k == 0) {
         top = drawHeader();
       }
-      drawRow(static_cast<int>(k), m_job.sheets[k], top);
+      drawRow(static_cast<int>(k), drawn[k], top);
     }
-    drawList();
+    drawList(list);
     m_painter.restore();
     if (!m_painter.end()) {
       throw std::runtime_error("the output could not be finished");
     }
-    return std::move(m_placements);
+    m_out.sheets = m_sheets;
+    return std::move(m_out);
   }
 
 private:
+  bool banded(const PrintSlot &slot) const { return slot.hasNotes && slot.page; }
+
+  // The job's sheets, a page with margin notes scaled to the width beside its notes and cut into
+  // as many bands as it needs.
+  std::vector<DrawnSheet> drawnSheets() const {
+    std::vector<DrawnSheet> out;
+    for (const PrintSheet &sheet : m_job.sheets) {
+      const PrintSlot &slot = sheet.row.front();
+      if (sheet.row.size() != 1 || !banded(slot)) {
+        out.push_back({&sheet, std::nullopt, 0});
+        continue;
+      }
+      const QSizeF page = slot.page->size;
+      const double rowH = m_contentH - (out.empty() ? m_headerH : 0);
+      const double widthZ =
+          std::min(MAX_PRINT_ZOOM, (m_sheet.width() - WRAP_GAP - NOTES_WIDTH) / page.width()) *
+          FIT_SHRINK;
+      const double wholeZ = rowH / page.height() * FIT_SHRINK;
+      const double z = wholeZ >= widthZ * WHOLE_PAGE_SHARE ? std::min(widthZ, wholeZ) : widthZ;
+      const std::vector<PageBand> bands =
+          pageBands(page.height(), rowH / z, m_contentH / z, linesOf(slot));
+      for (const PageBand &band : bands) {
+        out.push_back({&sheet, band, z});
+      }
+    }
+    return out;
+  }
+
+  const std::vector<PageBand> &linesOf(const PrintSlot &slot) const {
+    static const std::vector<PageBand> none;
+    const int page = slot.page ? slot.page->pdfPage : -1;
+    return page >= 0 && static_cast<size_t>(page) < m_lines.size() ? m_lines[page] : none;
+  }
+
   void startSheet() {
     if (m_sheets > 0) {
       m_painter.restore();
@@ -184,19 +287,45 @@ private:
     m_painter.setClipRect(QRectF(QPointF(0, 0), m_sheet));
     m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                              QPainter::SmoothPixmapTransform);
+    drawRunningLine();
+  }
+
+  // At the foot of every sheet: both files, the layout, and the sheet's number.
+  void drawRunningLine() {
+    const QFont font = uiFont(RUNNING_FONT);
+    const QFontMetricsF metrics(font);
+    const double y = m_sheet.height() - metrics.height();
+    const double nameW = m_sheet.width() * 0.22;
+    QStringList files;
+    for (int i = 0; i < 2; ++i) {
+      files << QStringLiteral("%1 %2").arg(
+          sideName(i), metrics.elidedText(m_source.sides[static_cast<size_t>(i)]->file.name,
+                                          Qt::ElideMiddle, nameW));
+    }
+    const QRectF line(0, y, m_sheet.width(), metrics.height());
+    m_painter.setPen(QPen(rgba(PRINT_RULE), 0.5));
+    m_painter.drawLine(QPointF(0, y - 3), QPointF(m_sheet.width(), y - 3));
+    m_painter.setFont(font);
+    m_painter.setPen(rgba(PRINT_MUTED));
+    m_painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                       files.join(QStringLiteral("  ·  ")));
+    m_painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, layoutName(m_job.layout));
+    m_painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter,
+                       tx(QStringLiteral("Sheet {n} of {total}"),
+                          {{"n", QString::number(m_sheets)}, {"total", QString::number(m_total)}}));
   }
 
   double drawHeader() {
-    auto doc = printText(printHeaderHtml(m_source, m_job.layout), m_sheet.width(), HEADER_FONT);
-    drawText(m_painter, *doc, QPointF(0, 0));
-    const double ruleY = doc->size().height() + HEADER_PAD;
+    drawText(m_painter, *m_header, QPointF(0, 0));
+    const double ruleY = m_header->size().height() + HEADER_PAD;
     m_painter.setPen(QPen(rgba(PRINT_RULE), 1));
     m_painter.drawLine(QPointF(0, ruleY), QPointF(m_sheet.width(), ruleY));
-    return ruleY + HEADER_GAP;
+    return m_headerH;
   }
 
-  void drawRow(int k, const PrintSheet &sheet, double top) {
-    const double rowH = m_sheet.height() - top;
+  void drawRow(int k, const DrawnSheet &drawn, double top) {
+    const PrintSheet &sheet = *drawn.sheet;
+    const double rowH = m_contentH - top;
     std::vector<SlotNeeds> needs;
     for (const PrintSlot &slot : sheet.row) {
       SlotNeeds n;
@@ -207,23 +336,39 @@ private:
       n.notes = slot.hasNotes;
       needs.push_back(n);
     }
-    const SheetFit fit = fitPrintPages(m_sheet.width(), rowH, needs);
+    SheetFit fit = fitPrintPages(m_sheet.width(), rowH, needs);
+    if (drawn.band) {
+      fit.z = drawn.z;
+    }
     for (size_t j = 0; j < sheet.row.size(); ++j) {
       const PrintSlot &slot = sheet.row[j];
-      if (!slot.page) {
-        continue; // an empty slot keeps its share of the row
-      }
-      const double W = slot.page->size.width() * fit.z, H = slot.page->size.height() * fit.z;
-      const double columnW = W + (slot.hasNotes ? WRAP_GAP + NOTES_WIDTH : 0);
       const double slotX = static_cast<double>(j) * (fit.slotW + SLOT_GAP);
+      if (!slot.page) {
+        // An empty slot keeps its share of the row, and says why it is empty.
+        if (!slot.caption.isEmpty()) {
+          drawCaption(m_painter, slot.caption, QPointF(slotX, top), sideColor(m_style, slot.side));
+        }
+        continue;
+      }
+      const PageBand band = drawn.band.value_or(PageBand{0, slot.page->size.height()});
+      const double W = slot.page->size.width() * fit.z, H = (band.bottom - band.top) * fit.z;
+      const double columnW = W + (slot.hasNotes ? WRAP_GAP + NOTES_WIDTH : 0);
       QPointF at(slotX + (fit.slotW - columnW) / 2, top);
       if (!slot.caption.isEmpty()) {
         drawCaption(m_painter, slot.caption, at, sideColor(m_style, slot.side));
         at.ry() += needs[j].captionH + CAPTION_GAP;
       }
-      drawPage(k, slot, at, fit.z);
+      m_places[{slot.side, slot.pageIndex}].push_back({k, at, fit.z, band});
+      drawPage(k, slot, at, fit.z, band);
       if (slot.hasNotes) {
-        drawNotes(m_painter, slot.notes, at, fit.z, W, H, m_style);
+        std::vector<RedlineNote> notes;
+        const bool last = band.bottom >= slot.page->size.height();
+        for (const RedlineNote &n : slot.notes) {
+          if (n.at.y() >= band.top && (n.at.y() < band.bottom || last)) {
+            notes.push_back(n);
+          }
+        }
+        drawNotes(m_painter, notes, at, fit.z, W, H, band, linesOf(slot), m_style);
       }
       m_painter.setPen(QPen(rgba(PRINT_RULE), 0.5));
       m_painter.setBrush(Qt::NoBrush);
@@ -231,57 +376,137 @@ private:
     }
   }
 
-  void drawPage(int k, const PrintSlot &slot, QPointF at, double z) {
+  void drawPage(int k, const PrintSlot &slot, QPointF at, double z, const PageBand &band) {
     const PagePlan &page = *slot.page;
     const RenderedSide &side = *m_job.pages[static_cast<size_t>(slot.side)];
+    const bool whole = band.top <= 0 && band.bottom >= page.size.height();
+    const QPointF pageAt(at.x(), at.y() - band.top * z);
+    const QRectF shown(at, QSizeF(page.size.width() * z, (band.bottom - band.top) * z));
     QImage image;
     if (page.pdfPage >= 0) {
       const PdfContent &pdf = *side.model->pdf;
       if (m_hooks.pdfImage) {
         image = m_hooks.pdfImage(pdf, page.pdfPage, z * m_devicePerPx);
       } else {
-        const QRectF box(at, page.size * z);
-        m_placements.push_back(
-            {k, slot.side, page.pdfPage,
-             QRectF((box.topLeft() + QPointF(SHEET_MARGIN, SHEET_MARGIN)) * POINTS_PER_PX,
-                    box.size() * POINTS_PER_PX)});
+        const auto toPoints = [](const QRectF &r) {
+          return QRectF((r.topLeft() + QPointF(SHEET_MARGIN, SHEET_MARGIN)) * POINTS_PER_PX,
+                        r.size() * POINTS_PER_PX);
+        };
+        m_out.placements.push_back({k, slot.side, page.pdfPage,
+                                    toPoints(QRectF(pageAt, page.size * z)),
+                                    whole ? QRectF() : toPoints(shown)});
       }
     }
     m_painter.save();
-    m_painter.translate(at);
+    m_painter.setClipRect(shown, Qt::IntersectClip);
+    m_painter.translate(pageAt);
     m_painter.scale(z, z);
-    paintPage(m_painter, page, m_style, MarkState{}, QRectF(QPointF(0, 0), page.size),
+    paintPage(m_painter, page, m_style, MarkState{}, QRectF(0, band.top, page.size.width(),
+                                                            band.bottom - band.top),
               image.isNull() ? nullptr : &image);
     m_painter.restore();
-    if (page.pdfPage >= 0 && m_hooks.progress) {
+    if (page.pdfPage >= 0 && m_hooks.progress && band.bottom >= page.size.height()) {
       m_hooks.progress(++m_pdfDone, m_job.pdfPages);
     }
   }
 
-  void drawList() {
-    startSheet();
+  QFont headingFont() const {
     QFont heading = uiFont(LIST_HEADING);
     heading.setFamilies({QStringLiteral("Instrument Serif"), QStringLiteral("Liberation Serif"),
                          QStringLiteral("DejaVu Serif")});
-    m_painter.setFont(heading);
-    m_painter.setPen(rgba(PRINT_TEXT));
-    const double headH = QFontMetricsF(heading).height();
-    m_painter.drawText(QRectF(0, 0, m_sheet.width(), headH), Qt::AlignLeft | Qt::AlignVCenter,
-                       printListHeading());
-    double y = headH + HEADER_GAP;
+    return heading;
+  }
+
+  // The list's entries laid out on their sheets ahead, so that every running line can count the
+  // sheets; an entry is never split across sheets.
+  std::vector<ListEntry> layoutList() const {
+    std::vector<ListEntry> out;
     const double width = m_sheet.width() - 2 * ITEM_PAD_X;
-    for (const QString &html : printListItemsHtml(m_source)) {
-      auto doc = printText(html, width, LIST_FONT);
-      const double h = doc->size().height() + 2 * ITEM_PAD_Y + 1;
-      if (y + h > m_sheet.height() && y > 0) {
-        startSheet(); // an item is never split across sheets
+    int sheet = 0;
+    double y = QFontMetricsF(headingFont()).height() + HEADER_GAP;
+    for (const PrintListItem &item : m_items) {
+      ListEntry e;
+      e.doc = printText(item.html, width, LIST_FONT);
+      e.h = e.doc->size().height() + 2 * ITEM_PAD_Y + 1;
+      if (y + e.h > m_contentH && y > 0) {
+        ++sheet;
         y = 0;
       }
-      drawText(m_painter, *doc, QPointF(ITEM_PAD_X, y + ITEM_PAD_Y));
-      m_painter.setPen(QPen(rgba(PRINT_ITEM_RULE), 1));
-      m_painter.drawLine(QPointF(0, y + h - 0.5), QPointF(m_sheet.width(), y + h - 0.5));
-      y += h;
+      e.sheet = sheet;
+      e.y = y;
+      y += e.h;
+      out.push_back(std::move(e));
     }
+    return out;
+  }
+
+  void drawList(const std::vector<ListEntry> &list) {
+    startSheet();
+    const int first = m_sheets - 1;
+    const QFont heading = headingFont();
+    m_painter.setFont(heading);
+    m_painter.setPen(rgba(PRINT_TEXT));
+    m_painter.drawText(QRectF(0, 0, m_sheet.width(), QFontMetricsF(heading).height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, printListHeading());
+    for (size_t i = 0; i < list.size(); ++i) {
+      const ListEntry &e = list[i];
+      while (m_sheets - 1 < first + e.sheet) {
+        startSheet();
+      }
+      drawText(m_painter, *e.doc, QPointF(ITEM_PAD_X, e.y + ITEM_PAD_Y));
+      m_painter.setPen(QPen(rgba(PRINT_ITEM_RULE), 1));
+      m_painter.drawLine(QPointF(0, e.y + e.h - 0.5), QPointF(m_sheet.width(), e.y + e.h - 0.5));
+      const PrintListItem &item = m_items[i];
+      if (item.title.isEmpty()) {
+        continue;
+      }
+      const SheetSpot entry{first + e.sheet, (SHEET_MARGIN + e.y) * POINTS_PER_PX};
+      const std::optional<SheetSpot> to = changeSpot(item);
+      m_out.outline.push_back({item.title, to.value_or(entry)});
+      if (to) {
+        const QRectF rect(QPointF(SHEET_MARGIN, SHEET_MARGIN + e.y),
+                          QSizeF(m_sheet.width(), e.h));
+        m_out.links.push_back(
+            {entry.sheet, QRectF(rect.topLeft() * POINTS_PER_PX, rect.size() * POINTS_PER_PX),
+             *to});
+      }
+    }
+  }
+
+  // Where a change shows on the printed pages: on the new version first when both are printed.
+  std::optional<SheetSpot> changeSpot(const PrintListItem &item) const {
+    std::vector<int> sides = printedSides(m_job.layout);
+    std::reverse(sides.begin(), sides.end());
+    for (int side : sides) {
+      const int id = item.hunk[static_cast<size_t>(side)];
+      const RenderedSide &pages = *m_job.pages[static_cast<size_t>(side)];
+      const auto number = pages.hunkPage.find(id);
+      if (number == pages.hunkPage.end()) {
+        continue;
+      }
+      const int index = number->second - 1;
+      const auto places = m_places.find({side, index});
+      if (places == m_places.end() || index < 0 ||
+          static_cast<size_t>(index) >= pages.pages.size()) {
+        continue;
+      }
+      double y = 0;
+      for (const MarkBox &m : pages.pages[static_cast<size_t>(index)].marks) {
+        if (m.h == id && m.live) {
+          y = m.rect.top();
+          break;
+        }
+      }
+      const PagePlace *place = &places->second.front();
+      for (const PagePlace &p : places->second) {
+        if (y >= p.band.top) {
+          place = &p;
+        }
+      }
+      const double top = place->origin.y() + (y - place->band.top) * place->z - SPOT_LIFT;
+      return SheetSpot{place->sheet, (SHEET_MARGIN + std::max(0.0, top)) * POINTS_PER_PX};
+    }
+    return std::nullopt;
   }
 
   QPagedPaintDevice &m_device;
@@ -290,17 +515,24 @@ private:
   const PaintHooks &m_hooks;
   PageStyle m_style;
   QSizeF m_sheet;
+  double m_contentH; // the sheet less its running line
   QPainter m_painter;
   double m_devicePerPx = 1;
   int m_sheets = 0;
+  int m_total = 0;
   int m_pdfDone = 0;
-  std::vector<PdfPlacement> m_placements;
+  std::unique_ptr<QTextDocument> m_header;
+  double m_headerH = 0; // with the rule and the gap below it
+  std::vector<std::vector<PageBand>> m_lines; // a PDF new version's text lines, page by page
+  std::vector<PrintListItem> m_items;
+  std::map<std::pair<int, int>, std::vector<PagePlace>> m_places; // (side, page index)
+  PaintedSheets m_out;
 };
 
 } // namespace
 
-std::vector<PdfPlacement> paintComparison(QPagedPaintDevice &device, const PrintJob &job,
-                                          const PrintSource &source, const PaintHooks &hooks) {
+PaintedSheets paintComparison(QPagedPaintDevice &device, const PrintJob &job,
+                              const PrintSource &source, const PaintHooks &hooks) {
   return SheetPainter(device, job, source, hooks).run();
 }
 

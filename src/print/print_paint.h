@@ -1,8 +1,9 @@
 // Drawing a print job onto a paged device (QPdfWriter or QPrinter), sheet by sheet: the header,
-// the captions, every page through the one page painter in its print style, the margin notes with
-// their link lines, and the list of changes on the sheets after the last page.
+// the running line, the captions, every page through the one page painter in its print style, the
+// margin notes with their leader lines, and the list of changes on the sheets after the last page.
 #pragma once
 
+#include "pdf/page_embed_request.h"
 #include "print/print_job.h"
 
 #include <QImage>
@@ -15,12 +16,14 @@ class QPagedPaintDevice;
 namespace tessaro {
 
 // Where a PDF page was left for its own content to be placed over it: the sheet (from 0) and the
-// page's box on it in points from the paper's top left.
+// page's box on it in points from the paper's top left; `clip`, when not empty, the band of it
+// that this sheet shows.
 struct PdfPlacement {
   int sheet = 0;
   int side = 0;
   int page = 0; // index in the side's document
   QRectF rect;
+  QRectF clip;
 };
 
 struct PaintHooks {
@@ -32,9 +35,18 @@ struct PaintHooks {
   std::function<void(int done, int total)> progress;
 };
 
-// Sets up `device` for the job's paper (A4, landscape for both sides, no margins of its own) and
-// draws every sheet. Returns the places of the PDF pages left for their content.
-std::vector<PdfPlacement> paintComparison(QPagedPaintDevice &device, const PrintJob &job,
-                                          const PrintSource &source, const PaintHooks &hooks);
+// What the drawing leaves for the finished file: the PDF pages to put in, one bookmark per
+// change at the place it shows, and the list's entries as links to the same places.
+struct PaintedSheets {
+  std::vector<PdfPlacement> placements;
+  std::vector<OutlineEntry> outline;
+  std::vector<SheetLink> links;
+  int sheets = 0;
+};
+
+// Sets up `device` for the job's paper (A4, landscape for both sides and for margin notes, no
+// margins of its own) and draws every sheet.
+PaintedSheets paintComparison(QPagedPaintDevice &device, const PrintJob &job,
+                              const PrintSource &source, const PaintHooks &hooks);
 
 } // namespace tessaro

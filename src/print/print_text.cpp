@@ -101,6 +101,15 @@ QString whatIsPrinted(PrintLayout layout) {
   return {};
 }
 
+// "da pag. 3 a pag. 7": where a move's text was in the original and where it is now.
+QString movePlace(const HunkPages &pages, const std::array<int, 2> &ids) {
+  const auto page = [&](size_t side) {
+    const auto it = pages[side]->find(ids[side]);
+    return it == pages[side]->end() ? QStringLiteral("–") : QString::number(it->second);
+  };
+  return tx(QStringLiteral("from p. {a} to p. {b}"), {{"a", page(0)}, {"b", page(1)}});
+}
+
 } // namespace
 
 std::unique_ptr<QTextDocument> printText(const QString &html, double width, double fontPx) {
@@ -186,30 +195,40 @@ QString printHeaderHtml(const PrintSource &source, PrintLayout layout) {
 
 QString printListHeading() { return tx(QStringLiteral("List of changes")); }
 
-std::vector<QString> printListItemsHtml(const PrintSource &source) {
+std::vector<PrintListItem> printListItems(const PrintSource &source) {
   const PageStyle style = PageStyle::printing();
   const ComparisonResult &result = *source.result;
   const HunkPages pages{&source.pages[0]->hunkPage, &source.pages[1]->hunkPage};
   const std::vector<ChangeItem> items =
       panelItems(result, source.sides[0]->model, source.sides[1]->model, pages,
                  listedHunks(result.hunks, FILTERS[0]));
-  std::vector<QString> out;
+  std::vector<PrintListItem> out;
   int number = 0;
   for (const ChangeItem &item : items) {
     switch (item.kind) {
     case ItemKind::Note:
     case ItemKind::Empty:
-      out.push_back(QStringLiteral("<span style=\"color:%1\">%2</span>")
-                        .arg(css(PRINT_MUTED), esc(item.text)));
+      out.push_back({QStringLiteral("<span style=\"color:%1\">%2</span>")
+                         .arg(css(PRINT_MUTED), esc(item.text)),
+                     {-1, -1},
+                     {}});
       break;
     case ItemKind::Change: {
       QString body;
       for (const TextPiece &piece : item.body) {
         body += pieceHtml(piece, style);
       }
-      out.push_back(QStringLiteral("<b>%1.</b> <b>%2</b> <span style=\"color:%3\">%4</span><br>%5")
-                        .arg(++number)
-                        .arg(esc(kindLabel(item.type)), css(PRINT_MUTED), esc(item.place), body));
+      const bool move = item.type == u"move" && item.partner >= 0;
+      const std::array<int, 2> ids{item.hunk, move ? item.partner : item.hunk};
+      const QString place = move ? movePlace(pages, ids) : item.place;
+      const QString kind = kindLabel(item.type);
+      ++number;
+      out.push_back(
+          {QStringLiteral("<b>%1.</b> <b>%2</b> <span style=\"color:%3\">%4</span><br>%5")
+               .arg(number)
+               .arg(esc(kind), css(PRINT_MUTED), esc(place), body),
+           ids,
+           QStringLiteral("%1 · %2 · %3").arg(number).arg(kind, place)});
       break;
     }
     }

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QString>
 
+#include <array>
 #include <memory>
 
 class QTextDocument;
@@ -28,8 +29,17 @@ QString printHeaderHtml(const PrintSource &source, PrintLayout layout);
 // "Elenco delle modifiche".
 QString printListHeading();
 
-// One entry per change of the comparison, in panel order, whatever filter the panel shows.
-std::vector<QString> printListItemsHtml(const PrintSource &source);
+// An entry of the printed list: its text, and for a change its hunk ids (a move's halves on
+// either side) and the title of its bookmark, "3 · Modifica · pag. 5".
+struct PrintListItem {
+  QString html;
+  std::array<int, 2> hunk{-1, -1}; // the id shown on each side; none for a note
+  QString title;
+};
+
+// One entry per change of the comparison, in panel order, whatever filter the panel shows. A
+// move says where it comes from and where it goes.
+std::vector<PrintListItem> printListItems(const PrintSource &source);
 
 // A margin note at `fontPx`: its kind line over the removed words, struck through.
 QString noteHtml(const RedlineNote &note, double fontPx);

@@ -2,6 +2,7 @@
 // placed on its text, then laid out into lines and cut into parts at saved page breaks.
 #include "views/word_layout_p.h"
 
+#include "core/limits.h"
 #include "core/strings.h"
 #include "views/change_colors.h"
 #include "views/document_fonts.h"
@@ -193,8 +194,10 @@ public:
         stop = end;
       }
       Target &t = inLabel ? label : body;
+      stop = std::min(stop, off + unbrokenRoom(t, text, off - s, stop - off));
       const int pos = static_cast<int>(t.text.size());
       append(t, text.mid(off - s, stop - off), fmt);
+      endUnbrokenPiece(t);
       m_p.frags.push_back({static_cast<int>(m_ctx.fragments.size()), inLabel});
       m_ctx.fragments.push_back({off, stop - off, nullptr, pos, {}, nullptr});
       if (in != nullptr) {
@@ -221,6 +224,35 @@ public:
       }
     }
   }
+
+  // How much of text[from, from + n) may follow the end of `t` without a break opportunity
+  // growing past UNBROKEN_MAX: line breaking is quadratic in the length of an unbroken run.
+  static int unbrokenRoom(const Target &t, const QString &text, int from, int n) {
+    int run = trailingRun(t);
+    for (int k = 0; k < n; ++k) {
+      run = opensBreak(text[from + k]) ? 0 : run + 1;
+      if (run > limits::UNBROKEN_MAX) {
+        return std::max(1, k);
+      }
+    }
+    return n;
+  }
+  // An invisible break opportunity after a run that reached UNBROKEN_MAX, outside every fragment.
+  static void endUnbrokenPiece(Target &t) {
+    if (trailingRun(t) >= limits::UNBROKEN_MAX) {
+      t.text += ZWSP;
+    }
+  }
+  static int trailingRun(const Target &t) {
+    int run = 0;
+    for (qsizetype k = t.text.size() - 1; k >= 0 && run <= limits::UNBROKEN_MAX; --k, ++run) {
+      if (opensBreak(t.text[k])) {
+        break;
+      }
+    }
+    return run;
+  }
+  static bool opensBreak(QChar c) { return c.isSpace() || c == ZWSP || c == u'-'; }
 
   // A fixed gap `w` px wide; returns the position of its letter.
   int gap(double w, double gapAdvance) {

@@ -305,11 +305,29 @@ std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
   return pkg;
 }
 
+// A compound file (the container of Office's binary formats) is no ZIP package: a Word document
+// saved with a password is one, holding the encrypted package, and so is an old .doc file.
+void refuseCompoundFile(const QByteArray &file) {
+  static const QByteArray COMPOUND_FILE("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  if (!file.startsWith(COMPOUND_FILE)) {
+    return;
+  }
+  // The stream names of its directory are UTF-16: "EncryptedPackage" marks an encrypted package.
+  const QString marker = QStringLiteral("EncryptedPackage");
+  const QByteArray utf16(reinterpret_cast<const char *>(marker.utf16()),
+                         marker.size() * static_cast<qsizetype>(sizeof(char16_t)));
+  if (file.contains(utf16)) {
+    throw UserError(tx(QStringLiteral("The Word document is password protected.")));
+  }
+  throw UserError(tx(QStringLiteral(".doc files aren’t supported: save them as .docx from Word.")));
+}
+
 } // namespace
 
 Rels relsOf(const ZipArchive &zip, const QString &path) { return readRels(zip, path).byId; }
 
 std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file) {
+  refuseCompoundFile(file);
   try {
     return readPackage(file);
   } catch (const DamagedFile &e) {

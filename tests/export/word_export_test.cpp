@@ -3,13 +3,17 @@
 #include "export/word_export.h"
 
 #include "export_fixture.h"
+#include "export/zip_writer.h"
 #include "word/docx_package.h"
+#include "word/zip_reader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace tessaro::test {
 namespace {
@@ -107,6 +111,69 @@ TEST(WordExport, DownloadNameAndNote) {
             "Le revisioni già presenti nel file vengono accettate, come le vedi ora");
   EXPECT_EQ(wordNote(docxSide(minimalDocx(QStringLiteral("<w:p/>")))),
             "La nuova versione, con le differenze da accettare o rifiutare");
+}
+
+// The recorded CRC of entry `name` changed, in its local header and in the central directory, as
+// a damaged archive has it.
+QByteArray withBadCrc(QByteArray zip, const QByteArray &name) {
+  for (const auto &[signature, crcAt, nameAt] :
+       {std::tuple{QByteArray("PK\3\4"), 14, 30}, std::tuple{QByteArray("PK\1\2"), 16, 46}}) {
+    for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4)) {
+      if (zip.mid(at + nameAt, name.size()) == name) {
+        zip[at + crcAt] = static_cast<char>(zip[at + crcAt] ^ 0x5a);
+      }
+    }
+  }
+  return zip;
+}
+
+TEST(WordExport, SignaturesAndDamagedEntriesNeverReachTheExport) {
+  DocxParts spec;
+  spec.body = QStringLiteral("<w:p><w:r><w:t>one 2</w:t></w:r></w:p>");
+  spec.docRels = QStringLiteral(
+      "<Relationship Id=\"rIdWeb\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+      "relationships/webSettings\" Target=\"webSettings.xml\"/>");
+  spec.extra = {
+      {QStringLiteral("word/webSettings.xml"), QByteArray("<w:webSettings/>")},
+      {QStringLiteral("_xmlsignatures/origin.sigs"), QByteArray()},
+      {QStringLiteral("_xmlsignatures/sig1.xml"), QByteArray("<Signature/>")},
+      {QStringLiteral("_xmlsignatures/_rels/origin.sigs.rels"), QByteArray("<Relationships/>")}};
+  auto parts = docxParts(spec);
+  for (auto &[name, content] : parts) {
+    if (name == u"[Content_Types].xml") {
+      content.replace("</Types>",
+                      "<Default Extension=\"sigs\" ContentType=\"application/"
+                      "vnd.openxmlformats-package.digital-signature-origin\"/>"
+                      "<Override PartName=\"/_xmlsignatures/sig1.xml\" ContentType=\"application/"
+                      "vnd.openxmlformats-package.digital-signature-xmlsignature+xml\"/>"
+                      "<Override PartName=\"/word/webSettings.xml\" ContentType=\"application/"
+                      "vnd.openxmlformats-officedocument.wordprocessingml.webSettings+xml\"/>"
+                      "</Types>");
+    } else if (name == u"_rels/.rels") {
+      content.replace("</Relationships>",
+                      "<Relationship Id=\"rIdSig\" Type=\"http://schemas.openxmlformats.org/"
+                      "package/2006/relationships/digital-signature/origin\" "
+                      "Target=\"_xmlsignatures/origin.sigs\"/></Relationships>");
+    }
+  }
+  const QByteArray revised = withBadCrc(buildDocx(parts), "word/webSettings.xml");
+  const QByteArray out =
+      exportPair(textSide(QStringLiteral("one two")), docxSide(revised), revised);
+  const ZipArchive zip = openZip(out);
+  for (const QString &name : names(zip)) {
+    EXPECT_FALSE(name.contains(u"signature") || name.startsWith(u"_xmlsignatures") ||
+                 name.contains(u"webSettings"))
+        << name.toStdString();
+    const std::optional<QByteArray> inflated = bytes(zip, name);
+    ASSERT_TRUE(inflated) << name.toStdString();
+    EXPECT_EQ(crc32(*inflated), zip.entries.value(name).crc) << name.toStdString();
+  }
+  const QString types = *text(zip, QStringLiteral("[Content_Types].xml"));
+  EXPECT_FALSE(types.contains(u"digital-signature"));
+  EXPECT_FALSE(types.contains(u"webSettings"));
+  EXPECT_FALSE(text(zip, QStringLiteral("_rels/.rels"))->contains(u"digital-signature"));
+  EXPECT_FALSE(text(zip, QStringLiteral("word/_rels/document.xml.rels"))->contains(u"webSettings"));
+  EXPECT_EQ(viewText(out, "reject"), "one two");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "print/pdf_export.h"
 
 #include "../pdf/pdf_writer.h"
+#include "compared_pair.h"
 #include "core/run.h"
 #include "pdf/pdf_client.h"
 #include "readers/readers.h"
@@ -18,42 +19,14 @@
 namespace tessaro {
 namespace {
 
-struct File {
-  QString name;
-  QByteArray bytes;
-};
-
-Side read(const File &file, const SideReaders &readers) {
-  FileRef ref;
-  ref.name = file.name;
-  ref.size = file.bytes.size();
-  return readSide(ref, file.bytes, readers);
-}
+using test::Compared;
+using test::File;
 
 QByteArray readFile(const QString &path) {
   QFile f(path);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
   return f.readAll();
 }
-
-// A compared pair with its pages, as the export reads it.
-struct Compared {
-  std::array<Side, 2> sides;
-  ComparisonResult result;
-  std::array<RenderedSide, 2> pages;
-  PrintSource source;
-
-  Compared(const File &a, const File &b) {
-    const SideReaders readers = standardReaders();
-    sides = {read(a, readers), read(b, readers)};
-    result = compareSides(sides, readers);
-    pages = {renderSide(sides, 0, result), renderSide(sides, 1, result)};
-    source.sides = {&sides[0], &sides[1]};
-    source.result = &result;
-    source.pages = {&pages[0], &pages[1]};
-    source.created = QDateTime(QDate(2026, 3, 5), QTime(14, 7));
-  }
-};
 
 // The exported file as the helper reads it.
 DocumentModel readBack(const QByteArray &pdf) { return loadPdf(pdf); }
@@ -97,23 +70,26 @@ TEST(PdfExport, EveryLayoutOfAPdfPairKeepsThePagesTextAtItsPlace) {
     bool landscape;
     const char *word;              // a word only the printed side has on its first page
     std::optional<bool> rightHalf; // side by side: which half of the sheet it stands in
+    size_t sheets;                 // with the list of changes on the last
+    int lastPageFoot;              // the sheet with the foot of the last page
   };
-  const Case cases[] = {{PrintLayout::Both, true, "57", true},
-                        {PrintLayout::Both, true, "42", false},
-                        {PrintLayout::Original, false, "42", {}},
-                        {PrintLayout::New, false, "57", {}},
-                        {PrintLayout::Redline, false, "revised", {}}};
+  // The redline's pages, scaled to the width beside their notes, take two sheets each.
+  const Case cases[] = {{PrintLayout::Both, true, "57", true, 4, 2},
+                        {PrintLayout::Both, true, "42", false, 4, 2},
+                        {PrintLayout::Original, false, "42", {}, 4, 2},
+                        {PrintLayout::New, false, "57", {}, 4, 2},
+                        {PrintLayout::Redline, true, "revised", {}, 7, 5}};
   for (const Case &k : cases) {
     SCOPED_TRACE(static_cast<int>(k.layout));
     const DocumentModel out = readBack(comparisonPdf(c.source, k.layout));
     const PdfContent &pdf = *out.pdf;
-    // Three sheets of pages, then the list of changes.
-    ASSERT_EQ(pdf.pages.size(), 4u);
+    ASSERT_EQ(pdf.pages.size(), k.sheets);
     for (const PdfPage &p : pdf.pages) {
       EXPECT_NEAR(k.landscape ? p.w : p.h, 841.9, 0.5);
       EXPECT_NEAR(k.landscape ? p.h : p.w, 595.3, 0.5);
     }
-    const auto at = wordAt(out, 0, QString::fromLatin1(k.word));
+    const auto at = wordAt(out, k.layout == PrintLayout::Redline ? 1 : 0,
+                           QString::fromLatin1(k.word));
     ASSERT_TRUE(at) << k.word;
     const double margin = 10 * 72 / 25.4;
     EXPECT_GT(at->x(), margin);
@@ -122,9 +98,10 @@ TEST(PdfExport, EveryLayoutOfAPdfPairKeepsThePagesTextAtItsPlace) {
       EXPECT_EQ(at->x() > pdf.pages[0].w / 2, *k.rightHalf);
     }
     // Every page's own text is there: the footer of the last page too.
-    EXPECT_TRUE(wordAt(out, 2, QStringLiteral("Page 3 of 3")));
+    EXPECT_TRUE(wordAt(out, k.lastPageFoot, QStringLiteral("Page 3 of 3")));
     EXPECT_TRUE(flat(out.text).contains(QStringLiteral("Creato il 5 mar 2026, 14:07")));
-    EXPECT_TRUE(wordAt(out, 3, QStringLiteral("Elenco delle modifiche")));
+    EXPECT_TRUE(wordAt(out, static_cast<int>(k.sheets) - 1,
+                       QStringLiteral("Elenco delle modifiche")));
   }
 }
 

@@ -131,8 +131,8 @@ TEST(PrintLayout, MenuAndCommandLineNames) {
   EXPECT_EQ(parsePrintLayout(QStringLiteral("1")), PrintLayout::New);
   EXPECT_EQ(parsePrintLayout(QStringLiteral("new")), PrintLayout::New);
   EXPECT_EQ(parsePrintLayout(QStringLiteral("all")), std::nullopt);
-  EXPECT_EQ(paperSize(PrintLayout::Both).width() > paperSize(PrintLayout::Both).height(), true);
-  EXPECT_LT(paperSize(PrintLayout::Redline).width(), paperSize(PrintLayout::Redline).height());
+  EXPECT_GT(paperSize(true).width(), paperSize(true).height());
+  EXPECT_LT(paperSize(false).width(), paperSize(false).height());
 }
 
 } // namespace

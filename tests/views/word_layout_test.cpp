@@ -81,6 +81,32 @@ TEST(WordParagraphs, TabsAreThreeEmsAndLongWordsBreak) {
   }
 }
 
+// Runs without spaces are cut into bounded pieces before line breaking, which keeps it linear;
+// every character stays where the one before it ends, across the cuts, and inside the page.
+TEST(WordParagraphs, LongRunsWithoutSpacesKeepEveryCharacterInPlace) {
+  const QString cases[] = {
+      QString(5'000, QLatin1Char('w')),
+      QStringLiteral("https://example.org/").repeated(300),
+      QString(3'000, QChar(0x6F22)),
+      QStringLiteral("ab ") + QString(2'500, QLatin1Char('m')) + QStringLiteral(" fine"),
+  };
+  for (const QString &text : cases) {
+    const auto d = drawOne(para(run(text)));
+    const int n = static_cast<int>(text.size());
+    for (const int k : {0, 998, 999, 1'000, 1'001, 1'999, 2'000, 2'001, n - 2}) {
+      const auto c = wordCharBox(d->left, k), next = wordCharBox(d->left, k + 1);
+      ASSERT_TRUE(c && next) << k;
+      EXPECT_LE(c->rect.right(), 794 - MARGIN + 1) << k;
+      const bool sameLine = std::abs(next->rect.top() - c->rect.top()) < 1;
+      if (sameLine) {
+        EXPECT_NEAR(next->rect.left(), c->rect.right(), 0.5) << k;
+      } else {
+        EXPECT_GT(next->rect.top(), c->rect.top()) << k;
+      }
+    }
+  }
+}
+
 template <typename T, typename F> T with(F set) {
   T v;
   set(v);

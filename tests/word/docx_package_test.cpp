@@ -79,6 +79,32 @@ Parts withPart(const QString &path, const QByteArray &content) {
 
 const QString NOT_VALID = QStringLiteral("Il file non è un documento Word valido (.docx).");
 
+// A compound file where a package is expected: a password-protected Word document holds its
+// package encrypted in one, an old .doc file is one. Each is told for what it is.
+TEST(LoadDocx, CompoundFilesAreToldApart) {
+  const QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  const auto utf16 = [](const char16_t *name) {
+    const QString s = QString::fromUtf16(name);
+    return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+  };
+  const std::pair<QByteArray, const char *> cases[] = {
+      {header + QByteArray(504, '\0') + utf16(u"EncryptionInfo") + QByteArray(50, '\0') +
+           utf16(u"EncryptedPackage") + QByteArray(1000, '\x42'),
+       "Il documento Word è protetto da password."},
+      {header + QByteArray(504, '\0') + utf16(u"WordDocument") + QByteArray(1000, '\x42'),
+       "I file .doc non sono supportati: salvali come .docx da Word."},
+      {header, "I file .doc non sono supportati: salvali come .docx da Word."},
+  };
+  for (const auto &[bytes, shown] : cases) {
+    try {
+      loadDocx(bytes);
+      ADD_FAILURE() << "read: " << shown;
+    } catch (const UserError &e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(shown));
+    }
+  }
+}
+
 TEST(LoadDocx, DamagedPackagesAreRefusedAsNotValidWordFiles) {
   const QByteArray good = test::buildDocx(withPart(QStringLiteral("word/x"), "x"));
   // The end record survives, the directory after its first 30 bytes does not.
