@@ -157,6 +157,7 @@ public:
         m_original(a) {}
 
   RevisionPlan plan(const std::vector<Hunk> &hunks) {
+    numberMoves(hunks);
     flagInsertions(hunks);
     collectPieces();
     for (const Hunk &h : hunks) {
@@ -182,6 +183,21 @@ private:
         .paraTexts[static_cast<size_t>(m_plan.piecePara[static_cast<size_t>(anchor.piece)])];
   }
 
+  // Moves are numbered in the order of their addition halves; the removal half finds its
+  // number through its partner.
+  void numberMoves(const std::vector<Hunk> &hunks) {
+    for (const Hunk &h : hunks) {
+      if (h.moveSide == 1 && h.partner && h.b1 > h.b0) {
+        m_moveOf[h.id] = m_plan.moves;
+        m_moveOf[*h.partner] = m_plan.moves++;
+      }
+    }
+  }
+  int moveOf(const Hunk &h) const {
+    const auto it = m_moveOf.find(h.id);
+    return it == m_moveOf.end() ? -1 : it->second;
+  }
+
   void flagInsertions(const std::vector<Hunk> &hunks) {
     m_plan.insB.assign(static_cast<size_t>(m_b.text.size()) + 1, 0);
     for (const Hunk &h : hunks) {
@@ -201,7 +217,8 @@ private:
       } else if (h.a1 == h.a0 && h.b1 < m_b.tk.n && !breakIn(to, sB(h.b1))) {
         to = sB(h.b1);
       }
-      std::fill(m_plan.insB.begin() + from, m_plan.insB.begin() + to, 1);
+      const int move = moveOf(h);
+      std::fill(m_plan.insB.begin() + from, m_plan.insB.begin() + to, move < 0 ? 1 : 2 + move);
     }
   }
 
@@ -409,13 +426,15 @@ private:
       const int follow = where->at == at && h.b1 > h.b0 ? eB(h.b1 - 1) : where->at;
       keepApart(paras, x, y, where->at, follow);
       m_plan.deletions[static_cast<size_t>(where->piece)].push_back(
-          {where->at, std::move(paras), nested});
+          {where->at, std::move(paras), nested, moveOf(h)});
       m_plan.paraHasDeletion[static_cast<size_t>(para)] = 1;
     }
+    const size_t groups = m_plan.groups.size();
     addGroup(para, after, whole,
              kid(m_pieces[static_cast<size_t>(where->piece)].el.parent(), "rPr"));
-    if (!m_plan.groups.empty() && after && !whole.empty()) {
-      m_plan.groups.back().intoEmpty = !m_original.emptyParagraphAfter(y);
+    if (m_plan.groups.size() > groups) {
+      m_plan.groups.back().intoEmpty = after && !m_original.emptyParagraphAfter(y);
+      m_plan.groups.back().move = moveOf(h);
     }
   }
 
@@ -521,6 +540,7 @@ private:
   const std::vector<char> m_realA;
   const std::vector<char> m_realB;
   const OriginalText m_original;
+  std::unordered_map<int, int> m_moveOf; // hunk id → its move's number
   RevisionPlan m_plan;
 };
 

@@ -187,6 +187,8 @@ std::vector<Pair> pairs() {
       "<w:p><w:r><w:t xml:space=\"preserve\">Il cliente </w:t></w:r><w:sdt><w:sdtPr><w:alias "
       "w:val=\"Nome\"/></w:sdtPr><w:sdtContent><w:r><w:t>%1</w:t></w:r></w:sdtContent></w:sdt>"
       "<w:r><w:t xml:space=\"preserve\"> %2</w:t></w:r></w:p>");
+  const QString one = QStringLiteral("Primo secondo terzo quarto quinto sesto settimo ottavo.");
+  const QString two = QStringLiteral("Nove dieci undici dodici tredici quattordici quindici.");
   const QString noted = QStringLiteral("<w:p><w:r><w:t>Testo</w:t></w:r>") + noteRef(1) +
                        QStringLiteral("<w:r><w:t xml:space=\"preserve\"> con nota.</w:t></w:r></w:p>");
   return {
@@ -228,6 +230,12 @@ std::vector<Pair> pairs() {
        twoSections("Intestazione prima", "Intestazione due")},
       {"content control", doc(control.arg("Mario Rossi", "firma qui.")),
        doc(control.arg("Luigi Bianchi", "firma subito qui."))},
+      {"a moved paragraph",
+       doc(para("Alfa beta gamma delta epsilon") + para(one) + para(two) + para("Tre")),
+       doc(para(one) + para(two) + para("Alfa beta gamma delta epsilon") + para("Tre"))},
+      {"a moved sentence",
+       doc(para("Uno due tre quattro cinque sei. " + one) + para(two)),
+       doc(para(one) + para(two + " Uno due tre quattro cinque sei."))},
       {"a moved paragraph with an edit",
        doc(para("Alfa beta gamma delta epsilon.") + para("Uno.") + para("Due.") + para("Tre.")),
        doc(para("Uno.") + para("Due.") + para("Tre.") + para("Alfa beta gamma zeta epsilon."))},

@@ -177,3 +177,35 @@ TEST(MarkRevisions, PlainTextOriginal) {
 
 } // namespace
 } // namespace tessaro::test
+
+namespace tessaro::test {
+namespace {
+
+// A moved paragraph leaves as a move and arrives as one: both halves within range marks of one
+// name, no plain deletion or insertion.
+TEST(MarkRevisions, AMoveIsWrittenAsAMove) {
+  const QString moved = QStringLiteral("Alfa beta gamma delta epsilon");
+  const QString one = QStringLiteral("Uno due tre quattro cinque sei sette otto.");
+  const QString two = QStringLiteral("Nove dieci undici dodici tredici quattordici.");
+  const QByteArray out =
+      exportBodies(p(moved) + p(one) + p(two) + p("Tre"), p(one) + p(two) + p(moved) + p("Tre"));
+  const XmlDoc doc = partOf(out);
+  const auto groups = groupsNamed(*doc,
+                                  {"del", "ins", "moveFrom", "moveTo", "moveFromRangeStart",
+                                   "moveToRangeStart", "moveFromRangeEnd", "moveToRangeEnd"},
+                                  W);
+  EXPECT_TRUE(groups[0].empty());
+  EXPECT_TRUE(groups[1].empty());
+  EXPECT_FALSE(groups[2].empty());
+  EXPECT_FALSE(groups[3].empty());
+  ASSERT_EQ(groups[4].size(), 1u);
+  ASSERT_EQ(groups[5].size(), 1u);
+  EXPECT_STREQ(wa(groups[4][0], "name").value(), wa(groups[5][0], "name").value());
+  ASSERT_EQ(groups[6].size(), 1u);
+  EXPECT_STREQ(wa(groups[6][0], "id").value(), wa(groups[4][0], "id").value());
+  EXPECT_EQ(groups[7].size(), 1u);
+  EXPECT_EQ(viewText(out, "reject"), moved + "\n" + one + "\n" + two + "\nTre");
+}
+
+} // namespace
+} // namespace tessaro::test
