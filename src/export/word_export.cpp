@@ -74,6 +74,7 @@ QByteArray fromPdf(const Side &original, const Side &revised, const std::vector<
   for (const auto &[name, text] : PLAIN_PARTS) {
     entries.push_back({name, text, std::nullopt});
   }
+  entries.push_back({QStringLiteral("word/styles.xml"), plain.styles, std::nullopt});
   const PackedText document = packText(serialise(*plain.doc));
   entries.push_back({QStringLiteral("word/document.xml"), std::nullopt, document.entry});
   return writeZip(entries, when);
