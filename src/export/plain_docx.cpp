@@ -107,7 +107,6 @@ int headingLevel(const std::vector<int> &sizes, double fh) {
   return std::max(level, 1);
 }
 
-
 struct Edges {
   double left = 0, right = 0;
 };
@@ -220,8 +219,13 @@ PlainDocument plainDocx(const DocumentModel &pdf) {
     pugi::xml_node p = body.append_child("w:p");
     const bool heading = para.fh > 1.2 * median;
     if (heading) {
-      p.append_child("w:pPr").append_child("w:pStyle").append_attribute("w:val").set_value(
-          QStringLiteral("Heading%1").arg(headingLevel(headings, para.fh)).toUtf8().constData());
+      p.append_child("w:pPr")
+          .append_child("w:pStyle")
+          .append_attribute("w:val")
+          .set_value(QStringLiteral("Heading%1")
+                         .arg(headingLevel(headings, para.fh))
+                         .toUtf8()
+                         .constData());
     }
     const bool sized = std::abs(para.fh - median) > 1;
     for (size_t i = 0; i < para.lines.size(); ++i) {

@@ -44,10 +44,10 @@ qint64 largestId(const std::vector<pugi::xml_node> &roots) {
 // One run's content cut into what stays, what is inserted and what is deleted.
 struct Item {
   enum Kind { Node, Text, Deletion } kind = Node;
-  pugi::xml_node node;                       // Node
-  QString text;                              // Text
+  pugi::xml_node node;                      // Node
+  QString text;                             // Text
   const InlineDeletion *deletion = nullptr; // Deletion
-  std::optional<int> inserted;               // as RevisionPlan::insB
+  std::optional<int> inserted;              // as RevisionPlan::insB
 };
 
 // Deleted runs placed side by side, and where a deletion cuts its paragraph in two.
@@ -59,8 +59,8 @@ struct PlacedDeletion {
 
 bool isWrapper(pugi::xml_node n) {
   const std::string_view name = localName(n);
-  return name == "hyperlink" || name == "sdtContent" || name == "fldSimple" ||
-         name == "smartTag" || name == "customXml";
+  return name == "hyperlink" || name == "sdtContent" || name == "fldSimple" || name == "smartTag" ||
+         name == "customXml";
 }
 
 bool isProps(pugi::xml_node n) { return localName(n).ends_with("Pr"); }
@@ -259,19 +259,35 @@ private:
   // The original's own marks leave a copied row (its bookmarks and comments would be doubled);
   // what remains is deleted.
   void deleteContent(pugi::xml_node tr) {
-    static const std::vector<const char *> DROP{
-        "bookmarkStart", "bookmarkEnd", "commentRangeStart", "commentRangeEnd",
-        "commentReference", "trPrChange", "tcPrChange", "pPrChange", "rPrChange",
-        "del", "moveFrom", "moveFromRangeStart", "moveFromRangeEnd", "moveToRangeStart",
-        "moveToRangeEnd", "ins", "moveTo", "cellIns", "cellDel", "cellMerge", "proofErr"};
+    static const std::vector<const char *> DROP{"bookmarkStart",
+                                                "bookmarkEnd",
+                                                "commentRangeStart",
+                                                "commentRangeEnd",
+                                                "commentReference",
+                                                "trPrChange",
+                                                "tcPrChange",
+                                                "pPrChange",
+                                                "rPrChange",
+                                                "del",
+                                                "moveFrom",
+                                                "moveFromRangeStart",
+                                                "moveFromRangeEnd",
+                                                "moveToRangeStart",
+                                                "moveToRangeEnd",
+                                                "ins",
+                                                "moveTo",
+                                                "cellIns",
+                                                "cellDel",
+                                                "cellMerge",
+                                                "proofErr"};
     std::vector<pugi::xml_node> drop, unwrapped, runs, paras;
     std::vector<pugi::xml_node> stack{tr};
     while (!stack.empty()) {
       pugi::xml_node n = stack.back();
       stack.pop_back();
       const std::string_view name = localName(n);
-      if (n != tr && std::any_of(DROP.begin(), DROP.end(),
-                                 [&](const char *d) { return name == d; })) {
+      if (n != tr &&
+          std::any_of(DROP.begin(), DROP.end(), [&](const char *d) { return name == d; })) {
         const bool keep = name == "ins" || name == "moveTo";
         (keep && !isProps(n.parent()) ? unwrapped : drop).push_back(n);
         if (!keep) {
@@ -716,7 +732,8 @@ private:
     for (const auto &[ins, kind] : m_insertions) {
       pugi::xml_node prev = ins.previous_sibling();
       const auto found = prev ? stateOf.find(prev.internal_object()) : stateOf.end();
-      if (found == stateOf.end() || found->second != kind || !m_made.count(prev.internal_object())) {
+      if (found == stateOf.end() || found->second != kind ||
+          !m_made.count(prev.internal_object())) {
         if (kind >= 2) {
           m_moveTo[kind - 2].push_back(ins);
         }
@@ -752,8 +769,9 @@ private:
         const std::string kind = half == &from ? "moveFrom" : "moveTo";
         pugi::xml_node first = half->front(), last = half->back();
         pugi::xml_node start = revision(first, kind + "RangeStart");
-        const std::string name = std::string(wa(start, "id").name()).replace(
-            std::string(wa(start, "id").name()).size() - 2, 2, "name");
+        const std::string name =
+            std::string(wa(start, "id").name())
+                .replace(std::string(wa(start, "id").name()).size() - 2, 2, "name");
         start.append_attribute(name.c_str()).set_value(("move" + std::to_string(m + 1)).c_str());
         pugi::xml_node end = element(first, kind + "RangeEnd");
         end.append_attribute(wa(start, "id").name()).set_value(wa(start, "id").value());
@@ -841,7 +859,7 @@ private:
   pugi::xml_node m_fallback;
   std::vector<pugi::xml_node> m_scratch; // one holder per part
   qint64 m_id = 0;
-  std::unordered_map<const void *, int> m_pieceOf; // element → piece
+  std::unordered_map<const void *, int> m_pieceOf;          // element → piece
   std::vector<std::pair<pugi::xml_node, int>> m_insertions; // made while rebuilding, in order
   // Per move, the content of its halves in document order and the marks of its paragraphs.
   std::unordered_map<int, std::vector<pugi::xml_node>> m_moveFrom, m_moveTo, m_moveMarks;

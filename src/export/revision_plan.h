@@ -29,7 +29,7 @@ struct TextElement {
 // Removed text as the original held it, to be written as deleted runs: text, and the original's
 // own single units (w:tab, w:br, w:sym, w:noBreakHyphen…) copied as they were.
 struct RemovedBit {
-  QString text;       // when `unit` is empty
+  QString text;        // when `unit` is empty
   pugi::xml_node unit; // an element of the original, copied
 };
 struct RemovedRun {
@@ -51,7 +51,7 @@ struct InlineDeletion {
   int at = 0; // offset in the new version's text
   std::vector<RemovedParagraph> paras;
   bool nested = false; // it stood inside a link, field or content control of the original
-  int move = -1;        // the move it is the removal half of, if any
+  int move = -1;       // the move it is the removal half of, if any
 };
 
 // Removed paragraphs written whole beside a paragraph of the new version.
@@ -77,7 +77,7 @@ struct DeletedRows {
 struct RevisionPlan {
   // Per character of the new text, plus one: 0 kept, 1 inserted, 2 + m moved here by move m.
   std::vector<int> insB;
-  int moves = 0; // moves written as moves, numbered from 0
+  int moves = 0;                           // moves written as moves, numbered from 0
   std::vector<TextElement> texts;          // in piece order
   std::vector<pugi::xml_node> paras;       // the paragraphs of the pieces, first seen first
   std::vector<int> piecePara;              // per piece, its paragraph

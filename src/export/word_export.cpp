@@ -95,7 +95,8 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
   // section's headers and footers, the notes.
   std::vector<RewrittenPart> parts{{pkg.docPath, pkg.doc}};
   std::vector<PackagePart *> others;
-  for (std::optional<PackagePart> *part : {&pkg.header, &pkg.footer, &pkg.footnotes, &pkg.endnotes}) {
+  for (std::optional<PackagePart> *part :
+       {&pkg.header, &pkg.footer, &pkg.footnotes, &pkg.endnotes}) {
     if (*part) {
       others.push_back(&**part);
     }

@@ -47,10 +47,10 @@ const QString STYLES = QStringLiteral(
     "<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:name w:val=\"List Paragraph\"/>"
     "<w:basedOn w:val=\"Normal\"/><w:pPr><w:ind w:left=\"720\"/></w:pPr></w:style>");
 
-const QString NUMBERING = QStringLiteral(
-    "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
-    "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
-    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+const QString NUMBERING =
+    QStringLiteral("<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                   "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                   "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
 
 // One Word file of a pair: the body, and the parts beside it (headers, footers, notes) with the
 // relationship and content type each needs.
@@ -107,7 +107,8 @@ QByteArray build(const WordFile &f) {
   spec.numbering = NUMBERING;
   QString types;
   int n = 0;
-  for (const auto &[kind, list] : {std::pair{"header", &f.headers}, std::pair{"footer", &f.footers}}) {
+  for (const auto &[kind, list] :
+       {std::pair{"header", &f.headers}, std::pair{"footer", &f.footers}}) {
     const char *root = kind == std::string_view("header") ? "hdr" : "ftr";
     for (const auto &[id, content] : *list) {
       const QString name = QStringLiteral("%1%2.xml").arg(QLatin1String(kind)).arg(++n);
@@ -119,9 +120,9 @@ QByteArray build(const WordFile &f) {
     }
   }
   if (!f.footnotes.isEmpty()) {
-    spec.docRels += QStringLiteral(
-        "<Relationship Id=\"rIdFn\" Type=\"%1footnotes\" Target=\"footnotes.xml\"/>")
-                        .arg(REL);
+    spec.docRels +=
+        QStringLiteral("<Relationship Id=\"rIdFn\" Type=\"%1footnotes\" Target=\"footnotes.xml\"/>")
+            .arg(REL);
     const QString separators = QStringLiteral(
         "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p>"
         "</w:footnote><w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r>"
@@ -189,17 +190,17 @@ std::vector<Pair> pairs() {
       "<w:r><w:t xml:space=\"preserve\"> %2</w:t></w:r></w:p>");
   const QString one = QStringLiteral("Primo secondo terzo quarto quinto sesto settimo ottavo.");
   const QString two = QStringLiteral("Nove dieci undici dodici tredici quattordici quindici.");
-  const QString noted = QStringLiteral("<w:p><w:r><w:t>Testo</w:t></w:r>") + noteRef(1) +
-                       QStringLiteral("<w:r><w:t xml:space=\"preserve\"> con nota.</w:t></w:r></w:p>");
+  const QString noted =
+      QStringLiteral("<w:p><w:r><w:t>Testo</w:t></w:r>") + noteRef(1) +
+      QStringLiteral("<w:r><w:t xml:space=\"preserve\"> con nota.</w:t></w:r></w:p>");
   return {
       {"removed paragraph after a heading",
        doc(heading("Titolo") + para("Il primo paragrafo del testo.") + para("Il secondo.")),
        doc(heading("Titolo") + para("Il secondo."))},
-      {"removed list item",
-       doc(item("Primo punto") + link + item("Terzo punto") + para("Fine.")),
+      {"removed list item", doc(item("Primo punto") + link + item("Terzo punto") + para("Fine.")),
        doc(item("Primo punto") + item("Terzo punto") + para("Fine."))},
-      {"removed list item after a link",
-       doc(link + item("Secondo punto") + para("Fine.")), doc(link + para("Fine."))},
+      {"removed list item after a link", doc(link + item("Secondo punto") + para("Fine.")),
+       doc(link + para("Fine."))},
       {"table rows added and removed",
        doc(para("Prima.") + table({{"A1", "B1"}, {"A2", "B2"}, {"A3", "B3"}}) + para("Dopo.")),
        doc(para("Prima.") + table({{"A1", "B1"}, {"A3", "B3"}, {"A4", "B4"}}) + para("Dopo."))},
@@ -208,37 +209,36 @@ std::vector<Pair> pairs() {
        doc(para("Prima.") + table({{"A2", "B2"}, {"A3", "B3"}}) + para("Dopo."))},
       {"tabs, breaks and spaces in removed text",
        doc(para("Inizio.") +
-        QStringLiteral("<w:p><w:r><w:t>uno</w:t><w:tab/><w:t xml:space=\"preserve\">due  "
-                       "tre</w:t><w:br/><w:t>quattro\u00a0cinque</w:t></w:r></w:p>") +
-        QStringLiteral("<w:p><w:r><w:t>sei</w:t><w:tab/><w:t>sette</w:t></w:r></w:p>") +
-        para("Fine.")),
+           QStringLiteral("<w:p><w:r><w:t>uno</w:t><w:tab/><w:t xml:space=\"preserve\">due  "
+                          "tre</w:t><w:br/><w:t>quattro\u00a0cinque</w:t></w:r></w:p>") +
+           QStringLiteral("<w:p><w:r><w:t>sei</w:t><w:tab/><w:t>sette</w:t></w:r></w:p>") +
+           para("Fine.")),
        doc(para("Inizio.") + para("Fine."))},
       {"removed text inside a paragraph keeps its tab",
        doc(QStringLiteral("<w:p><w:r><w:t>uno</w:t><w:tab/><w:t xml:space=\"preserve\">due tre "
                           "quattro</w:t></w:r></w:p>")),
        doc(para("uno quattro"))},
-      {"a paragraph break removed",
-       doc(para("uno due.") + para("tre quattro.")), doc(para("uno quattro."))},
-      {"footnote edit",
-       doc(noted, note(1, "Una nota vecchia e lunga.")),
+      {"a paragraph break removed", doc(para("uno due.") + para("tre quattro.")),
+       doc(para("uno quattro."))},
+      {"footnote edit", doc(noted, note(1, "Una nota vecchia e lunga.")),
        doc(noted, note(1, "Una nota nuova e lunga."))},
-      {"header edit in the second section",
-       twoSections("Intestazione uno", "Intestazione due"),
+      {"header edit in the second section", twoSections("Intestazione uno", "Intestazione due"),
        twoSections("Intestazione uno", "Intestazione seconda")},
-      {"header edit in the first section",
-       twoSections("Intestazione uno", "Intestazione due"),
+      {"header edit in the first section", twoSections("Intestazione uno", "Intestazione due"),
        twoSections("Intestazione prima", "Intestazione due")},
       {"content control", doc(control.arg("Mario Rossi", "firma qui.")),
        doc(control.arg("Luigi Bianchi", "firma subito qui."))},
       {"a moved paragraph",
        doc(para("Alfa beta gamma delta epsilon") + para(one) + para(two) + para("Tre")),
        doc(para(one) + para(two) + para("Alfa beta gamma delta epsilon") + para("Tre"))},
-      {"a moved sentence",
-       doc(para("Uno due tre quattro cinque sei. " + one) + para(two)),
+      {"a moved sentence", doc(para("Uno due tre quattro cinque sei. " + one) + para(two)),
        doc(para(one) + para(two + " Uno due tre quattro cinque sei."))},
       {"a moved paragraph with an edit",
        doc(para("Alfa beta gamma delta epsilon.") + para("Uno.") + para("Due.") + para("Tre.")),
        doc(para("Uno.") + para("Due.") + para("Tre.") + para("Alfa beta gamma zeta epsilon."))},
+      {"a long moved paragraph with an edit",
+       doc(para(moving.arg("nu")) + para(one) + para(two) + para("Tre")),
+       doc(para(one) + para(two) + para(moving.arg("xi omicron")) + para("Tre"))},
   };
 }
 
@@ -354,8 +354,10 @@ TEST(LibreOfficeCheck, AcceptAllGivesTheNewVersionRejectAllTheOriginal) {
     const Views &original = views[4 * i], &revised = views[4 * i + 1];
     const Views &accepted = views[4 * i + 2], &rejected = views[4 * i + 3];
     SCOPED_TRACE(checks[i].name);
-    ASSERT_TRUE(original.error.isEmpty() && revised.error.isEmpty()) << original.error.toStdString();
-    EXPECT_TRUE(accepted.error.isEmpty()) << "opened only with repair: " << accepted.error.toStdString();
+    ASSERT_TRUE(original.error.isEmpty() && revised.error.isEmpty())
+        << original.error.toStdString();
+    EXPECT_TRUE(accepted.error.isEmpty())
+        << "opened only with repair: " << accepted.error.toStdString();
     EXPECT_EQ(shown(accepted.paragraphs), shown(revised.paragraphs)) << "accept all";
     EXPECT_EQ(shown(rejected.paragraphs), shown(original.paragraphs)) << "reject all";
   }

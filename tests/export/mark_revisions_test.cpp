@@ -26,8 +26,7 @@ TEST_P(Marks, WriteTheDifferencesWhereTheyBelong) {
   const QByteArray out = exportBodies(c.original, c.revised);
   EXPECT_EQ(sketch(out), c.sketch);
   EXPECT_EQ(viewText(out, QStringLiteral("accept")), viewText(minimalDocx(c.revised), "accept"));
-  EXPECT_EQ(viewText(out, QStringLiteral("reject")),
-            viewText(minimalDocx(c.original), "accept"));
+  EXPECT_EQ(viewText(out, QStringLiteral("reject")), viewText(minimalDocx(c.original), "accept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
