@@ -188,6 +188,8 @@ std::vector<Pair> pairs() {
       "<w:p><w:r><w:t xml:space=\"preserve\">Il cliente </w:t></w:r><w:sdt><w:sdtPr><w:alias "
       "w:val=\"Nome\"/></w:sdtPr><w:sdtContent><w:r><w:t>%1</w:t></w:r></w:sdtContent></w:sdt>"
       "<w:r><w:t xml:space=\"preserve\"> %2</w:t></w:r></w:p>");
+  const QString moving =
+      QStringLiteral("Alfa beta gamma delta epsilon zeta eta theta iota kappa lambda mu %1 pi");
   const QString one = QStringLiteral("Primo secondo terzo quarto quinto sesto settimo ottavo.");
   const QString two = QStringLiteral("Nove dieci undici dodici tredici quattordici quindici.");
   const QString noted =
