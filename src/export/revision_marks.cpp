@@ -520,7 +520,7 @@ private:
       cuts.insert(d.at);
     }
     for (int k = p.s + 1; k < p.e; ++k) {
-      if (flagged(k) != flagged(k - 1)) {
+      if (state(k) != state(k - 1)) {
         cuts.insert(k);
       }
     }

@@ -27,11 +27,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(logExport, "tessaro.export")
 
-// The text hunks, a moved block written whole: its inner edits are left to its two halves.
+// The text hunks; a moved block's inner edits among them, which go inside its addition half.
 std::vector<Hunk> textHunks(const std::vector<Hunk> &hunks) {
   std::vector<Hunk> out;
   for (const Hunk &h : hunks) {
-    if (!h.vis && !h.inMove) {
+    if (!h.vis) {
       out.push_back(h);
     }
   }

@@ -206,5 +206,24 @@ TEST(MarkRevisions, AMoveIsWrittenAsAMove) {
   EXPECT_EQ(viewText(out, "reject"), moved + "\n" + one + "\n" + two + "\nTre");
 }
 
+// Words added inside a moved block are an insertion within the moved text; the original's block
+// leaves whole.
+TEST(MarkRevisions, AnEditInsideAMoveIsAnInsertionInIt) {
+  const QString moving =
+      QStringLiteral("Alfa beta gamma delta epsilon zeta eta theta iota kappa lambda mu %1 pi");
+  const QString one = QStringLiteral("Uno due tre quattro cinque sei sette otto.");
+  const QString two = QStringLiteral("Nove dieci undici dodici tredici quattordici.");
+  const QByteArray out = exportBodies(p(moving.arg("nu")) + p(one) + p(two) + p("Tre"),
+                                      p(one) + p(two) + p(moving.arg("xi omicron")) + p("Tre"));
+  const XmlDoc doc = partOf(out);
+  const auto groups = groupsNamed(*doc, {"moveFrom", "moveTo", "ins", "del"}, W);
+  EXPECT_FALSE(groups[0].empty());
+  EXPECT_FALSE(groups[1].empty());
+  ASSERT_EQ(groups[2].size(), 1u);
+  EXPECT_STREQ(groups[2][0].first_child().child("w:t").text().get(), "xi omicron");
+  EXPECT_TRUE(groups[3].empty());
+  EXPECT_EQ(viewText(out, "reject"), moving.arg("nu") + "\n" + one + "\n" + two + "\nTre");
+}
+
 } // namespace
 } // namespace tessaro::test
