@@ -232,6 +232,7 @@ void PagePane::paintPdfPages() {
   const double res = m_column.zoom * devicePixelRatioF();
   const auto [first, last] = band();
   const auto [seenFirst, seenLast] = pagesMeeting(m_column, view.top(), view.bottom());
+  m_sinceRequest.start();
   // PDF page views hold one page box per document page, in order.
   m_images.setBand(doc(), first, last);
   for (int i = first; i < last; ++i) {
@@ -289,6 +290,14 @@ void PagePane::pageArrived(int page) {
 }
 
 void PagePane::paintEvent(QPaintEvent *event) {
+  if (devicePixelRatioF() != m_dpr) {
+    // Moved to a screen of another density: the pages are drawn again for it at once.
+    const bool known = m_dpr != 0;
+    m_dpr = devicePixelRatioF();
+    if (known) {
+      QMetaObject::invokeMethod(this, &PagePane::settle, Qt::QueuedConnection);
+    }
+  }
   QPainter p(viewport());
   p.fillRect(event->rect(), tok(Token::Canvas));
   if (!m_side || m_column.pages.empty()) {
@@ -367,6 +376,9 @@ void PagePane::scrollContentsBy(int dx, int dy) {
   viewport()->scroll(dx, dy);
   m_prefetch.stop();
   m_repaint.start();
+  if (m_pdf && (!m_sinceRequest.isValid() || m_sinceRequest.elapsed() >= PDF_SCROLL_REQUEST_MS)) {
+    paintPdfPages();
+  }
   emit scrolled();
 }
 

@@ -8,6 +8,7 @@
 #include "views/render_pass.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -22,6 +23,9 @@ class PageImages;
 struct PdfContent;
 
 inline constexpr int PDF_REPAINT_DELAY_MS = 60;
+// While a scroll goes on, the pages coming into view are asked for this often, so that a long
+// fast scroll does not show blank paper until it stops.
+inline constexpr int PDF_SCROLL_REQUEST_MS = 120;
 
 class PagePane : public QAbstractScrollArea {
   Q_OBJECT
@@ -114,6 +118,8 @@ private:
   QTimer m_prefetch;
   bool m_firstShown = false;
   std::set<int> m_failed; // pages the helper could not draw
+  QElapsedTimer m_sinceRequest; // since the PDF pages were last asked for
+  qreal m_dpr = 0;               // the pixel density the pages were last painted at
   std::array<int, 2> m_current{-1, -1};
   std::array<int, 2> m_pulsed{-1, -1};
   QVariantAnimation *m_pulse;
