@@ -50,6 +50,8 @@ PagePane::PagePane(PageImages &images, QWidget *parent)
     viewport()->update(marksRegion(m_pulsed[0], m_pulsed[1], PULSE_RING + 2));
     m_pulsed = {-1, -1};
   });
+  m_sinceRequest.start();
+  m_scrolling.start();
   m_repaint.setSingleShot(true);
   m_repaint.setInterval(PDF_REPAINT_DELAY_MS);
   connect(&m_repaint, &QTimer::timeout, this, &PagePane::settle);
@@ -375,8 +377,12 @@ void PagePane::keyPressEvent(QKeyEvent *event) {
 void PagePane::scrollContentsBy(int dx, int dy) {
   viewport()->scroll(dx, dy);
   m_prefetch.stop();
+  if (!m_repaint.isActive()) {
+    m_scrolling.start(); // a new run of scroll events
+  }
   m_repaint.start();
-  if (m_pdf && (!m_sinceRequest.isValid() || m_sinceRequest.elapsed() >= PDF_SCROLL_REQUEST_MS)) {
+  if (m_pdf && m_scrolling.elapsed() >= PDF_SCROLL_REQUEST_MS &&
+      m_sinceRequest.elapsed() >= PDF_SCROLL_REQUEST_MS) {
     paintPdfPages();
   }
   emit scrolled();

@@ -23,8 +23,8 @@ class PageImages;
 struct PdfContent;
 
 inline constexpr int PDF_REPAINT_DELAY_MS = 60;
-// While a scroll goes on, the pages coming into view are asked for this often, so that a long
-// fast scroll does not show blank paper until it stops.
+// A scroll that goes on this long asks for the pages coming into view this often, so that a long
+// fast scroll does not show blank paper until it stops; a short one waits for its pause.
 inline constexpr int PDF_SCROLL_REQUEST_MS = 120;
 
 class PagePane : public QAbstractScrollArea {
@@ -119,6 +119,7 @@ private:
   bool m_firstShown = false;
   std::set<int> m_failed; // pages the helper could not draw
   QElapsedTimer m_sinceRequest; // since the PDF pages were last asked for
+  QElapsedTimer m_scrolling;    // since the present run of scroll events began
   qreal m_dpr = 0;               // the pixel density the pages were last painted at
   std::array<int, 2> m_current{-1, -1};
   std::array<int, 2> m_pulsed{-1, -1};
