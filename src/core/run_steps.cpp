@@ -198,9 +198,19 @@ Side readKnownKind(const FileRef &file, const QByteArray &bytes, const SideReade
   }
   if (isPdfFile(file)) {
     side.kind = QStringLiteral("pdf");
+    if (readers.recogniseScans && readers.recognisePdf) {
+      side.model = readers.recognisePdf(bytes, [&](int done, int total) {
+        return !readers.recognising || readers.recognising(file, done, total);
+      });
+      if (onlyWhiteSpace(side.model.text)) {
+        throw namedError(file, QStringLiteral("No text could be recognised in “{name}”."));
+      }
+      return side;
+    }
     side.model = readers.loadPdf(bytes);
     if (onlyWhiteSpace(side.model.text)) {
-      throw namedError(file, QStringLiteral("“{name}” has no selectable text: it’s probably a scan."));
+      const QString source = QStringLiteral("“{name}” has no selectable text: it’s probably a scan.");
+      throw ScanRefused(file.name, tx(source, {{QStringLiteral("name"), file.name}}), true);
     }
     return side;
   }
