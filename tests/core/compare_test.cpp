@@ -172,6 +172,51 @@ TEST(Compare, PairsMovedBlocksOfFiveTokensOrMore) {
   EXPECT_NE(edited.hunks[0].type, "move");
 }
 
+// Words w0 .. w{n-1} with the given prefix, one text.
+QString wordsOf(const char *prefix, int n) {
+  QStringList out;
+  for (int i = 0; i < n; ++i) {
+    out << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+  }
+  return out.join(u' ');
+}
+
+TEST(Compare, MovedAndEditedBlockIsAMoveWithInnerEdits) {
+  // A block of 20 words moved after the k-block, with one word changed and one added inside.
+  const QString block = wordsOf("m", 20);
+  QString editedBlock = block;
+  editedBlock.replace(QStringLiteral("m5 "), QStringLiteral("CHANGED "))
+      .replace(QStringLiteral("m12 "), QStringLiteral("m12 ADDED "));
+  const QString keep = wordsOf("k", 30);
+  const auto r = compareTexts(QStringLiteral("start %1 %2 end").arg(block, keep),
+                              QStringLiteral("start %1 %2 end").arg(keep, editedBlock));
+  // removal half, its two inner edits, addition half
+  expectHunks(r, {{"move", 1, 21, 1, 1},
+                  {"mod", 6, 7, 36, 37},
+                  {"add", 14, 14, 44, 45},
+                  {"move", 51, 51, 31, 52}});
+  EXPECT_EQ(r.hunks[0].partner, 3);
+  EXPECT_EQ(r.hunks[3].partner, 0);
+  EXPECT_EQ(r.hunks[3].moveSide, 1);
+  EXPECT_EQ(r.hunks[1].inMove, 3);
+  EXPECT_EQ(r.hunks[2].inMove, 3);
+  EXPECT_FALSE(r.hunks[0].inMove);
+
+  // Below a dozen tokens a side, or below four in five tokens in common, no move is made.
+  const auto few = compareTexts(
+      QStringLiteral("s %1 %2 e").arg(wordsOf("m", 10), keep),
+      QStringLiteral("s %1 %2 X e").arg(keep, wordsOf("m", 10).replace(QStringLiteral("m3"), QStringLiteral("Y"))));
+  for (const Hunk &h : few.hunks) {
+    EXPECT_NE(h.type, "move");
+  }
+  const auto far = compareTexts(
+      QStringLiteral("s %1 %2 e").arg(wordsOf("m", 20), keep),
+      QStringLiteral("s %1 %2 %3 e").arg(keep, wordsOf("m", 15), wordsOf("z", 6)));
+  for (const Hunk &h : far.hunks) {
+    EXPECT_NE(h.type, "move");
+  }
+}
+
 TEST(Compare, EmptyAndIdenticalSides) {
   auto r = compareTexts("", "");
   EXPECT_TRUE(r.segs.empty());
