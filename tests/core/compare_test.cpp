@@ -1,4 +1,5 @@
 #include "core/compare.h"
+#include "core/hunks.h"
 #include "core/matcher.h"
 #include "core/tokenizer.h"
 
@@ -9,7 +10,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <array>
 #include <random>
+#include <set>
 
 namespace tessaro {
 namespace {
@@ -56,8 +59,8 @@ TEST(MatchTokens, FollowsTheAnchorAndTableRules) {
   EXPECT_EQ(match("a b c", "a b c"), (Pairs{{0, 0}, {1, 1}, {2, 2}}));
 }
 
-TEST(MatchTokens, TableIsBoundedBySixMillionCells) {
-  // Repeated keys only, and different first and last tokens: nothing but the table can match.
+TEST(MatchTokens, LongStretchesWithoutUniqueTokensAreStillMatched) {
+  // Repeated keys only, and different first and last tokens: no token is unique on both sides.
   std::vector<int32_t> left;
   for (int i = 0; i < 3000; ++i) {
     left.push_back(i % 2);
@@ -70,8 +73,10 @@ TEST(MatchTokens, TableIsBoundedBySixMillionCells) {
     v.push_back(2);
     return v;
   };
-  EXPECT_TRUE(matchTokens(left, right(2001)).runs.empty());
+  // Up to six million cells the table gives the longest common part; past it the repeated
+  // keys anchor, and nearly as much is found.
   EXPECT_EQ(matchTokens(left, right(2000)).pairs, 1998);
+  EXPECT_GE(matchTokens(left, right(2001)).pairs, 1990);
 }
 
 TEST(MatchTokens, FullyReversedTextKeepsOnlyTheLastAnchor) {
@@ -214,6 +219,64 @@ TEST(Compare, MovedAndEditedBlockIsAMoveWithInnerEdits) {
       QStringLiteral("s %1 %2 %3 e").arg(keep, wordsOf("m", 15), wordsOf("z", 6)));
   for (const Hunk &h : far.hunks) {
     EXPECT_NE(h.type, "move");
+  }
+}
+
+// Copies of one section, a few of its words changed here and there: each copy meets its own,
+// so each changed word is one change, whatever the number of copies and the section's size.
+TEST(Compare, RepeatedSectionsMatchCopyWithCopy) {
+  struct Case {
+    int copies, words, vocabulary, changes, copiesRight;
+  };
+  const Case cases[] = {
+      {3, 1532, 1532, 2, 3},     // distinct words, three copies
+      {2, 3000, 3000, 2, 2},     // past the table's size
+      {4, 20000, 400, 5, 4},     // words repeated inside the section too
+      {8, 100000, 100000, 8, 8}, // long
+      {8, 100000, 3000, 3, 8},
+      {4, 5000, 5000, 0, 3},     // a whole copy removed
+  };
+  for (const Case &c : cases) {
+    std::mt19937 rng(static_cast<unsigned>(c.copies * 131 + c.words));
+    std::vector<int32_t> section(static_cast<size_t>(c.words));
+    for (int32_t &k : section) {
+      k = static_cast<int32_t>(rng() % static_cast<unsigned>(c.vocabulary));
+    }
+    std::vector<int32_t> a, b;
+    for (int n = 0; n < c.copies; ++n) {
+      a.insert(a.end(), section.begin(), section.end());
+    }
+    for (int n = 0; n < c.copiesRight; ++n) {
+      b.insert(b.end(), section.begin(), section.end());
+    }
+    std::set<int> at; // changed places, far apart
+    while (static_cast<int>(at.size()) < c.changes) {
+      const int p = static_cast<int>(rng() % b.size());
+      const auto near = at.lower_bound(p - 10);
+      if (near == at.end() || *near > p + 10) {
+        at.insert(p);
+      }
+    }
+    int32_t fresh = c.vocabulary;
+    for (const int p : at) {
+      b[static_cast<size_t>(p)] = fresh++;
+    }
+    const TokenMatches m = matchTokens(a, b);
+    const std::vector<Hunk> hunks = hunksOf(absorbIslands(
+        segments(m, static_cast<int>(a.size()), static_cast<int>(b.size()))));
+    SCOPED_TRACE(testing::Message() << c.copies << " copies of " << c.words);
+    if (c.copiesRight < c.copies) {
+      ASSERT_EQ(hunks.size(), 1u);
+      EXPECT_EQ(hunks[0].type, "del");
+      EXPECT_EQ(hunks[0].a1 - hunks[0].a0, c.words);
+      continue;
+    }
+    ASSERT_EQ(static_cast<int>(hunks.size()), c.changes);
+    auto p = at.begin();
+    for (const Hunk &h : hunks) {
+      EXPECT_EQ((std::array{h.a0, h.a1, h.b0, h.b1}), (std::array{*p, *p + 1, *p, *p + 1}));
+      ++p;
+    }
   }
 }
 
