@@ -18,11 +18,12 @@ struct CompareOptions {
   bool json = false;
   bool byDate = false;
   std::array<QString, 2> modes;
+  std::optional<QString> ocr;
 };
 
 CompareOptions parseOptions(const QStringList &args) {
   const Arguments a = parseArguments(
-      args, {{QStringLiteral("--json"), QStringLiteral("--by-date")}, MODE_OPTIONS});
+      args, withOcr({{QStringLiteral("--json"), QStringLiteral("--by-date")}, MODE_OPTIONS}));
   if (a.files.size() != 2) {
     throw UserError(QStringLiteral("Servono due file: tessaro-cli compare ORIGINALE NUOVO.") +
                     SEE_HELP);
@@ -33,6 +34,7 @@ CompareOptions parseOptions(const QStringList &args) {
   o.json = a.has(QStringLiteral("--json"));
   o.byDate = a.has(QStringLiteral("--by-date"));
   o.modes = sideModes(a);
+  o.ocr = ocrLanguages(a);
   return o;
 }
 
@@ -44,7 +46,8 @@ int compareCommand(const QStringList &args) {
   const CompareOptions o = parseOptions(args);
   // Progress is for someone watching; notes are for every reader of stderr.
   const ComparedFiles c = compareFiles({o.left, o.right, o.modes, o.byDate,
-                                        isatty(fileno(stderr)) ? printLine : nullptr, printLine});
+                                        isatty(fileno(stderr)) ? printLine : nullptr, printLine,
+                                        o.ocr});
   const std::array<Side, 2> &sides = c.sides;
   const ComparisonResult &r = c.result;
   const SideReaders readers = cliReaders();

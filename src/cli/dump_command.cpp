@@ -29,7 +29,7 @@ std::string docxJson(const Side &side, const QString &mode, bool blocks) {
 int dumpCommand(const QStringList &args) {
   // JSON is the only form; --json is accepted for symmetry with compare.
   const Arguments a = parseArguments(
-      args, {{QStringLiteral("--json"), QStringLiteral("--blocks")}, {QStringLiteral("--mode")}});
+      args, withOcr({{QStringLiteral("--json"), QStringLiteral("--blocks")}, {QStringLiteral("--mode")}}));
   if (a.files.size() != 1) {
     throw UserError(QStringLiteral("Serve un file: tessaro-cli dump FILE --json.") + SEE_HELP);
   }
@@ -37,7 +37,7 @@ int dumpCommand(const QStringList &args) {
                                 {QStringLiteral("accept"), QStringLiteral("reject")},
                                 QStringLiteral("accept"));
   // The same reading as a comparison's, so a file is refused here exactly as it is there.
-  SideReaders readers = cliReaders();
+  SideReaders readers = cliReaders(ocrLanguages(a));
   readers.acceptText = false;
   const Side side = readSide(localFile(a.files[0]), readers);
   const std::string json = side.kind == u"docx"

@@ -22,16 +22,17 @@ Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
 struct ExportOptions {
   std::array<QString, 3> files; // original, new version, output
   std::array<QString, 2> modes;
+  std::optional<QString> ocr;
 };
 
 ExportOptions parseOptions(const QStringList &args) {
-  const Arguments a = parseArguments(args, {{}, MODE_OPTIONS});
+  const Arguments a = parseArguments(args, withOcr({{}, MODE_OPTIONS}));
   if (a.files.size() != 3) {
     throw UserError(
         QStringLiteral("Servono tre file: tessaro-cli export-docx ORIGINALE NUOVO USCITA.docx.") +
         SEE_HELP);
   }
-  return {{a.files[0], a.files[1], a.files[2]}, sideModes(a)};
+  return {{a.files[0], a.files[1], a.files[2]}, sideModes(a), ocrLanguages(a)};
 }
 
 } // namespace
@@ -39,7 +40,7 @@ ExportOptions parseOptions(const QStringList &args) {
 int exportDocxCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
   const OutputTarget target = outputFor(o.files[2], o.files[0], o.files[1]);
-  const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes});
+  const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes, false, {}, {}, o.ocr});
   QByteArray docx;
   // A failed export has one message whatever the cause; the cause goes to the log.
   try {

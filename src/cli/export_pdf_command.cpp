@@ -24,11 +24,12 @@ struct ExportOptions {
   std::array<QString, 3> files; // left, right, output
   PrintLayout layout = PrintLayout::Both;
   std::array<QString, 2> modes;
+  std::optional<QString> ocr;
 };
 
 ExportOptions parseOptions(const QStringList &args) {
   const Arguments a =
-      parseArguments(args, {{}, {QStringLiteral("--layout"), MODE_OPTIONS[0], MODE_OPTIONS[1]}});
+      parseArguments(args, withOcr({{}, {QStringLiteral("--layout"), MODE_OPTIONS[0], MODE_OPTIONS[1]}}));
   const std::optional<QString> layoutName = a.value(QStringLiteral("--layout"));
   if (a.files.size() != 3 || !layoutName) {
     throw UserError(QStringLiteral("Servono tre file e un'impaginazione: tessaro-cli export-pdf "
@@ -39,7 +40,7 @@ ExportOptions parseOptions(const QStringList &args) {
   if (!layout) {
     throw UserError(QStringLiteral("--layout vuole redline, both, original o new.") + SEE_HELP);
   }
-  return {{a.files[0], a.files[1], a.files[2]}, *layout, sideModes(a)};
+  return {{a.files[0], a.files[1], a.files[2]}, *layout, sideModes(a), ocrLanguages(a)};
 }
 
 Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
@@ -49,7 +50,7 @@ Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
 int exportPdfCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
   const OutputTarget target = outputFor(o.files[2], o.files[0], o.files[1]);
-  const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes});
+  const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes, false, {}, {}, o.ocr});
   QByteArray pdf;
   // A failed export has one message whatever the cause; the cause goes to the log.
   try {

@@ -31,4 +31,10 @@ struct Arguments {
 
 Arguments parseArguments(const QStringList &args, const OptionSpec &spec);
 
+// `spec` with the options of recognising scans: --ocr and --ocr-lang LANGUAGES.
+OptionSpec withOcr(OptionSpec spec);
+// The languages to recognise scans in when --ocr is given: --ocr-lang's, ita+eng unless given.
+// Nothing without --ocr; a UserError for --ocr-lang alone or languages that are not names.
+std::optional<QString> ocrLanguages(const Arguments &a);
+
 } // namespace tessaro::cli

@@ -37,7 +37,10 @@ Comandi:
       --right-mode accept|reject
                               per un file Word: confronta il testo con le revisioni
                               già presenti tutte accettate (predefinito) o tutte rifiutate
-  dump FILE [--json] [--mode accept|reject] [--blocks]
+      --ocr                   riconosce il testo dei PDF senza testo selezionabile (le
+                              scansioni); senza, questi PDF sono rifiutati
+      --ocr-lang LINGUE       le lingue da riconoscere, unite da +: ita+eng (predefinito)
+  dump FILE [--json] [--mode accept|reject] [--blocks] [--ocr [--ocr-lang LINGUE]]
       Stampa in JSON ciò che Tessaro legge da un documento .docx o .pdf; --blocks aggiunge
       i blocchi e i pezzi di testo di un file Word.
   render ORIGINALE NUOVO --out CARTELLA [--zoom Z] [--left-mode|--right-mode accept|reject]
@@ -50,6 +53,8 @@ Comandi:
       Scrive il confronto come PDF, in una delle quattro impaginazioni.
   --help      Questo aiuto.
   --version   La versione di tessaro-cli.
+
+Anche render, export-docx ed export-pdf accettano --ocr e --ocr-lang.
 
 Le opzioni con un valore si scrivono --opzione valore oppure --opzione=valore. I file Word
 possono essere .docx, .docm, .dotx o .dotm. Per leggere i PDF serve tessaro-pdf e per render

@@ -1,6 +1,7 @@
 #include "cli/readers.h"
 
 #include "core/strings.h"
+#include "pdf/pdf_client.h"
 #include "readers/readers.h"
 
 #include <QCoreApplication>
@@ -25,25 +26,51 @@ void requirePdfHelper() {
 
 } // namespace
 
-SideReaders cliReaders() {
+SideReaders cliReaders(const std::optional<QString> &ocrLangs) {
   SideReaders readers = standardReaders();
   readers.acceptText = true;
   readers.loadPdf = [load = readers.loadPdf](const QByteArray &bytes) {
     requirePdfHelper();
     return load(bytes);
   };
+  if (ocrLangs) {
+    readers.recogniseScans = true;
+    readers.recognisePdf = [langs = *ocrLangs](const QByteArray &bytes,
+                                               const std::function<bool(int, int)> &told) {
+      requirePdfHelper();
+      return recognisePdf(bytes, langs, told);
+    };
+  }
   return readers;
 }
 
 ComparedFiles compareFiles(const CompareRequest &request) {
-  const SideReaders readers = cliReaders();
+  SideReaders readers = cliReaders(request.ocrLangs);
   const auto step = [&](const QString &text) {
     if (request.onStep) {
       request.onStep(tx(text));
     }
   };
+  if (request.ocrLangs) {
+    readers.recognising = [&](const FileRef &file, int done, int total) {
+      if (request.onStep) {
+        request.onStep(file.name + QStringLiteral(": ") +
+                       tx(QStringLiteral("Recognising the text… page {n} of {total}"),
+                          {{QStringLiteral("n"), QString::number(done)},
+                           {QStringLiteral("total"), QString::number(total)}}));
+      }
+      return true;
+    };
+  }
   step(QStringLiteral("Reading the documents…"));
-  ComparedFiles c{readSides(localFile(request.left), localFile(request.right), readers), {}};
+  ComparedFiles c;
+  try {
+    c.sides = readSides(localFile(request.left), localFile(request.right), readers);
+  } catch (const ScanRefused &e) {
+    throw FileError(e.file(),
+                    e.message() + u' ' + tx(QStringLiteral("Use --ocr to recognise its text.")),
+                    true);
+  }
   for (size_t i = 0; i < 2; ++i) {
     if (c.sides[i].kind == u"docx") {
       c.sides[i].mode = request.modes[i];

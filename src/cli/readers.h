@@ -6,12 +6,13 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace tessaro::cli {
 
 // The standard readers, with UTF-8 .txt files as sides and a named refusal when the PDF helper is
-// not beside the program.
-SideReaders cliReaders();
+// not beside the program; with `ocrLangs`, the text of scanned PDFs recognised in those languages.
+SideReaders cliReaders(const std::optional<QString> &ocrLangs = std::nullopt);
 
 // Two files read as the left and right sides, at the same time, and compared: Word sides in their
 // revision view (`modes`, which go with the files), the newer file on the right with `byDate`.
@@ -23,6 +24,8 @@ struct CompareRequest {
   bool byDate = false;
   std::function<void(const QString &)> onStep = {}; // a long step begins: its text
   std::function<void(const QString &)> onNote = {}; // the user should know: they were swapped
+  // The languages to recognise the text of scanned PDFs in; without, scans are refused.
+  std::optional<QString> ocrLangs = {};
 };
 struct ComparedFiles {
   std::array<Side, 2> sides;

@@ -29,11 +29,14 @@ struct RenderOptions {
   QString left, right, out;
   double zoom = 1;
   std::array<QString, 2> modes;
+  std::optional<QString> ocr;
 };
 
 RenderOptions parseOptions(const QStringList &args) {
   const Arguments a = parseArguments(
-      args, {{}, {QStringLiteral("--out"), QStringLiteral("--zoom"), MODE_OPTIONS[0], MODE_OPTIONS[1]}});
+      args, withOcr({{},
+                     {QStringLiteral("--out"), QStringLiteral("--zoom"), MODE_OPTIONS[0],
+                      MODE_OPTIONS[1]}}));
   RenderOptions o;
   o.out = a.value(QStringLiteral("--out")).value_or(QString());
   if (a.files.size() != 2 || o.out.isEmpty()) {
@@ -51,6 +54,7 @@ RenderOptions parseOptions(const QStringList &args) {
   o.left = a.files[0];
   o.right = a.files[1];
   o.modes = sideModes(a);
+  o.ocr = ocrLanguages(a);
   return o;
 }
 
@@ -136,7 +140,7 @@ void writeSide(JsonWriter &json, const DrawnSide &d) {
 int renderCommand(const QStringList &args) {
   const RenderOptions o = parseOptions(args);
   RenderFolder folder(o.out, {o.left, o.right});
-  const auto [sides, result] = compareFiles({o.left, o.right, o.modes});
+  const auto [sides, result] = compareFiles({o.left, o.right, o.modes, false, {}, {}, o.ocr});
   const QStringList names{QStringLiteral("left"), QStringLiteral("right")};
   std::array<std::future<DrawnSide>, 2> work;
   for (int i = 0; i < 2; ++i) {

@@ -56,6 +56,18 @@ inline constexpr int PDF_MAX_PAGE_RUNS = 50'000;
 inline constexpr int64_t PDF_MAX_TEXT_UNITS = 6'000'000;
 inline constexpr int64_t PDF_MAX_TEXT_RUNS = 500'000;
 inline constexpr int PDF_MAX_ZONE_CHECK_RUNS = 5'000; // larger pages split zones by position only
+// Recognising the text of scanned pages: pages are drawn at OCR_DPI unless that passes
+// OCR_MAX_PIXELS (a larger page is drawn smaller); the threads of one helper together expect to
+// need at most OCR_MEMORY bytes, OCR_BYTES_PER_PIXEL per pixel of a page being recognised.
+inline constexpr int OCR_DPI = 300;
+inline constexpr int64_t OCR_MAX_PIXELS = 40'000'000;
+inline constexpr int64_t OCR_MEMORY = 1536ll << 20;
+inline constexpr int OCR_BYTES_PER_PIXEL = 16;
+inline constexpr int OCR_THREADS = 8;             // pages recognised at the same time in one helper
+inline constexpr int OCR_PAGE_BUDGET_MS = 30'000; // one page's recognition; then it stops there
+inline constexpr int OCR_MAX_PAGES = 1'000;      // pages of one document recognised; later ones not
+inline constexpr int OCR_MAX_LANGUAGES = 64;      // characters of a language list such as ita+eng
+inline constexpr int64_t OCR_CACHE_BYTES = 256ll << 20; // recognised models kept on disk
 // Drawn PDF page images the window keeps; pages far from view are released past it.
 inline constexpr int64_t PAGE_IMAGES_BUDGET = 256ll << 20;
 

@@ -28,6 +28,12 @@ private:
   QString m_message;
 };
 
+// The user stopped a long step (the recognition of a scan) before it finished.
+class Cancelled : public std::runtime_error {
+public:
+  Cancelled() : std::runtime_error("cancelled") {}
+};
+
 // A file as picked or dropped. The bytes are read again from `path` whenever they are needed.
 struct FileRef {
   QString name;          // with extension

@@ -25,6 +25,16 @@ struct SideReaders {
       addVisualHunks;
   // Plain UTF-8 .txt files as sides of kind "txt", for scripts and tests.
   bool acceptText = false;
+  // A PDF read with the text of its pages without text recognised; `progress` hears of each page
+  // (done, total) and returns false to stop, which throws Cancelled.
+  std::function<DocumentModel(const QByteArray &bytes,
+                              const std::function<bool(int done, int total)> &progress)>
+      recognisePdf;
+  // Whether PDFs are read through recognisePdf; when not, a PDF without text is refused with
+  // ScanRefused.
+  bool recogniseScans = false;
+  // Told of the pages recognised in `file`; returns false to stop.
+  std::function<bool(const FileRef &file, int done, int total)> recognising;
 };
 
 inline constexpr qint64 DATE_THRESHOLD_MS = 60'000;
@@ -44,6 +54,12 @@ public:
 private:
   QString m_file;
   bool m_named;
+};
+
+// A PDF without selectable text, refused because its text is not to be recognised.
+class ScanRefused : public FileError {
+public:
+  using FileError::FileError;
 };
 
 // The record of a local file named by its path, as on a command line: "contratti/" is named
@@ -93,6 +109,7 @@ struct FailureText {
   QString text;
   bool byUser = false;
   QString withFileName; // `text`, with the file's name in front when it is about one file
+  QString file;         // the name of the file it is about, empty when none
 };
 FailureText failureText(std::exception_ptr failure, const QString &general);
 

@@ -198,9 +198,19 @@ Side readKnownKind(const FileRef &file, const QByteArray &bytes, const SideReade
   }
   if (isPdfFile(file)) {
     side.kind = QStringLiteral("pdf");
+    if (readers.recogniseScans && readers.recognisePdf) {
+      side.model = readers.recognisePdf(bytes, [&](int done, int total) {
+        return !readers.recognising || readers.recognising(file, done, total);
+      });
+      if (onlyWhiteSpace(side.model.text)) {
+        throw namedError(file, QStringLiteral("No text could be recognised in “{name}”."));
+      }
+      return side;
+    }
     side.model = readers.loadPdf(bytes);
     if (onlyWhiteSpace(side.model.text)) {
-      throw namedError(file, QStringLiteral("“{name}” has no selectable text: it’s probably a scan."));
+      const QString source = QStringLiteral("“{name}” has no selectable text: it’s probably a scan.");
+      throw ScanRefused(file.name, tx(source, {{QStringLiteral("name"), file.name}}), true);
     }
     return side;
   }
@@ -361,16 +371,16 @@ FailureText failureText(std::exception_ptr failure, const QString &general) {
     std::rethrow_exception(failure);
   } catch (const FileError &e) {
     qCInfo(logRun) << "user error:" << e.withFileName();
-    return {e.message(), true, e.withFileName()};
+    return {e.message(), true, e.withFileName(), e.file()};
   } catch (const UserError &e) {
     qCInfo(logRun) << "user error:" << e.message();
-    return {e.message(), true, e.message()};
+    return {e.message(), true, e.message(), {}};
   } catch (const std::exception &e) {
     qCWarning(logRun) << "failure:" << e.what();
   } catch (...) {
     qCWarning(logRun) << "failure of an unknown kind";
   }
-  return {tx(general), false, tx(general)};
+  return {tx(general), false, tx(general), {}};
 }
 
 AskRequest similarityQuestion(double sim) {

@@ -1,6 +1,7 @@
 #include "pdf/pdf_client.h"
 
 #include "core/strings.h"
+#include "pdf/ocr_cache.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -60,15 +61,23 @@ constexpr const char *HELPER_MALLOC_TUNABLES =
     "GLIBC_TUNABLES=glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432:"
     "glibc.malloc.trim_threshold=67108864:glibc.malloc.tcache_count=256";
 
+// The helper recognises pages on threads of its own: Tesseract's OpenMP threads inside each
+// would only fight over the same cores.
+constexpr const char *HELPER_OPENMP_THREADS = "OMP_THREAD_LIMIT=1";
+
 std::vector<char *> helperEnvironment() {
   std::vector<char *> env;
-  bool tuned = false;
+  bool tuned = false, threads = false;
   for (char **e = environ; *e; ++e) {
     tuned = tuned || std::strncmp(*e, "GLIBC_TUNABLES=", 15) == 0;
+    threads = threads || std::strncmp(*e, "OMP_THREAD_LIMIT=", 17) == 0;
     env.push_back(*e);
   }
   if (!tuned) {
     env.push_back(const_cast<char *>(HELPER_MALLOC_TUNABLES));
+  }
+  if (!threads) {
+    env.push_back(const_cast<char *>(HELPER_OPENMP_THREADS));
   }
   env.push_back(nullptr);
   return env;
@@ -140,6 +149,31 @@ public:
       throw HelperFailed{std::chrono::steady_clock::now() >= deadline};
     }
     return std::move(*message);
+  }
+
+  // Like exchange, for a request whose reply comes after Progress messages: each one is passed to
+  // `progress` and gives the helper `timeoutMs` more. Throws Cancelled when `progress` says stop.
+  PdfMessage exchange(PdfRequest kind, const QByteArray &payload, int timeoutMs,
+                      const std::function<bool(const OcrProgress &)> &progress) {
+    PdfMessage reply = exchange(kind, payload, timeoutMs);
+    while (reply.code == static_cast<quint8>(PdfStatus::Progress)) {
+      const auto told = decodeOcrProgress(reply.payload);
+      if (!told) {
+        throw HelperFailed{};
+      }
+      if (progress && !progress(*told)) {
+        throw Cancelled();
+      }
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+      auto frame = readFrame(m_fd, deadline);
+      auto message = frame ? decodeMessage(std::move(*frame)) : std::nullopt;
+      if (!message) {
+        throw HelperFailed{std::chrono::steady_clock::now() >= deadline};
+      }
+      reply = std::move(*message);
+    }
+    return reply;
   }
 
   // Whether this helper was last seen holding the open document `doc`.
@@ -217,6 +251,9 @@ template <typename Ask> auto withHelper(quint64 doc, Ask ask) {
       auto result = ask(*helper);
       pool().giveBack(std::move(helper));
       return result;
+    } catch (const Cancelled &) {
+      helper.reset(); // it is still at work on the request
+      throw;
     } catch (const HelperFailed &f) {
       qCInfo(lcClient) << "PDF helper" << (f.timedOut ? "timed out" : "failed") << "on attempt"
                           << attempt;
@@ -245,11 +282,32 @@ void checkStatus(const PdfMessage &reply, const char *what) {
     throw UserError(tx(QStringLiteral("The PDF is password protected.")));
   case PdfStatus::Damaged:
     throw damaged();
+  case PdfStatus::NoLanguage:
+    throw UserError(tx(QStringLiteral("The language data “{lang}” for recognising text isn’t "
+                                      "installed."),
+                       {{QStringLiteral("lang"), QString::fromUtf8(reply.payload)}}));
   case PdfStatus::Failed:
   case PdfStatus::Unknown:
+  case PdfStatus::Progress:
     break;
   }
   throw std::runtime_error(std::string(what) + " failed: " + reply.payload.toStdString());
+}
+
+// The model in a helper's reply to reading `bytes` as `doc`; a reply that does not decode into a
+// sound model is the helper's failure.
+DocumentModel modelOf(HelperProcess &h, const PdfMessage &reply, const char *what,
+                      const QByteArray &bytes, quint64 doc) {
+  checkStatus(reply, what);
+  DocumentModel model;
+  try {
+    model = decodePdfModel(reply.payload, bytes, doc);
+  } catch (const std::runtime_error &e) {
+    qCInfo(lcClient) << e.what();
+    throw HelperFailed{};
+  }
+  h.remember(doc);
+  return model;
 }
 
 quint64 newDocumentName() {
@@ -275,16 +333,37 @@ DocumentModel loadPdf(const QByteArray &bytes, int timeoutMs) {
   const quint64 doc = newDocumentName();
   const QByteArray request = encodeLoadRequest({doc, bytes});
   return withHelper(0, [&](HelperProcess &h) {
-    const PdfMessage reply = h.exchange(PdfRequest::Load, request, timeoutMs);
-    checkStatus(reply, "PDF reading");
-    DocumentModel model;
+    return modelOf(h, h.exchange(PdfRequest::Load, request, timeoutMs), "PDF reading", bytes, doc);
+  });
+}
+
+DocumentModel recognisePdf(const QByteArray &bytes, const QString &langs,
+                           const std::function<bool(int done, int total)> &progress) {
+  if (!validOcrLanguages(langs)) {
+    throw std::invalid_argument("OCR languages not valid");
+  }
+  const quint64 doc = newDocumentName();
+  const OcrCacheKey key = ocrCacheKey(bytes, langs);
+  if (const auto kept = cachedRecognition(key)) {
     try {
-      model = decodePdfModel(reply.payload, bytes, doc);
+      return decodePdfModel(*kept, bytes, doc);
     } catch (const std::runtime_error &e) {
-      qCInfo(lcClient) << e.what();
-      throw HelperFailed{};
+      qCInfo(lcClient) << "recognised text in the cache not used:" << e.what();
+      forgetRecognition(key);
     }
-    h.remember(doc);
+  }
+  const QByteArray request = encodeRecogniseRequest({doc, bytes, langs});
+  const auto onProgress = [&](const OcrProgress &p) {
+    return !progress || progress(p.done, p.total);
+  };
+  return withHelper(0, [&](HelperProcess &h) {
+    const PdfMessage reply = h.exchange(PdfRequest::Recognise, request,
+                                        limits::PDF_HELPER_TIMEOUT_MS, onProgress);
+    DocumentModel model = modelOf(h, reply, "PDF recognition", bytes, doc);
+    // A PDF that had text throughout is read as fast again.
+    if (!model.pdf->notes.scannedPages.empty()) {
+      keepRecognition(key, reply.payload);
+    }
     return model;
   });
 }

@@ -10,6 +10,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace tessaro {
 
 // Where the helper program is; by default `tessaro-pdf` beside the running program. Helpers
@@ -26,6 +28,13 @@ PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload,
 // The DocumentModel of a PDF side. Throws UserError for password-protected and damaged files,
 // also when the helper's reply does not decode into a sound model twice.
 DocumentModel loadPdf(const QByteArray &bytes, int timeoutMs = limits::PDF_HELPER_TIMEOUT_MS);
+
+// The DocumentModel of a PDF side with the text of its pages that have none recognised in
+// `langs` (see validOcrLanguages), or as kept from an earlier recognition of the same bytes.
+// `progress` hears of each page recognised (done, total) and returns false to stop: Cancelled is
+// thrown then. Throws UserError as loadPdf does, and for languages whose data is not installed.
+DocumentModel recognisePdf(const QByteArray &bytes, const QString &langs,
+                           const std::function<bool(int done, int total)> &progress = {});
 
 // Page `page` (from 0) of a model's document drawn at `scale` pixels per point, white where the
 // page is blank. A helper that already holds the document open draws it without reopening.

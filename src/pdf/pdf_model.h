@@ -26,6 +26,7 @@ struct TextRun {
   double h = 0;          // fh * (ascent - descent)
   double w = 0;          // advance width
   std::vector<float> xs; // left edge of every code unit, then the run's right edge
+  bool unsure = false;   // a word recognised from a scan with low confidence
   friend bool operator==(const TextRun &, const TextRun &) = default;
 };
 
@@ -37,6 +38,8 @@ struct PdfReadNotes {
   std::optional<int> textCutAt; // the document's text limit was reached on this page: its text
                                 // and that of the pages after it is missing
   std::vector<int> partPages;   // some of their annotations or fields could not be read
+  std::vector<int> scannedPages;    // their text was recognised from the page's picture
+  std::vector<int> unreadScanPages; // recognising their text failed: they have none
   friend bool operator==(const PdfReadNotes &, const PdfReadNotes &) = default;
 };
 

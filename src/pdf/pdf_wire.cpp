@@ -301,6 +301,8 @@ QDataStream &operator<<(QDataStream &s, const PdfReadNotes &n) {
   writeVector(s, n.cutPages);
   writeOptional(s, n.textCutAt);
   writeVector(s, n.partPages);
+  writeVector(s, n.scannedPages);
+  writeVector(s, n.unreadScanPages);
   return s;
 }
 
@@ -310,6 +312,8 @@ void readNotes(QDataStream &s, PdfReadNotes &n, qint64 most) {
   readVector(s, n.cutPages, most);
   readOptional(s, n.textCutAt);
   readVector(s, n.partPages, most);
+  readVector(s, n.scannedPages, most);
+  readVector(s, n.unreadScanPages, most);
 }
 
 QByteArray encodePdfModel(const DocumentModel &model) {
@@ -341,6 +345,7 @@ QByteArray encodePdfModel(const DocumentModel &model) {
   for (const TextRun &r : c.items) {
     s << static_cast<qint32>(r.page) << r.x << r.base << r.fh << r.top << r.h << r.w;
     writeVector(s, r.xs);
+    s << r.unsure;
   }
   writeUnitSources(s, c.cItem, c.cIdx);
   s << static_cast<quint64>(c.sigs.size());
@@ -380,6 +385,7 @@ DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBy
     s >> page >> r.x >> r.base >> r.fh >> r.top >> r.h >> r.w;
     r.page = page;
     readVector(s, r.xs, most);
+    s >> r.unsure;
   });
   readUnitSources(s, c->cItem, c->cIdx, static_cast<size_t>(m.text.size()));
   readList(s, c->sigs, most, [&](PdfSignature &g) { s >> g; });
@@ -424,6 +430,64 @@ std::optional<DrawRequest> decodeDrawRequest(const QByteArray &payload) {
     return std::nullopt;
   }
   return r;
+}
+
+bool validOcrLanguages(const QString &langs) {
+  if (langs.isEmpty() || langs.size() > limits::OCR_MAX_LANGUAGES) {
+    return false;
+  }
+  bool afterPlus = true; // at the start, or after a '+': a name must follow
+  for (const QChar c : langs) {
+    const char16_t u = c.unicode();
+    if (u == u'+') {
+      if (afterPlus) {
+        return false;
+      }
+      afterPlus = true;
+      continue;
+    }
+    const bool nameChar = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+                          (u >= u'0' && u <= u'9') || u == u'_';
+    if (!nameChar) {
+      return false;
+    }
+    afterPlus = false;
+  }
+  return !afterPlus;
+}
+
+QByteArray encodeRecogniseRequest(const RecogniseRequest &request) {
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  s << request.doc << request.bytes << request.langs;
+  return out;
+}
+
+std::optional<RecogniseRequest> decodeRecogniseRequest(const QByteArray &payload) {
+  QDataStream s(payload);
+  RecogniseRequest r;
+  s >> r.doc >> r.bytes >> r.langs;
+  if (s.status() != QDataStream::Ok || !s.atEnd() || !validOcrLanguages(r.langs)) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+QByteArray encodeOcrProgress(const OcrProgress &progress) {
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  s << progress.done << progress.total;
+  return out;
+}
+
+std::optional<OcrProgress> decodeOcrProgress(const QByteArray &payload) {
+  QDataStream s(payload);
+  OcrProgress p;
+  s >> p.done >> p.total;
+  if (s.status() != QDataStream::Ok || !s.atEnd() || p.done < 0 || p.total < p.done) {
+    return std::nullopt;
+  }
+  return p;
 }
 
 QByteArray encodePixels(const PdfPagePixels &pixels) {

@@ -190,6 +190,12 @@ void addReadingNotes(std::vector<ChangeNote> &notes, const DocumentModel &m, con
   auto note = [&](const char *text, const QString &pages) {
     notes.push_back({cls, tx(QString::fromUtf8(text), {{QStringLiteral("pages"), pages}})});
   };
+  if (!n.scannedPages.empty()) {
+    note("Text recognised from a scan: check the differences on the pages.", {});
+  }
+  if (!n.unreadScanPages.empty()) {
+    note("Pages whose text couldn’t be recognised: {pages}.", pageList(n.unreadScanPages));
+  }
   if (n.repaired) {
     note("The PDF was damaged and has been repaired: check that its text is complete.", {});
   }

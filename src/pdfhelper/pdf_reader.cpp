@@ -181,7 +181,8 @@ int readThreads(int pages) {
                     limits::PDF_HELPER_READ_THREADS);
 }
 
-DocumentModel readPdf(PdfDocument &doc, int threads) {
+DocumentModel readPdf(PdfDocument &doc, int threads,
+                      const std::function<void(ReadPages &)> &beforeModel) {
   std::vector<PdfSignature> sigs = readSignatures(doc.bytes());
   const int n = doc.pageCount();
   // A repaired file would be repaired again by every further opening.
@@ -219,6 +220,9 @@ DocumentModel readPdf(PdfDocument &doc, int threads) {
   }
   ReadPages read = merge(queue.finish());
   read.notes.repaired = doc.wasRepaired() || repairedElsewhere;
+  if (beforeModel) {
+    beforeModel(read);
+  }
   const auto modified =
       doc.use([](fz_context *ctx, fz_document *d) { return modifiedDate(ctx, d); });
   return buildPdfModel(std::move(read), std::move(sigs), modified);

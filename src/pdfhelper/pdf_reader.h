@@ -3,6 +3,9 @@
 
 #include "core/records.h"
 #include "pdfhelper/pdf_document.h"
+#include "pdfhelper/text_model.h"
+
+#include <functional>
 
 namespace tessaro {
 
@@ -12,9 +15,12 @@ int readThreads(int pages);
 // The model of an open document (signatures read from its bytes), its pages read by `threads`
 // threads, each with a document of its own; the result is the same for any number. Throws
 // PdfOpenError(Damaged) when a page cannot be loaded or MuPDF gives up on its content.
-DocumentModel readPdf(PdfDocument &doc, int threads);
-inline DocumentModel readPdf(PdfDocument &doc) {
-  return readPdf(doc, readThreads(doc.pageCount()));
+// `beforeModel`, when given, may change the pages read before the model is built from them.
+DocumentModel readPdf(PdfDocument &doc, int threads,
+                      const std::function<void(ReadPages &)> &beforeModel = {});
+inline DocumentModel readPdf(PdfDocument &doc,
+                             const std::function<void(ReadPages &)> &beforeModel = {}) {
+  return readPdf(doc, readThreads(doc.pageCount()), beforeModel);
 }
 
 } // namespace tessaro

@@ -3,7 +3,9 @@
 #include "core/limits.h"
 #include "pdfhelper/page_embed.h"
 #include "pdfhelper/pdf_document.h"
+#include "pdfhelper/ocr_reader.h"
 #include "pdfhelper/pdf_reader.h"
+#include "pdfhelper/scanned_pages.h"
 
 #include <exception>
 #include <list>
@@ -67,6 +69,28 @@ PdfMessage load(const QByteArray &payload) {
   return status(PdfStatus::Ok, encodePdfModel(readPdf(*doc)));
 }
 
+PdfMessage recognise(const QByteArray &payload,
+                     const std::function<void(const PdfMessage &)> &progress) {
+  const auto request = decodeRecogniseRequest(payload);
+  if (!request) {
+    return status(PdfStatus::Failed, "malformed recognise request");
+  }
+  const auto doc = openDocuments().open(request->doc, request->bytes);
+  OcrTask task{request->langs, {}};
+  if (progress) {
+    task.progress = [&](int done, int total) {
+      progress(status(PdfStatus::Progress, encodeOcrProgress({done, total})));
+    };
+  }
+  try {
+    return status(PdfStatus::Ok, encodePdfModel(readPdf(*doc, [&](ReadPages &read) {
+                    recogniseScannedPages(*doc, read, task);
+                  })));
+  } catch (const OcrLanguageMissing &e) {
+    return status(PdfStatus::NoLanguage, e.language().toUtf8());
+  }
+}
+
 PdfMessage draw(const QByteArray &payload) {
   const auto request = decodeDrawRequest(payload);
   if (!request) {
@@ -83,7 +107,8 @@ PdfMessage draw(const QByteArray &payload) {
 
 } // namespace
 
-PdfMessage answerPdfRequest(const PdfMessage &request) {
+PdfMessage answerPdfRequest(const PdfMessage &request,
+                            const std::function<void(const PdfMessage &)> &progress) {
   try {
     switch (static_cast<PdfRequest>(request.code)) {
     case PdfRequest::Load:
@@ -92,6 +117,8 @@ PdfMessage answerPdfRequest(const PdfMessage &request) {
       return draw(request.payload);
     case PdfRequest::Embed:
       return status(PdfStatus::Ok, embedPages(request.payload));
+    case PdfRequest::Recognise:
+      return recognise(request.payload, progress);
     }
     return status(PdfStatus::Failed, "unknown request");
   } catch (const PdfOpenError &e) {
@@ -104,8 +131,11 @@ PdfMessage answerPdfRequest(const PdfMessage &request) {
 int servePdfRequests(int fd) {
   while (auto frame = readFrame(fd)) {
     const auto request = decodeMessage(std::move(*frame));
-    const PdfMessage reply =
-        request ? answerPdfRequest(*request) : status(PdfStatus::Failed, "empty request");
+    // Progress comes from the recognition's threads, one at a time; a client that has gone is
+    // noticed at the reply.
+    const auto progress = [fd](const PdfMessage &m) { writeMessage(fd, m); };
+    const PdfMessage reply = request ? answerPdfRequest(*request, progress)
+                                     : status(PdfStatus::Failed, "empty request");
     if (!writeMessage(fd, reply)) {
       return 1;
     }

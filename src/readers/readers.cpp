@@ -35,6 +35,9 @@ SideReaders standardReaders() {
     return buildDocxModel(src, mode);
   };
   r.loadPdf = [](const QByteArray &bytes) { return loadPdf(bytes); };
+  r.recognisePdf = [](const QByteArray &bytes, const std::function<bool(int, int)> &progress) {
+    return recognisePdf(bytes, DEFAULT_OCR_LANGUAGES, progress);
+  };
   r.addVisualHunks = [](ComparisonResult &result, const DocumentModel &a, const DocumentModel &b) {
     addVisualHunks(result, a, b);
     addWordNotes(result.notes, a, QStringLiteral("old"));

@@ -24,6 +24,7 @@
 #include "ui/toast.h"
 
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -57,7 +58,11 @@ MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
   connect(m_topBar->themeButton(), &QAbstractButton::clicked, this,
           [this] { theme().toggle(m_store); });
   connect(m_topBar->homeButton(), &QAbstractButton::clicked, this, &MainWindow::goHome);
-  connect(m_topBar->newButton(), &QAbstractButton::clicked, this, &MainWindow::newComparison);
+  // Both lead to the landing with the two files still in their zones.
+  connect(m_topBar->newButton(), &QAbstractButton::clicked, this, &MainWindow::goHome);
+  connect(m_landing->compareButton(), &QAbstractButton::clicked, this,
+          &MainWindow::compareFromLanding);
+  connect(&m_intake, &FileIntake::slotsChanged, this, &MainWindow::updateCompareButton);
   connect(m_workspace->invertButton(), &QAbstractButton::clicked, this,
           [this] { m_runner.invert(); });
   connectDownloads();
@@ -216,6 +221,7 @@ void MainWindow::showLanding() {
   m_landing->show();
   m_topBar->setWorkspaceItemsShown(false);
   m_landing->paintDrops();
+  updateCompareButton();
 }
 
 void MainWindow::showWorkspace() {
@@ -249,11 +255,65 @@ void MainWindow::goHome() {
   }
 }
 
-void MainWindow::newComparison() {
+bool MainWindow::comparisonLeft() const {
+  const auto layout = m_workspace->renderer().layout();
+  return layout && m_runner.sides[0] && m_runner.sides[1] && m_runner.result;
+}
+
+void MainWindow::backToComparison() {
+  if (!comparisonLeft()) {
+    return;
+  }
   m_intake.cancelStart();
-  m_runner.pending = {};
-  m_runner.sides = {};
-  showLanding();
+  for (size_t i = 0; i < 2; ++i) {
+    m_runner.pending[i] = m_runner.sides[i]->file;
+  }
+  showWorkspace();
+}
+
+void MainWindow::compareFromLanding() {
+  const auto &pending = m_runner.pending;
+  if (!pending[0] || !pending[1]) {
+    return;
+  }
+  const auto same = [this](size_t i) {
+    return m_runner.sides[i] && m_runner.pending[i]->path == m_runner.sides[i]->file.path;
+  };
+  if (comparisonLeft() && same(0) && same(1)) {
+    backToComparison();
+    return;
+  }
+  m_intake.cancelStart();
+  m_runner.start(*pending[0], *pending[1]);
+}
+
+void MainWindow::updateCompareButton() {
+  m_landing->setCompareShown(m_runner.pending[0] && m_runner.pending[1]);
+}
+
+void MainWindow::failure(const FailureText &shown) {
+  toast(shown.withFileName);
+  if (!m_landing->isVisible() || shown.file.isEmpty()) {
+    return;
+  }
+  // The zone does not keep a file that could not be read.
+  for (auto &slot : m_runner.pending) {
+    if (slot && slot->name == shown.file) {
+      slot.reset();
+    }
+  }
+  m_landing->paintDrops();
+  updateCompareButton();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape && m_landing->isVisible() && !m_dialog->isShowing() &&
+      comparisonLeft()) {
+    backToComparison();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool MainWindow::workspaceShowing() const { return m_workspace->isVisible(); }

@@ -27,6 +27,8 @@ public:
 
   void busy(bool on, const QString &text = {}) override;
   void toast(const QString &message) override;
+  // A failure about one of the files names it; on the landing its zone gives the file up.
+  void failure(const FailureText &shown) override;
   void ask(const AskRequest &request, std::function<void(bool)> answer) override;
   void showLanding() override;
   void showComparison(bool keepScroll) override;
@@ -53,6 +55,8 @@ signals:
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
+  // Escape on the landing returns to the comparison left there.
+  void keyPressEvent(QKeyEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dragMoveEvent(QDragMoveEvent *event) override;
   void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -63,8 +67,14 @@ private:
   void connectDownloads();
   bool workspaceShowing() const;
   void dropOnWorkspace(const QList<FileRef> &files, int side);
-  void newComparison();
   void goHome();
+  // The comparison on screen when the landing was opened over it, if any.
+  bool comparisonLeft() const;
+  // Back to the comparison left on the landing, with its files in the zones again.
+  void backToComparison();
+  // "Confronta": back to the comparison when the zones hold its files, else a new one.
+  void compareFromLanding();
+  void updateCompareButton();
   void wireChrome();
   void showTip(int h, QPoint global);
   void showPageLabels();

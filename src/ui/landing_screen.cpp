@@ -58,7 +58,9 @@ LandingScreen::LandingScreen(FileIntake &intake, const FileSlots &pending, QWidg
     : QWidget(parent),
       m_intake(intake), m_zones{new DropZone(0, pending, this), new DropZone(1, pending, this)},
       m_swap(new IconButton(Icon::Swap, QStringLiteral("Scambia i documenti"), this, SWAP_D, 18)),
-      m_picker(pickDocument) {
+      m_compare(new PillButton(QStringLiteral("Confronta"), true, this)), m_picker(pickDocument) {
+  m_compare->setObjectName(QStringLiteral("compareBtn"));
+  m_compare->hide();
   setObjectName(QStringLiteral("landing"));
   setAcceptDrops(true);
   m_swap->setObjectName(QStringLiteral("swapBtn"));
@@ -71,6 +73,20 @@ LandingScreen::LandingScreen(FileIntake &intake, const FileSlots &pending, QWidg
   connect(m_swap, &QAbstractButton::clicked, &m_intake, &FileIntake::swap);
   connect(&m_intake, &FileIntake::slotsChanged, this, &LandingScreen::paintDrops);
   connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void LandingScreen::setCompareShown(bool shown) {
+  m_compare->setVisible(shown);
+  placeCompare();
+  update(); // the note it stands in for
+}
+
+void LandingScreen::placeCompare() {
+  const Layout l = layoutNow();
+  const QSize size = m_compare->sizeHint();
+  m_compare->setGeometry(qRound(l.hero.right()) - size.width() - 4,
+                         qRound(l.notesTop + NOTES_H / 2.0 - size.height() / 2.0), size.width(),
+                         size.height());
 }
 
 void LandingScreen::paintDrops() {
@@ -112,6 +128,7 @@ void LandingScreen::resizeEvent(QResizeEvent *event) {
   m_zones[1]->setGeometry(seam, top, qRound(l.hero.right()) - seam + ZONE_ROOM, h);
   m_swap->move(seam - SWAP_D / 2, qRound(l.zonesTop + ZONE_MIN_H / 2.0) - SWAP_D / 2);
   m_swap->raise();
+  placeCompare();
 }
 
 void LandingScreen::paintEvent(QPaintEvent *) {
@@ -138,7 +155,9 @@ void LandingScreen::paintEvent(QPaintEvent *) {
   paintIcon(p, Icon::Lock, QRectF(line.left(), line.center().y() - 7.5, 15, 15),
             t.color(Token::Faint));
   p.drawText(line.adjusted(21, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, PRIVACY);
-  p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, BOTH);
+  if (m_compare->isHidden()) {
+    p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, BOTH); // the button stands there
+  }
 
   // The credit line: the words and the maker's name as its wordmark, centred.
   const QFont credit = uiFont(12);

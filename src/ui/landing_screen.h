@@ -12,6 +12,7 @@ namespace tessaro {
 
 class DropZone;
 class IconButton;
+class PillButton;
 
 class LandingScreen : public QWidget {
   Q_OBJECT
@@ -28,6 +29,9 @@ public:
 
   DropZone *zone(int side) const { return m_zones[static_cast<size_t>(side)]; }
   IconButton *swapButton() const { return m_swap; }
+  // "Confronta": back to a comparison, or on to a new one, with the two files in the zones.
+  PillButton *compareButton() const { return m_compare; }
+  void setCompareShown(bool shown);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -46,10 +50,12 @@ private:
   };
   Layout layoutNow() const;
   void pick(int side);
+  void placeCompare();
 
   FileIntake &m_intake;
   std::array<DropZone *, 2> m_zones;
   IconButton *m_swap;
+  PillButton *m_compare;
   Picker m_picker;
 };
 

@@ -148,7 +148,8 @@ TEST(CliCompare, RefusesFilesWithTheCatalogueTexts) {
                               "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
                               "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
                               "trailer << /Root 1 0 R >>\n%%EOF\n"),
-       "«scansione.pdf» non contiene testo selezionabile: probabilmente è una scansione."},
+       "«scansione.pdf» non contiene testo selezionabile: probabilmente è una scansione. Usa --ocr "
+       "per riconoscerne il testo."},
       {write("rotto.pdf", "%PDF-1.4 garbage"),
        "«rotto.pdf»: Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato."},
   };
@@ -267,6 +268,52 @@ TEST(CliNewUser, ArgumentMistakesPointToTheHelp) {
   const Outcome usage = cli({});
   EXPECT_EQ(usage.code, 2);
   EXPECT_TRUE(usage.err.startsWith("Uso: tessaro-cli"));
+}
+
+// A scan is refused unless its text is to be recognised, and --ocr-lang takes language names.
+TEST(CliScans, RecognisesTheTextOfAScanOnlyWhenAsked) {
+  const QString scan = QStringLiteral(PDF_TEST_DATA "/contratto-scan.pdf");
+  const QString original = sample("contratto-originale.docx");
+  const QTemporaryDir cache;
+  const auto withCache = [&](const QStringList &args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TESSARO_CLI), args);
+    return finished(p);
+  };
+  const struct {
+    QStringList args;
+    const char *message;
+  } refused[] = {
+      {{"compare", original, scan},
+       "«contratto-scan.pdf» non contiene testo selezionabile: probabilmente è una scansione. Usa "
+       "--ocr per riconoscerne il testo."},
+      {{"compare", original, scan, "--ocr", "--ocr-lang", "../../etc/x"},
+       "--ocr-lang vuole i codici delle lingue uniti da +, come ita+eng (lettere, cifre e _, al "
+       "massimo 64 caratteri). Vedi tessaro-cli --help."},
+      {{"compare", original, scan, "--ocr-lang=ita"},
+       "--ocr-lang vale solo insieme a --ocr. Vedi tessaro-cli --help."},
+      {{"compare", original, scan, "--ocr", "--ocr-lang=ita+xyz"},
+       "«contratto-scan.pdf»: I dati della lingua «xyz» per riconoscere il testo non sono "
+       "installati."},
+  };
+  for (const auto &c : refused) {
+    const Outcome o = withCache(c.args);
+    EXPECT_EQ(o.code, 2) << c.args.join(u' ').toStdString();
+    EXPECT_EQ(o.err.trimmed(), QString::fromUtf8(c.message));
+  }
+  // Recognised, the scan of the revised contract shows the revisions that its text version shows.
+  const Outcome text = cli({"compare", original, sample("contratto-rivisto.pdf"), "--json"});
+  const Outcome read = withCache({"compare", original, scan, "--ocr", "--json"});
+  ASSERT_EQ(read.code, 1) << read.err.toStdString();
+  const auto textHunks = json(text)["hunks"].toArray().size();
+  const auto readHunks = json(read)["hunks"].toArray().size();
+  EXPECT_NEAR(static_cast<double>(readHunks), static_cast<double>(textHunks), 3);
+  EXPECT_TRUE(QJsonDocument(json(read)["notes"].toArray())
+                  .toJson()
+                  .contains("Testo riconosciuto da una scansione"));
 }
 
 TEST(CliNewUser, OptionsTakeTheirValueEitherWay) {

@@ -182,7 +182,7 @@ TEST_F(WindowTest, ADocFileDroppedOnAPaneIsRefusedAndTheComparisonStays) {
        inWorkspace(window.workspace()->paneBody(1)->geometry().center()), true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.isSettled(); }, WAIT_MS));
   EXPECT_EQ(window.toastView()->message(),
-            QStringLiteral("I file .doc non sono supportati: salvali come .docx da Word."));
+            QStringLiteral("«old.doc»: I file .doc non sono supportati: salvali come .docx da Word."));
   EXPECT_TRUE(workspaceShown());
   EXPECT_EQ(window.runner().sides[1]->file.name, QStringLiteral("b.pdf"));
 }
@@ -233,22 +233,13 @@ TEST_F(WindowTest, InvertingSwapsTheSidesAndSaysWhichIsOnTheRight) {
   EXPECT_EQ(window.toastView()->message(), QStringLiteral("Ora a destra c'è «a.pdf»"));
 }
 
-TEST_F(WindowTest, HomeKeepsTheFilesAndNewComparisonForgetsThem) {
+TEST_F(WindowTest, HomeKeepsTheFiles) {
   openComparison();
   QTest::mouseClick(window.topBar()->homeButton(), Qt::LeftButton);
   EXPECT_TRUE(window.landing()->isVisible());
   EXPECT_FALSE(window.topBar()->newButton()->isVisible());
   EXPECT_TRUE(window.runner().pending[0] && window.runner().pending[1]);
   EXPECT_FALSE(window.intake().startIsPending());
-
-  window.showWorkspace();
-  QTest::mouseClick(window.topBar()->newButton(), Qt::LeftButton);
-  EXPECT_TRUE(window.landing()->isVisible());
-  EXPECT_FALSE(window.runner().pending[0] || window.runner().pending[1]);
-  EXPECT_FALSE(window.runner().sides[0]);
-  // With no comparison, the brand button stays on the landing.
-  QTest::mouseClick(window.topBar()->homeButton(), Qt::LeftButton);
-  EXPECT_TRUE(window.landing()->isVisible());
 }
 
 TEST_F(WindowTest, TheThemeButtonSwitchesAndStoresTheTheme) {

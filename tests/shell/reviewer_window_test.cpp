@@ -16,6 +16,7 @@
 #include "ui/buttons.h"
 #include "ui/file_intake.h"
 #include "ui/download_menu.h"
+#include "ui/landing_screen.h"
 #include "ui/test_support.h"
 #include "ui/toast.h"
 #include "shell/saved_file.h"
@@ -403,7 +404,7 @@ TEST_F(ReviewerWindowTest, ASavedWordFileIsNamedInAToastThatOpensItsFolder) {
   EXPECT_TRUE(done.front().front().toBool());
   EXPECT_TRUE(QFileInfo::exists(out));
   Toast *toast = window.toastView();
-  EXPECT_EQ(toast->message(), QStringLiteral("Ho salvato “b - con revisioni.docx”."));
+  EXPECT_EQ(toast->message(), QStringLiteral("Ho salvato «b - con revisioni.docx»."));
   ASSERT_TRUE(toast->actionButton()->isVisible());
   EXPECT_EQ(toast->actionButton()->text(), QStringLiteral("Apri cartella"));
   EXPECT_TRUE(toast->geometry().contains(toast->actionButton()->geometry().translated(toast->pos())));
@@ -411,6 +412,41 @@ TEST_F(ReviewerWindowTest, ASavedWordFileIsNamedInAToastThatOpensItsFolder) {
   window.toast(QStringLiteral("Scorrimento indipendente"));
   EXPECT_FALSE(toast->actionButton()->isVisible());
   EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(ReviewerWindowTest, GoingBackKeepsTheFilesAndLeadsBackToTheComparison) {
+  open();
+  const auto shown = window.workspace()->renderer().layout();
+  for (QAbstractButton *back : {static_cast<QAbstractButton *>(window.topBar()->newButton()),
+                                window.topBar()->homeButton()}) {
+    QTest::mouseClick(back, Qt::LeftButton);
+    ASSERT_TRUE(window.landing()->isVisible());
+    ASSERT_TRUE(window.runner().pending[0] && window.runner().pending[1]);
+    EXPECT_EQ(window.runner().pending[0]->name, QStringLiteral("a.docx"));
+    EXPECT_EQ(window.runner().pending[1]->name, QStringLiteral("b.docx"));
+    EXPECT_FALSE(window.intake().startIsPending()); // nothing starts by itself
+    EXPECT_TRUE(window.landing()->compareButton()->isVisible());
+    if (back == window.topBar()->newButton()) {
+      QTest::keyClick(&window, Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(window.landing()->compareButton(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(window.workspace()->isVisible());
+    // The same comparison, not a new one.
+    EXPECT_EQ(window.workspace()->renderer().layout(), shown);
+  }
+}
+
+TEST_F(ReviewerWindowTest, ADamagedFileIsNamedAndItsZoneGivesItUp) {
+  window.openFiles(
+      fileRefFor(files.make(QStringLiteral("a.docx"), test::minimalDocx(body(original())))),
+      fileRefFor(files.make(QStringLiteral("rotto.pdf"), "%PDF-1.7 questo non è un PDF")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.runner().pending[1]; }, WAIT_MS));
+  EXPECT_TRUE(window.toastView()->message().contains(QStringLiteral("rotto.pdf")))
+      << window.toastView()->message().toStdString();
+  EXPECT_TRUE(window.landing()->isVisible());
+  EXPECT_TRUE(window.runner().pending[0]); // the good one stays
+  EXPECT_FALSE(window.landing()->compareButton()->isVisible());
 }
 
 } // namespace
