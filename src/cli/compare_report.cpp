@@ -115,6 +115,9 @@ void writeHunk(JsonWriter &out, const std::array<Side, 2> &sides, const Hunk &h)
   if (h.partner) {
     out.field("partner", *h.partner).field("moveSide", h.moveSide.value_or(0));
   }
+  if (h.inMove) {
+    out.field("inMove", *h.inMove);
+  }
   out.field("old", rangeText(sides[0].model, h.a0, h.a1));
   out.field("new", rangeText(sides[1].model, h.b0, h.b1));
   if (h.vis) {

@@ -1,10 +1,11 @@
 #include "core/compare.h"
 
 #include "core/big_arrays.h"
+#include "core/hunks.h"
 #include "core/matcher.h"
+#include "core/moves.h"
 #include "core/tokenizer_p.h"
 
-#include <map>
 #include <span>
 
 namespace tessaro {
@@ -57,103 +58,6 @@ KeyNumbers keyNumbers(const TokenList &a, const TokenList &b) {
   return kn;
 }
 
-std::vector<Segment> segments(const TokenMatches &m, int na, int nb) {
-  std::vector<Segment> segs;
-  int i = 0;
-  int j = 0;
-  for (const MatchRun &run : m.runs) {
-    if (run.i > i || run.j > j) {
-      segs.push_back({false, i, run.i, j, run.j});
-    }
-    segs.push_back({true, run.i, run.i + run.len, run.j, run.j + run.len});
-    i = run.i + run.len;
-    j = run.j + run.len;
-  }
-  if (i < na || j < nb) {
-    segs.push_back({false, i, na, j, nb});
-  }
-  return segs;
-}
-
-int tokens(const Segment &s) { return (s.a1 - s.a0) + (s.b1 - s.b0); }
-
-// Small equal islands between two changes join them into one change.
-std::vector<Segment> absorbIslands(const std::vector<Segment> &segs) {
-  std::vector<Segment> out;
-  out.reserve(segs.size());
-  for (size_t k = 0; k < segs.size(); ++k) {
-    const Segment &s = segs[k];
-    if (s.eq && !out.empty() && !out.back().eq && k + 1 < segs.size() && !segs[k + 1].eq) {
-      const Segment &next = segs[k + 1];
-      const int len = s.a1 - s.a0;
-      const int around = tokens(out.back()) + tokens(next);
-      if (len <= 1 || (len <= 3 && around >= 4 * len)) {
-        out.back().a1 = next.a1;
-        out.back().b1 = next.b1;
-        ++k;
-        continue;
-      }
-    }
-    out.push_back(s);
-  }
-  return out;
-}
-
-std::vector<Hunk> hunksOf(const std::vector<Segment> &segs) {
-  std::vector<Hunk> hunks;
-  for (const Segment &s : segs) {
-    if (s.eq) {
-      continue;
-    }
-    Hunk h;
-    h.id = static_cast<int>(hunks.size());
-    h.a0 = s.a0;
-    h.a1 = s.a1;
-    h.b0 = s.b0;
-    h.b1 = s.b1;
-    h.type = s.a0 == s.a1   ? QStringLiteral("add")
-             : s.b0 == s.b1 ? QStringLiteral("del")
-                            : QStringLiteral("mod");
-    hunks.push_back(std::move(h));
-  }
-  return hunks;
-}
-
-// A pure removal and a pure addition of the same keys, at least five tokens long, are one move.
-// Equal number runs are runs that compare equal.
-void pairMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka, std::span<const int32_t> kb) {
-  const auto run = [](std::span<const int32_t> keys, int from, int to) {
-    return std::vector<int32_t>(keys.begin() + from, keys.begin() + to);
-  };
-  std::map<std::vector<int32_t>, int> removals;
-  for (const Hunk &h : hunks) {
-    if (h.type == u"del" && h.a1 - h.a0 >= MOVE_MIN_TOKENS) {
-      removals[run(ka, h.a0, h.a1)] = h.id;
-    }
-  }
-  if (removals.empty()) {
-    return;
-  }
-  for (Hunk &add : hunks) {
-    if (add.type != u"add" || add.b1 - add.b0 < MOVE_MIN_TOKENS) {
-      continue;
-    }
-    const auto found = removals.find(run(kb, add.b0, add.b1));
-    if (found == removals.end()) {
-      continue;
-    }
-    Hunk &del = hunks[static_cast<size_t>(found->second)];
-    if (del.partner) {
-      continue;
-    }
-    del.type = add.type = QStringLiteral("move");
-    del.partner = add.id;
-    del.moveSide = 0;
-    add.partner = del.id;
-    add.moveSide = 1;
-  }
-}
-
 } // namespace
 
 ComparisonResult compare(const TokenList &a, const TokenList &b) {
@@ -167,6 +71,8 @@ ComparisonResult compare(const TokenList &a, const TokenList &b) {
   r.segs = absorbIslands(segments(m, a.n, b.n));
   r.hunks = hunksOf(r.segs);
   pairMoves(r.hunks, ka, kb);
+  pairEditedMoves(r.hunks, ka, kb);
+  orderHunks(r.hunks);
   return r;
 }
 

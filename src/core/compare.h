@@ -5,8 +5,6 @@
 
 namespace tessaro {
 
-inline constexpr int MOVE_MIN_TOKENS = 5;
-
 ComparisonResult compare(const TokenList &a, const TokenList &b);
 inline ComparisonResult compare(const DocumentModel &a, const DocumentModel &b) {
   return compare(a.tk, b.tk);

@@ -32,6 +32,8 @@ public:
     resizeForFill(m_countA, static_cast<size_t>(keys));
     resizeForFill(m_countB, static_cast<size_t>(keys));
     resizeForFill(m_posB, static_cast<size_t>(keys));
+    m_repeatedBudget = 16 * (static_cast<int64_t>(a.size()) + static_cast<int64_t>(b.size())) +
+                       (1 << 20);
   }
 
   TokenMatches run() {
@@ -85,10 +87,17 @@ private:
     if (al == ah || bl == bh) {
       return;
     }
-    const std::vector<Pair> chain = anchors(al, ah, bl, bh);
+    std::vector<Pair> chain = anchors(al, ah, bl, bh);
     if (chain.empty()) {
-      lcs(al, ah, bl, bh);
-      return;
+      if (static_cast<int64_t>(ah - al) * (bh - bl) <= limits::LCS_MAX_CELLS) {
+        lcs(al, ah, bl, bh);
+        return;
+      }
+      chain = repeatedAnchors(al, ah, bl, bh);
+      if (chain.empty()) {
+        chunkedLcs(al, ah, bl, bh);
+        return;
+      }
     }
     // Gap after the last anchor first, since the stack is taken from the back. Anchors that
     // follow one another on both sides are one run, with no gap between them to look at.
@@ -141,6 +150,92 @@ private:
       m_countB[static_cast<size_t>(m_b[j])] = 0;
     }
     return longestChain(std::move(candidates));
+  }
+
+  // Where no token is unique on both sides, as in text repeated several times: the keys that
+  // occur as often on the left as on the right, the k-th occurrence on the left paired with the
+  // k-th on the right, so that the k-th copy meets the k-th copy; failing those, the first
+  // occurrences of every key both sides have. The passes are paid from a budget in proportion
+  // to the input, so that no text can make the recursion quadratic.
+  std::vector<Pair> repeatedAnchors(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    const int64_t cost = static_cast<int64_t>(ah - al) + (bh - bl);
+    if (m_repeatedSpent + cost > m_repeatedBudget) {
+      return {};
+    }
+    m_repeatedSpent += cost;
+    if (m_fullA.empty()) {
+      m_fullA.assign(m_countA.size(), 0);
+      m_fullB.assign(m_countA.size(), 0);
+      m_group.assign(m_countA.size(), -1);
+      m_used.assign(m_countA.size(), 0);
+    }
+    for (int32_t i = al; i < ah; ++i) {
+      ++m_fullA[static_cast<size_t>(m_a[i])];
+    }
+    for (int32_t j = bl; j < bh; ++j) {
+      ++m_fullB[static_cast<size_t>(m_b[j])];
+    }
+    bool sameCount = false;
+    for (int32_t j = bl; j < bh && !sameCount; ++j) {
+      const auto k = static_cast<size_t>(m_b[j]);
+      sameCount = m_fullA[k] == m_fullB[k];
+    }
+    // The right side's positions of each key taken, grouped by key in `m_positions`.
+    int32_t next = 0;
+    for (int32_t j = bl; j < bh; ++j) {
+      const auto k = static_cast<size_t>(m_b[j]);
+      const bool taken = sameCount ? m_fullA[k] == m_fullB[k] : m_fullA[k] > 0;
+      if (taken && m_group[k] < 0) {
+        m_group[k] = next;
+        next += m_fullB[k];
+      }
+    }
+    m_positions.resize(static_cast<size_t>(next));
+    for (int32_t j = bl; j < bh; ++j) {
+      const auto k = static_cast<size_t>(m_b[j]);
+      if (m_group[k] >= 0) {
+        m_positions[static_cast<size_t>(m_group[k] + m_used[k]++)] = j;
+      }
+    }
+    for (int32_t j = bl; j < bh; ++j) {
+      m_used[static_cast<size_t>(m_b[j])] = 0;
+    }
+    std::vector<Pair> candidates;
+    for (int32_t i = al; i < ah; ++i) {
+      const auto k = static_cast<size_t>(m_a[i]);
+      if (m_group[k] >= 0 && m_used[k] < m_fullB[k]) {
+        candidates.push_back({i, m_positions[static_cast<size_t>(m_group[k] + m_used[k]++)]});
+      }
+    }
+    for (int32_t i = al; i < ah; ++i) {
+      const auto k = static_cast<size_t>(m_a[i]);
+      m_fullA[k] = 0;
+      m_used[k] = 0;
+    }
+    for (int32_t j = bl; j < bh; ++j) {
+      const auto k = static_cast<size_t>(m_b[j]);
+      m_fullB[k] = 0;
+      m_group[k] = -1;
+    }
+    return longestChain(std::move(candidates));
+  }
+
+  // The last resort for a long stretch: bounded tables along its diagonal, each small, so that
+  // the common text that keeps its place is still found in linear time.
+  void chunkedLcs(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    constexpr int64_t CHUNK = 512;
+    const int64_t n = ah - al;
+    const int64_t m = bh - bl;
+    const int64_t pieces = std::max((n + CHUNK - 1) / CHUNK, (m + CHUNK - 1) / CHUNK);
+    for (int64_t t = 0; t < pieces; ++t) {
+      const auto i0 = static_cast<int32_t>(al + n * t / pieces);
+      const auto i1 = static_cast<int32_t>(al + n * (t + 1) / pieces);
+      const auto j0 = static_cast<int32_t>(bl + m * t / pieces);
+      const auto j1 = static_cast<int32_t>(bl + m * (t + 1) / pieces);
+      if (i0 < i1 && j0 < j1) {
+        lcs(i0, i1, j0, j1);
+      }
+    }
   }
 
   // Patience sorting: piles whose tops' j increase; each pair remembers the top of the pile
@@ -224,6 +319,10 @@ private:
   std::vector<uint8_t> m_countA, m_countB;
   std::vector<int32_t> m_posB;
   std::vector<uint16_t> m_table;
+  // Full counts and grouped positions for repeated text, made when first needed.
+  std::vector<int32_t> m_fullA, m_fullB, m_group, m_used, m_positions;
+  int64_t m_repeatedSpent = 0;
+  int64_t m_repeatedBudget = 0;
   std::vector<Work> m_stack;
   TokenMatches m_out;
 };

@@ -1,4 +1,6 @@
-// Pairing equal tokens of two sides: common ends, unique anchors, and a bounded table between.
+// Pairing equal tokens of two sides: common ends, unique anchors, and a bounded table between;
+// repeated keys paired copy with copy where no key is unique, bounded tables along the diagonal
+// past that.
 #pragma once
 
 #include <cstdint>

@@ -158,6 +158,9 @@ struct Hunk {
   std::optional<int> partner;    // moves only
   std::optional<int> moveSide;   // moves only: 0 removal half, 1 addition half
   std::optional<VisualChange> vis; // visual hunks only
+  // Inner edits of a moved block: the id of the move's addition half (moveSide 1). Their left
+  // range lies inside the removal half's, their right range inside the addition half's.
+  std::optional<int> inMove = std::nullopt;
 };
 
 struct ChangeNote {

@@ -27,10 +27,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(logExport, "tessaro.export")
 
+// The text hunks, a moved block written whole: its inner edits are left to its two halves.
 std::vector<Hunk> textHunks(const std::vector<Hunk> &hunks) {
   std::vector<Hunk> out;
   for (const Hunk &h : hunks) {
-    if (!h.vis) {
+    if (!h.vis && !h.inMove) {
       out.push_back(h);
     }
   }
@@ -61,7 +62,7 @@ enum class Hunks { OnScreen, LabelsApart };
 
 std::vector<Hunk> hunksFor(Hunks how, const std::vector<Hunk> &onScreen, const DocumentModel &a,
                            const DocumentModel &b) {
-  return how == Hunks::OnScreen ? textHunks(onScreen) : compare(keyedApart(a), keyedApart(b)).hunks;
+  return textHunks(how == Hunks::OnScreen ? onScreen : compare(keyedApart(a), keyedApart(b)).hunks);
 }
 
 QByteArray fromPdf(const Side &original, const Side &revised, const std::vector<Hunk> &hunks,
@@ -128,7 +129,7 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
   DocumentModel b = buildDocxModel(pkg, QStringLiteral("accept"));
   b.tk = tokenize(b.text);
   const std::vector<Hunk> marked = how == Hunks::OnScreen && b.text != revised.model.text
-                                       ? compare(original.model, b).hunks
+                                       ? textHunks(compare(original.model, b).hunks)
                                        : hunksFor(how, hunks, original.model, b);
   std::vector<MarkPiece> pieces;
   eachPara(b, [&](const ParagraphBlock &para) {

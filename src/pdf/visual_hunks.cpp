@@ -1,5 +1,6 @@
 #include "pdf/visual_hunks.h"
 
+#include "core/hunks.h"
 #include "core/strings.h"
 #include "pdf/pdf_model.h"
 #include "pdf/pdf_signatures.h"
@@ -297,24 +298,7 @@ void addVisualHunks(ComparisonResult &result, const DocumentModel &a, const Docu
   addReadingNotes(result.notes, a, QStringLiteral("old"));
   addReadingNotes(result.notes, b, QStringLiteral("new"));
 
-  // Ids are positions before the sort; stable_sort keeps that order among equal positions.
-  std::stable_sort(hunks.begin(), hunks.end(), [](const Hunk &x, const Hunk &y) {
-    return x.a0 != y.a0 ? x.a0 < y.a0 : x.b0 < y.b0;
-  });
-  std::vector<int> newId(hunks.size(), -1);
-  for (size_t i = 0; i < hunks.size(); ++i) {
-    const int old = hunks[i].id;
-    if (old >= 0 && static_cast<size_t>(old) < newId.size()) {
-      newId[old] = static_cast<int>(i);
-    }
-  }
-  for (size_t i = 0; i < hunks.size(); ++i) {
-    hunks[i].id = static_cast<int>(i);
-    if (hunks[i].partner && *hunks[i].partner >= 0 &&
-        static_cast<size_t>(*hunks[i].partner) < newId.size()) {
-      hunks[i].partner = newId[*hunks[i].partner];
-    }
-  }
+  orderHunks(hunks);
   result.hunks = std::move(hunks);
 }
 

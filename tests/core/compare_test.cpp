@@ -1,4 +1,5 @@
 #include "core/compare.h"
+#include "core/hunks.h"
 #include "core/matcher.h"
 #include "core/tokenizer.h"
 
@@ -9,7 +10,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <array>
 #include <random>
+#include <set>
 
 namespace tessaro {
 namespace {
@@ -56,8 +59,8 @@ TEST(MatchTokens, FollowsTheAnchorAndTableRules) {
   EXPECT_EQ(match("a b c", "a b c"), (Pairs{{0, 0}, {1, 1}, {2, 2}}));
 }
 
-TEST(MatchTokens, TableIsBoundedBySixMillionCells) {
-  // Repeated keys only, and different first and last tokens: nothing but the table can match.
+TEST(MatchTokens, LongStretchesWithoutUniqueTokensAreStillMatched) {
+  // Repeated keys only, and different first and last tokens: no token is unique on both sides.
   std::vector<int32_t> left;
   for (int i = 0; i < 3000; ++i) {
     left.push_back(i % 2);
@@ -70,8 +73,10 @@ TEST(MatchTokens, TableIsBoundedBySixMillionCells) {
     v.push_back(2);
     return v;
   };
-  EXPECT_TRUE(matchTokens(left, right(2001)).runs.empty());
+  // Up to six million cells the table gives the longest common part; past it the repeated
+  // keys anchor, and nearly as much is found.
   EXPECT_EQ(matchTokens(left, right(2000)).pairs, 1998);
+  EXPECT_GE(matchTokens(left, right(2001)).pairs, 1990);
 }
 
 TEST(MatchTokens, FullyReversedTextKeepsOnlyTheLastAnchor) {
@@ -170,6 +175,109 @@ TEST(Compare, PairsMovedBlocksOfFiveTokensOrMore) {
   auto edited = compareTexts("a b c m1 m2 m3 m4 m5 k1 k2 k3 k4 k5 k6 z",
                              "a b c k1 k2 k3 k4 k5 k6 m1 m2 m3 m4 , z");
   EXPECT_NE(edited.hunks[0].type, "move");
+}
+
+// Words w0 .. w{n-1} with the given prefix, one text.
+QString wordsOf(const char *prefix, int n) {
+  QStringList out;
+  for (int i = 0; i < n; ++i) {
+    out << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+  }
+  return out.join(u' ');
+}
+
+TEST(Compare, MovedAndEditedBlockIsAMoveWithInnerEdits) {
+  // A block of 20 words moved after the k-block, with one word changed and one added inside.
+  const QString block = wordsOf("m", 20);
+  QString editedBlock = block;
+  editedBlock.replace(QStringLiteral("m5 "), QStringLiteral("CHANGED "))
+      .replace(QStringLiteral("m12 "), QStringLiteral("m12 ADDED "));
+  const QString keep = wordsOf("k", 30);
+  const auto r = compareTexts(QStringLiteral("start %1 %2 end").arg(block, keep),
+                              QStringLiteral("start %1 %2 end").arg(keep, editedBlock));
+  // removal half, its two inner edits, addition half
+  expectHunks(r, {{"move", 1, 21, 1, 1},
+                  {"mod", 6, 7, 36, 37},
+                  {"add", 14, 14, 44, 45},
+                  {"move", 51, 51, 31, 52}});
+  EXPECT_EQ(r.hunks[0].partner, 3);
+  EXPECT_EQ(r.hunks[3].partner, 0);
+  EXPECT_EQ(r.hunks[3].moveSide, 1);
+  EXPECT_EQ(r.hunks[1].inMove, 3);
+  EXPECT_EQ(r.hunks[2].inMove, 3);
+  EXPECT_FALSE(r.hunks[0].inMove);
+
+  // Below a dozen tokens a side, or below four in five tokens in common, no move is made.
+  const auto few = compareTexts(
+      QStringLiteral("s %1 %2 e").arg(wordsOf("m", 10), keep),
+      QStringLiteral("s %1 %2 X e").arg(keep, wordsOf("m", 10).replace(QStringLiteral("m3"), QStringLiteral("Y"))));
+  for (const Hunk &h : few.hunks) {
+    EXPECT_NE(h.type, "move");
+  }
+  const auto far = compareTexts(
+      QStringLiteral("s %1 %2 e").arg(wordsOf("m", 20), keep),
+      QStringLiteral("s %1 %2 %3 e").arg(keep, wordsOf("m", 15), wordsOf("z", 6)));
+  for (const Hunk &h : far.hunks) {
+    EXPECT_NE(h.type, "move");
+  }
+}
+
+// Copies of one section, a few of its words changed here and there: each copy meets its own,
+// so each changed word is one change, whatever the number of copies and the section's size.
+TEST(Compare, RepeatedSectionsMatchCopyWithCopy) {
+  struct Case {
+    int copies, words, vocabulary, changes, copiesRight;
+  };
+  const Case cases[] = {
+      {3, 1532, 1532, 2, 3},     // distinct words, three copies
+      {2, 3000, 3000, 2, 2},     // past the table's size
+      {4, 20000, 400, 5, 4},     // words repeated inside the section too
+      {8, 100000, 100000, 8, 8}, // long
+      {8, 100000, 3000, 3, 8},
+      {4, 5000, 5000, 0, 3},     // a whole copy removed
+  };
+  for (const Case &c : cases) {
+    std::mt19937 rng(static_cast<unsigned>(c.copies * 131 + c.words));
+    std::vector<int32_t> section(static_cast<size_t>(c.words));
+    for (int32_t &k : section) {
+      k = static_cast<int32_t>(rng() % static_cast<unsigned>(c.vocabulary));
+    }
+    std::vector<int32_t> a, b;
+    for (int n = 0; n < c.copies; ++n) {
+      a.insert(a.end(), section.begin(), section.end());
+    }
+    for (int n = 0; n < c.copiesRight; ++n) {
+      b.insert(b.end(), section.begin(), section.end());
+    }
+    std::set<int> at; // changed places, far apart
+    while (static_cast<int>(at.size()) < c.changes) {
+      const int p = static_cast<int>(rng() % b.size());
+      const auto near = at.lower_bound(p - 10);
+      if (near == at.end() || *near > p + 10) {
+        at.insert(p);
+      }
+    }
+    int32_t fresh = c.vocabulary;
+    for (const int p : at) {
+      b[static_cast<size_t>(p)] = fresh++;
+    }
+    const TokenMatches m = matchTokens(a, b);
+    const std::vector<Hunk> hunks = hunksOf(absorbIslands(
+        segments(m, static_cast<int>(a.size()), static_cast<int>(b.size()))));
+    SCOPED_TRACE(testing::Message() << c.copies << " copies of " << c.words);
+    if (c.copiesRight < c.copies) {
+      ASSERT_EQ(hunks.size(), 1u);
+      EXPECT_EQ(hunks[0].type, "del");
+      EXPECT_EQ(hunks[0].a1 - hunks[0].a0, c.words);
+      continue;
+    }
+    ASSERT_EQ(static_cast<int>(hunks.size()), c.changes);
+    auto p = at.begin();
+    for (const Hunk &h : hunks) {
+      EXPECT_EQ((std::array{h.a0, h.a1, h.b0, h.b1}), (std::array{*p, *p + 1, *p, *p + 1}));
+      ++p;
+    }
+  }
 }
 
 TEST(Compare, EmptyAndIdenticalSides) {
