@@ -6,6 +6,8 @@
                                   letters as often as in Italian), 1 % of the
                                   words edited and one paragraph in fifty moved elsewhere
   distinct-a.txt, distinct-b.txt  the same edits on a text in which every word is different
+  repeated-a.txt, repeated-b.txt  four copies of a quarter of WORDS, the same edits: no word is
+                                  unique, so every copy must find its own
   tiny-a.txt, tiny-b.txt          one short sentence each
 
   make_texts.py OUTDIR [WORDS]
@@ -94,6 +96,10 @@ def main():
     left = paragraphs([distinct_word(i) for i in range(n)])
     write(os.path.join(out, "distinct-a.txt"), left)
     write(os.path.join(out, "distinct-b.txt"), edited(rng, left, lambda: distinct_word(next(counter))))
+
+    left = paragraphs(draw(rng, n // 4)) * 4
+    write(os.path.join(out, "repeated-a.txt"), left)
+    write(os.path.join(out, "repeated-b.txt"), edited(rng, left, lambda: draw(rng, 1)[0]))
 
     write(os.path.join(out, "tiny-a.txt"), ["Il contratto ha durata di dodici mesi."])
     write(os.path.join(out, "tiny-b.txt"), ["Il contratto ha durata di ventiquattro mesi."])

@@ -31,6 +31,7 @@ PIN = 0  # the core of the one-core runs, set from --pin
 CASES = [  # name, file stem
     ("500k words, 1 % edited, paragraphs moved", "words"),
     ("500k distinct words a side", "distinct"),
+    ("4 copies of 125k words, 1 % edited", "repeated"),
     ("two one-line files (start-up)", "tiny"),
 ]
 
@@ -83,7 +84,7 @@ def main():
     o = ap.parse_args()
     global PIN
     PIN = o.pin
-    if not os.path.exists(os.path.join(o.texts, "tiny-b.txt")):
+    if not os.path.exists(os.path.join(o.texts, "repeated-b.txt")):
         sys.argv = ["make_texts.py", o.texts]
         make_texts.main()
     peers = [("git", lambda a, b: ["git", "diff", "--no-index", "--word-diff=porcelain", a, b])]

@@ -12,6 +12,7 @@
 #include "pdf/pdf_model.h"
 #include "views/page_images.h"
 #include "views/render_pass.h"
+#include "views/word_lines.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -132,7 +133,21 @@ void writeSide(JsonWriter &json, const DrawnSide &d) {
       json.endObject();
     }
   }
-  json.endArray().endObject();
+  json.endArray();
+  if (d.side.word) {
+    // Every laid-out line of a Word side, for checks of where lines break.
+    json.key("lines").beginArray();
+    for (const PageLine &l : wordLines(d.side)) {
+      const double zoom = d.pages[static_cast<size_t>(l.page)].scale;
+      const QRectF &r = l.rect;
+      json.beginObject().field("page", d.side.pages[static_cast<size_t>(l.page)].number);
+      json.key("rect").beginArray().value(r.left() * zoom).value(r.top() * zoom);
+      json.value(r.right() * zoom).value(r.bottom() * zoom).endArray();
+      json.field("text", l.text).endObject();
+    }
+    json.endArray();
+  }
+  json.endObject();
 }
 
 } // namespace

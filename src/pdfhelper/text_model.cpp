@@ -143,6 +143,24 @@ struct DigitGroup {
   qint64 value = -1;      // -1 when too long to be a page number
 };
 
+// A number that opens a line and is followed by "." or ")" and more text labels a list item:
+// it is never a page number.
+bool isListLabel(const QString &joined, const DigitGroup &g) {
+  qsizetype at = 0;
+  while (at < g.s && joined[at].isSpace()) {
+    ++at;
+  }
+  if (at != g.s || g.e >= joined.size() || (joined[g.e] != u'.' && joined[g.e] != u')')) {
+    return false;
+  }
+  for (qsizetype k = g.e + 1; k < joined.size(); ++k) {
+    if (joined[k].isLetterOrNumber()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The maximal runs of the digits 0-9 of a line's joined text, as the line key counts them.
 std::vector<DigitGroup> digitGroups(const QString &joined) {
   std::vector<DigitGroup> out;
@@ -212,22 +230,34 @@ std::vector<bool> pageNumberGroups(const std::vector<const ZoneLine *> &lines, i
 void markRunningLines(std::vector<RawPage> &pages) {
   const int pageCount = static_cast<int>(pages.size());
   std::vector<ZoneLine> lines;
-  // Lines per page and zone by rounded baseline, in first-seen order.
+  // Lines per page and zone, as a reader sees them: runs whose baselines lie within half a font
+  // height join one line (a page number set in another font sits a fraction off the words
+  // around it), each line's runs in content order.
   for (int p = 0; p < pageCount; ++p) {
-    QHash<qint64, size_t> byBase;
-    for (RawRun &r : pages[p].runs) {
-      const int zone = zoneOf(r, pages[p].size.h);
-      if (zone == 1) {
-        continue;
+    for (const int zone : {0, 2}) {
+      std::vector<RawRun *> runs;
+      for (RawRun &r : pages[p].runs) {
+        if (zoneOf(r, pages[p].size.h) == zone) {
+          runs.push_back(&r);
+        }
       }
-      const qint64 base = static_cast<qint64>(std::floor(r.g.base + 0.5));
-      const qint64 id = base * 4 + zone;
-      auto it = byBase.find(id);
-      if (it == byBase.end()) {
-        it = byBase.insert(id, lines.size());
-        lines.push_back({p, zone, {}});
+      std::stable_sort(runs.begin(), runs.end(),
+                       [](const RawRun *a, const RawRun *b) { return a->g.base < b->g.base; });
+      for (size_t i = 0; i < runs.size();) {
+        size_t end = i + 1;
+        double lineFh = runs[i]->g.fh;
+        while (end < runs.size() &&
+               runs[end]->g.base - runs[end - 1]->g.base <
+                   NEW_LINE * std::max(runs[end]->g.fh, lineFh)) {
+          lineFh = std::max(lineFh, runs[end]->g.fh);
+          ++end;
+        }
+        ZoneLine line{p, zone, {runs.begin() + static_cast<std::ptrdiff_t>(i),
+                                runs.begin() + static_cast<std::ptrdiff_t>(end)}};
+        std::sort(line.runs.begin(), line.runs.end()); // runs lie in content order in memory
+        lines.push_back(std::move(line));
+        i = end;
       }
-      lines[*it].runs.push_back(&r);
     }
   }
   if (pageCount == 1) {
@@ -238,7 +268,9 @@ void markRunningLines(std::vector<RawPage> &pages) {
                                 std::all_of(groups.begin(), groups.end(),
                                             [](const DigitGroup &g) { return g.value == 1; });
       for (const DigitGroup &g : pageOneOfOne ? groups : std::vector<DigitGroup>{}) {
-        markPageNumber(l, g.s, g.e);
+        if (!isListLabel(joined, g)) {
+          markPageNumber(l, g.s, g.e);
+        }
       }
     }
     return;
@@ -273,9 +305,10 @@ void markRunningLines(std::vector<RawPage> &pages) {
       if (l->page != keep) {
         continue;
       }
-      const std::vector<DigitGroup> digits = digitGroups(l->joined());
+      const QString joined = l->joined();
+      const std::vector<DigitGroup> digits = digitGroups(joined);
       for (size_t k = 0; k < digits.size() && k < numbers.size(); ++k) {
-        if (numbers[k]) {
+        if (numbers[k] && !isListLabel(joined, digits[k])) {
           markPageNumber(*l, digits[k].s, digits[k].e);
         }
       }

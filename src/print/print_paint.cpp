@@ -26,13 +26,18 @@ constexpr double DOT = 7;
 constexpr double NOTE_PAD_TOP = 2, NOTE_PAD_RIGHT = 5, NOTE_PAD_BOTTOM = 3, NOTE_PAD_LEFT = 5;
 constexpr double NOTE_BAR = 2;
 constexpr double LEADER_WIDTH = 0.5;
-constexpr double LEADER_RISE = 2; // at most this far above its mark a leader line crosses the page
+// A leader line crosses the page in the white space above its mark's line, at least this high
+// when there is no line above; runs that start this far right of the mark are in other columns.
+constexpr double LEADER_RISE = 1.5, LEADER_COLUMN = 24;
 constexpr double HEADER_FONT = 11, HEADER_PAD = 3 * MM;
 constexpr double LIST_FONT = 12, LIST_HEADING = 26, ITEM_PAD_Y = 7, ITEM_PAD_X = 2;
 constexpr double RUNNING_FONT = 9;
 constexpr double SPOT_LIFT = 12; // a bookmark opens this far above its mark
 // A page that fits its sheet at this share of the width-filling scale is not cut into bands.
 constexpr double WHOLE_PAGE_SHARE = 0.8;
+// A page goes on below another only where this share of the sheet is left for it.
+constexpr double MIN_PIECE_SHARE = 0.25;
+constexpr double PIECE_GAP = 4 * MM; // between two pages stacked on a sheet
 
 QColor rgba(QRgb c) { return QColor::fromRgba(c); }
 
@@ -88,35 +93,71 @@ Note layoutNote(const RedlineNote &note, double fontPx) {
   return n;
 }
 
-// The text lines of every page of a PDF side, top and bottom in page pixels, for cutting pages
-// between lines and leading notes between them.
-std::vector<std::vector<PageBand>> pdfLines(const PdfContent &pdf) {
-  std::vector<std::vector<PageBand>> lines(pdf.pages.size());
+// The text runs of every page of a PDF side as boxes in page pixels, for cutting pages between
+// lines and leading notes between them.
+std::vector<std::vector<QRectF>> pdfRuns(const PdfContent &pdf) {
+  std::vector<std::vector<QRectF>> runs(pdf.pages.size());
   for (const TextRun &run : pdf.items) {
-    if (run.page >= 0 && static_cast<size_t>(run.page) < lines.size() && run.h > 0) {
-      lines[static_cast<size_t>(run.page)].push_back({run.top * PX, (run.top + run.h) * PX});
+    if (run.page >= 0 && static_cast<size_t>(run.page) < runs.size() && run.h > 0) {
+      runs[static_cast<size_t>(run.page)].push_back(
+          QRectF(run.x * PX, run.top * PX, std::max(0.0, run.w) * PX, run.h * PX));
     }
+  }
+  return runs;
+}
+
+std::vector<PageBand> linesOfRuns(const std::vector<QRectF> &runs) {
+  std::vector<PageBand> lines;
+  lines.reserve(runs.size());
+  for (const QRectF &r : runs) {
+    lines.push_back({r.top(), r.bottom()});
   }
   return lines;
 }
 
-// Just above the line at `y`, in the white space between it and the line before: the height a
-// leader line crosses the page at without running along any text.
-double gapAbove(const std::vector<PageBand> &lines, double y) {
-  double above = std::max(0.0, y - 2 * LEADER_RISE);
-  for (const PageBand &line : lines) {
-    if (line.bottom <= y + 0.5) {
-      above = std::max(above, line.bottom);
+// The height above the mark at `mark` where a leader line crosses the page from the mark to the
+// page's right edge: in the white space between the mark's line and the line above it, where it
+// crosses the fewest glyphs of text further right (another column's lines), the middle first.
+double crossingAbove(const std::vector<QRectF> &runs, QPointF mark) {
+  double above = std::max(0.0, mark.y() - 2 * LEADER_RISE); // the bottom of the line above
+  for (const QRectF &r : runs) {
+    if (r.left() < mark.x() + LEADER_COLUMN && r.right() > mark.x() && r.bottom() <= mark.y() + 1 &&
+        r.bottom() > above) {
+      above = r.bottom();
     }
   }
-  return (std::min(above, y) + y) / 2;
+  above = std::min(above, mark.y());
+  std::vector<PageBand> glyphs; // the middle of each run further right, where its glyphs are
+  for (const QRectF &r : runs) {
+    const double inset = r.height() * 0.15;
+    if (r.left() >= mark.x() + LEADER_COLUMN && r.top() + inset < mark.y() &&
+        r.bottom() - inset > above) {
+      glyphs.push_back({r.top() + inset, r.bottom() - inset});
+    }
+  }
+  const double middle = (above + mark.y()) / 2, half = (mark.y() - above) / 2;
+  double best = middle;
+  size_t fewest = SIZE_MAX;
+  for (double d = 0; d <= half && fewest > 0; d += 0.25) {
+    for (const double y : {middle + d, middle - d}) {
+      const size_t crossed =
+          static_cast<size_t>(std::count_if(glyphs.begin(), glyphs.end(), [y](const PageBand &b) {
+            return y > b.top && y < b.bottom;
+          }));
+      if (crossed < fewest) {
+        fewest = crossed;
+        best = y;
+      }
+    }
+  }
+  return best;
 }
 
 // The notes column beside a page band of W × H (scaled) at `origin`, with the leader lines: from
 // the note across the gap to the page's edge, then in the white space between two text lines to
 // above the mark, and down onto it.
 void drawNotes(QPainter &p, const std::vector<RedlineNote> &notes, QPointF origin, double z,
-               double W, double H, const PageBand &band, const std::vector<PageBand> &lines,
+               double W, double H, const PageBand &band, const std::vector<QRectF> &runs,
                const PageStyle &style) {
   std::vector<double> ys;
   for (const RedlineNote &n : notes) {
@@ -158,7 +199,7 @@ void drawNotes(QPainter &p, const std::vector<RedlineNote> &notes, QPointF origi
   p.setBrush(Qt::NoBrush);
   for (size_t i = 0; i < notes.size(); ++i) {
     const QPointF mark((notes[i].at.x()) * z, (notes[i].at.y() - band.top) * z);
-    const double across = (gapAbove(lines, notes[i].at.y()) - band.top) * z;
+    const double across = (crossingAbove(runs, notes[i].at) - band.top) * z;
     QPainterPath path(QPointF(x0, placed.tops[i] + 6));
     path.lineTo(W + WRAP_GAP / 2, placed.tops[i] + 6);
     path.lineTo(W + WRAP_GAP / 2, across);
@@ -169,11 +210,19 @@ void drawNotes(QPainter &p, const std::vector<RedlineNote> &notes, QPointF origi
   p.restore();
 }
 
-// One sheet of pages as drawn: the job's sheet, and for a page cut into bands the band it shows.
+// A band of a page with margin notes, at its height on the sheet.
+struct Piece {
+  const PrintSlot *slot = nullptr;
+  PageBand band;
+  double z = 1;
+  double y = 0; // top on the sheet box
+};
+
+// One sheet of pages as drawn: a row of the job's slots, or pages with margin notes one below the
+// other, a page taller than the sheet cut into bands that go on across sheets.
 struct DrawnSheet {
   const PrintSheet *sheet = nullptr;
-  std::optional<PageBand> band;
-  double z = 0; // the banded page's scale
+  std::vector<Piece> pieces;
 };
 
 // Where a page (or a band of it) stands on the sheets, for the bookmarks to find it.
@@ -209,8 +258,9 @@ public:
     }
     m_devicePerPx = m_device.logicalDpiX() / 96.0;
     const RenderedSide &revised = *m_job.pages[1];
-    if (revised.kind == u"pdf" && revised.model && revised.model->pdf) {
-      m_lines = pdfLines(*revised.model->pdf);
+    if (job.layout == PrintLayout::Redline && revised.kind == u"pdf" && revised.model &&
+        revised.model->pdf) {
+      m_runs = pdfRuns(*revised.model->pdf);
     }
   }
 
@@ -227,7 +277,7 @@ public:
       if (k == 0) {
         top = drawHeader();
       }
-      drawRow(static_cast<int>(k), drawn[k], top);
+      drawSheet(static_cast<int>(k), drawn[k], top);
     }
     drawList(list);
     m_painter.restore();
@@ -241,36 +291,56 @@ public:
 private:
   bool banded(const PrintSlot &slot) const { return slot.hasNotes && slot.page; }
 
-  // The job's sheets, a page with margin notes scaled to the width beside its notes and cut into
-  // as many bands as it needs.
+  // The job's sheets; pages with margin notes scaled to the width beside their notes and stacked,
+  // a page that no sheet holds whole begun in the space left and cut into bands between lines.
   std::vector<DrawnSheet> drawnSheets() const {
     std::vector<DrawnSheet> out;
+    DrawnSheet stack;
+    double y = m_headerH;
+    const auto next = [&] {
+      if (!stack.pieces.empty()) {
+        out.push_back(std::move(stack));
+      }
+      stack = {};
+      y = 0;
+    };
     for (const PrintSheet &sheet : m_job.sheets) {
       const PrintSlot &slot = sheet.row.front();
       if (sheet.row.size() != 1 || !banded(slot)) {
-        out.push_back({&sheet, std::nullopt, 0});
+        next();
+        out.push_back({&sheet, {}});
         continue;
       }
       const QSizeF page = slot.page->size;
-      const double rowH = m_contentH - (out.empty() ? m_headerH : 0);
       const double widthZ =
           std::min(MAX_PRINT_ZOOM, (m_sheet.width() - WRAP_GAP - NOTES_WIDTH) / page.width()) *
           FIT_SHRINK;
-      const double wholeZ = rowH / page.height() * FIT_SHRINK;
+      const double wholeZ = m_contentH / page.height() * FIT_SHRINK;
       const double z = wholeZ >= widthZ * WHOLE_PAGE_SHARE ? std::min(widthZ, wholeZ) : widthZ;
+      const double left = m_contentH - y;
+      const double height = page.height() * z;
+      if (!stack.pieces.empty() &&
+          (left < m_contentH * MIN_PIECE_SHARE || (height <= m_contentH && height > left))) {
+        next(); // a page that fits a sheet is never cut
+      }
       const std::vector<PageBand> bands =
-          pageBands(page.height(), rowH / z, m_contentH / z, linesOf(slot));
-      for (const PageBand &band : bands) {
-        out.push_back({&sheet, band, z});
+          pageBands(page.height(), (m_contentH - y) / z, m_contentH / z, linesOfRuns(runsOf(slot)));
+      for (size_t i = 0; i < bands.size(); ++i) {
+        if (i > 0) {
+          next();
+        }
+        stack.pieces.push_back({&slot, bands[i], z, y});
+        y += (bands[i].bottom - bands[i].top) * z + PIECE_GAP;
       }
     }
+    next();
     return out;
   }
 
-  const std::vector<PageBand> &linesOf(const PrintSlot &slot) const {
-    static const std::vector<PageBand> none;
+  const std::vector<QRectF> &runsOf(const PrintSlot &slot) const {
+    static const std::vector<QRectF> none;
     const int page = slot.page ? slot.page->pdfPage : -1;
-    return page >= 0 && static_cast<size_t>(page) < m_lines.size() ? m_lines[page] : none;
+    return page >= 0 && static_cast<size_t>(page) < m_runs.size() ? m_runs[page] : none;
   }
 
   void startSheet() {
@@ -323,7 +393,16 @@ private:
     return m_headerH;
   }
 
-  void drawRow(int k, const DrawnSheet &drawn, double top) {
+  void drawSheet(int k, const DrawnSheet &drawn, double top) {
+    if (!drawn.sheet) {
+      for (const Piece &piece : drawn.pieces) {
+        const PrintSlot &slot = *piece.slot;
+        const double W = slot.page->size.width() * piece.z;
+        const double x = (m_sheet.width() - (W + WRAP_GAP + NOTES_WIDTH)) / 2;
+        drawPlaced(k, slot, QPointF(x, piece.y), piece.z, piece.band);
+      }
+      return;
+    }
     const PrintSheet &sheet = *drawn.sheet;
     const double rowH = m_contentH - top;
     std::vector<SlotNeeds> needs;
@@ -336,10 +415,7 @@ private:
       n.notes = slot.hasNotes;
       needs.push_back(n);
     }
-    SheetFit fit = fitPrintPages(m_sheet.width(), rowH, needs);
-    if (drawn.band) {
-      fit.z = drawn.z;
-    }
+    const SheetFit fit = fitPrintPages(m_sheet.width(), rowH, needs);
     for (size_t j = 0; j < sheet.row.size(); ++j) {
       const PrintSlot &slot = sheet.row[j];
       const double slotX = static_cast<double>(j) * (fit.slotW + SLOT_GAP);
@@ -350,30 +426,35 @@ private:
         }
         continue;
       }
-      const PageBand band = drawn.band.value_or(PageBand{0, slot.page->size.height()});
-      const double W = slot.page->size.width() * fit.z, H = (band.bottom - band.top) * fit.z;
-      const double columnW = W + (slot.hasNotes ? WRAP_GAP + NOTES_WIDTH : 0);
+      const double columnW =
+          slot.page->size.width() * fit.z + (slot.hasNotes ? WRAP_GAP + NOTES_WIDTH : 0);
       QPointF at(slotX + (fit.slotW - columnW) / 2, top);
       if (!slot.caption.isEmpty()) {
         drawCaption(m_painter, slot.caption, at, sideColor(m_style, slot.side));
         at.ry() += needs[j].captionH + CAPTION_GAP;
       }
-      m_places[{slot.side, slot.pageIndex}].push_back({k, at, fit.z, band});
-      drawPage(k, slot, at, fit.z, band);
-      if (slot.hasNotes) {
-        std::vector<RedlineNote> notes;
-        const bool last = band.bottom >= slot.page->size.height();
-        for (const RedlineNote &n : slot.notes) {
-          if (n.at.y() >= band.top && (n.at.y() < band.bottom || last)) {
-            notes.push_back(n);
-          }
-        }
-        drawNotes(m_painter, notes, at, fit.z, W, H, band, linesOf(slot), m_style);
-      }
-      m_painter.setPen(QPen(rgba(PRINT_RULE), 0.5));
-      m_painter.setBrush(Qt::NoBrush);
-      m_painter.drawRect(QRectF(at, QSizeF(W, H)));
+      drawPlaced(k, slot, at, fit.z, PageBand{0, slot.page->size.height()});
     }
+  }
+
+  // A page, or a band of it, with its top left at `at`: the page, its notes and its outline.
+  void drawPlaced(int k, const PrintSlot &slot, QPointF at, double z, const PageBand &band) {
+    const double W = slot.page->size.width() * z, H = (band.bottom - band.top) * z;
+    m_places[{slot.side, slot.pageIndex}].push_back({k, at, z, band});
+    drawPage(k, slot, at, z, band);
+    if (slot.hasNotes) {
+      std::vector<RedlineNote> notes;
+      const bool last = band.bottom >= slot.page->size.height();
+      for (const RedlineNote &n : slot.notes) {
+        if (n.at.y() >= band.top && (n.at.y() < band.bottom || last)) {
+          notes.push_back(n);
+        }
+      }
+      drawNotes(m_painter, notes, at, z, W, H, band, runsOf(slot), m_style);
+    }
+    m_painter.setPen(QPen(rgba(PRINT_RULE), 0.5));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(QRectF(at, QSizeF(W, H)));
   }
 
   void drawPage(int k, const PrintSlot &slot, QPointF at, double z, const PageBand &band) {
@@ -523,7 +604,7 @@ private:
   int m_pdfDone = 0;
   std::unique_ptr<QTextDocument> m_header;
   double m_headerH = 0; // with the rule and the gap below it
-  std::vector<std::vector<PageBand>> m_lines; // a PDF new version's text lines, page by page
+  std::vector<std::vector<QRectF>> m_runs; // a PDF new version's text runs, page by page
   std::vector<PrintListItem> m_items;
   std::map<std::pair<int, int>, std::vector<PagePlace>> m_places; // (side, page index)
   PaintedSheets m_out;

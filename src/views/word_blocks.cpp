@@ -245,7 +245,7 @@ void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at
     parent.fills.push_back({f.rect.translated(at), f.color});
   }
   for (const WordText &t : child.texts) {
-    parent.texts.push_back({t.text, t.line0, t.line1, t.at + at});
+    parent.texts.push_back({t.text, t.line0, t.line1, t.at + at, t.label});
   }
   for (const QLineF &l : child.rules) {
     parent.rules.push_back(l.translated(at));

@@ -14,6 +14,10 @@
 namespace tessaro {
 
 inline constexpr double TW = 15; // twips per pixel
+// Text is shaped for a device of 144 dpi, 1.5 of its units to a page pixel: Qt rounds a font's
+// size to whole device pixels, and there every size in half-points is one (at 96 dpi 11 pt would
+// be drawn 2.3 % too wide, 10 pt 2.5 % too narrow).
+inline constexpr double LU = 1.5;
 
 // A changed picture of this side.
 struct PictureChange {
@@ -87,7 +91,7 @@ void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at
 // A body table laid out at `width`.
 std::shared_ptr<WordBox> layoutTable(LayoutContext &ctx, const TableBlock &t, double width);
 
-// The paint device text is laid out for: 96 dpi, so a point is 4/3 px on every machine.
+// The paint device text is laid out for: 144 dpi on every machine, a point is 2 of its units.
 const QPaintDevice *layoutDevice();
 
 // The last paragraph of `blocks` in reading order, through tables.

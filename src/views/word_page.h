@@ -62,6 +62,8 @@ struct ShapedLine {
   std::vector<GlyphSpan> spans;
   std::vector<Decoration> decorations;
   std::vector<QRectF> missing; // boxes drawn for characters that no font has a glyph for
+  QString text;                // what the line shows, gaps as spaces
+  double x0 = 0, x1 = 0;       // the ends of its visible text
   double x(int pos) const;
 };
 
@@ -77,6 +79,7 @@ struct WordText {
   std::shared_ptr<const ShapedText> text;
   int line0 = 0, line1 = 0;
   QPointF at;
+  bool label = false; // a numbering label, drawn at the start of its paragraph's first line
 };
 
 struct WordPicture {

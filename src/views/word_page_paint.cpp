@@ -196,7 +196,10 @@ void box(QPainter &p, const WordBox &b, QPointF at, int pageNumber, int pageCoun
     line.setLineWidth(1e4);
     number.endLayout();
     p.setPen(f.color);
-    number.draw(&p, QPointF(f.left.x(), f.left.y() - line.ascent()));
+    p.save();
+    p.scale(1 / LU, 1 / LU);
+    number.draw(&p, QPointF(f.left.x() * LU, f.left.y() * LU - line.ascent()));
+    p.restore();
   }
   p.restore();
 }

@@ -44,7 +44,7 @@ protected:
     case PdmDpiY:
     case PdmPhysicalDpiX:
     case PdmPhysicalDpiY:
-      return 96;
+      return static_cast<int>(96 * LU);
     case PdmWidth:
     case PdmHeight:
       return 100000;
@@ -157,6 +157,32 @@ bool pageBreakBefore(const ParaShape &p) { return p.pbb; }
 
 namespace {
 
+// The layout units that one unit of absolute letter spacing adds: Qt scales the spacing by the
+// device's resolution over the screen's.
+double spacingUnit() {
+  static const double unit = [] {
+    const QString probe(GAP);
+    QTextLayout plain(probe, pageFont({QStringLiteral("DejaVu Sans")}, 16), layoutDevice());
+    QTextLayout spaced(probe, plain.font(), layoutDevice());
+    QTextCharFormat f;
+    f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    f.setFontLetterSpacing(100);
+    spaced.setFormats({{0, 1, f}});
+    double w[2] = {0, 0};
+    QTextLayout *layouts[2] = {&plain, &spaced};
+    for (int i = 0; i < 2; ++i) {
+      layouts[i]->beginLayout();
+      QTextLine line = layouts[i]->createLine();
+      line.setLineWidth(1e6);
+      layouts[i]->endLayout();
+      w[i] = line.naturalTextWidth();
+    }
+    const double u = (w[1] - w[0]) / 100;
+    return u > 0.01 ? u : LU;
+  }();
+  return unit;
+}
+
 // Builds the text of one paragraph: the emit and caret steps over the side's cursors.
 class Shaper {
 public:
@@ -261,7 +287,7 @@ public:
     QTextCharFormat f;
     f.setForeground(Qt::transparent);
     f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-    f.setFontLetterSpacing(w - gapAdvance);
+    f.setFontLetterSpacing((w * LU - gapAdvance) / spacingUnit());
     append(body, QString(GAP), f);
     body.text += ZWSP;
     return pos;
@@ -569,7 +595,7 @@ double layoutLabel(ParaShape &p) {
   QTextLine line = p.label->createLine();
   line.setLineWidth(1e6);
   p.label->endLayout();
-  return std::max(p.labelMinW, line.naturalTextWidth());
+  return std::max(p.labelMinW, line.naturalTextWidth() / LU);
 }
 
 // The widest line when laid out at `width` with `wrap`.
@@ -580,17 +606,17 @@ double widest(ParaShape &p, double width, QTextOption::WrapMode wrap) {
   double w = 0;
   p.layout->beginLayout();
   for (QTextLine line = p.layout->createLine(); line.isValid(); line = p.layout->createLine()) {
-    line.setLineWidth(width);
-    w = std::max(w, line.naturalTextWidth());
+    line.setLineWidth(width * LU);
+    w = std::max(w, line.naturalTextWidth() / LU);
   }
   p.layout->endLayout();
   return w + p.indL + p.indR + std::max(0.0, p.first + layoutLabel(p));
 }
 
 QRectF span(const QTextLine &line, int a, int b) {
-  const double x0 = line.cursorToX(a);
-  const double x1 = line.cursorToX(b);
-  return {std::min(x0, x1), line.y(), std::abs(x1 - x0), line.height()};
+  const double x0 = line.cursorToX(a) / LU;
+  const double x1 = line.cursorToX(b) / LU;
+  return {std::min(x0, x1), line.y() / LU, std::abs(x1 - x0), line.height() / LU};
 }
 
 // A glyph run's glyphs; characters without a glyph (no font covers them, or the font that does
@@ -599,19 +625,22 @@ void addGlyphs(ShapedLine &sl, const QGlyphRun &run, const QColor &color, double
   const QRawFont raw = run.rawFont();
   const bool usable = isRealFont(raw);
   const QList<quint32> glyphs = run.glyphIndexes();
-  const QList<QPointF> positions = run.positions();
+  QList<QPointF> positions = run.positions();
   if (glyphs.size() != positions.size()) {
     return;
+  }
+  for (QPointF &at : positions) {
+    at /= LU;
   }
   QList<QPointF> advances;
   GlyphSpan span;
   if (usable) {
     advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
-    span.font = {raw.familyName(), raw.styleName(), raw.pixelSize(), raw.weight(),
+    span.font = {raw.familyName(), raw.styleName(), raw.pixelSize() / LU, raw.weight(),
                  raw.style() != QFont::StyleNormal};
   }
   span.color = color;
-  const double em = usable ? raw.pixelSize() : sl.ascent;
+  const double em = usable ? raw.pixelSize() / LU : sl.ascent;
   for (qsizetype i = 0; i < glyphs.size(); ++i) {
     if (usable && glyphs[i] != 0) {
       span.glyphs.push_back(glyphs[i]);
@@ -619,7 +648,8 @@ void addGlyphs(ShapedLine &sl, const QGlyphRun &run, const QColor &color, double
       continue;
     }
     const double next = i + 1 < positions.size() ? positions[i + 1].x() : end;
-    const double w = usable && i < advances.size() ? advances[i].x() : next - positions[i].x();
+    const double w =
+        usable && i < advances.size() ? advances[i].x() / LU : next - positions[i].x();
     if (w > 0.5 && w < 4 * em) {
       sl.missing.emplace_back(positions[i].x() + 0.1 * w, positions[i].y() - 0.7 * em, 0.8 * w,
                               0.7 * em);
@@ -649,8 +679,11 @@ void decorate(ShapedLine &sl, const QTextLine &line, const QString &text, int a,
   if (first == nullptr) {
     return;
   }
-  const DecorationMetrics m = decorationMetrics(first->rawFont());
-  const double baseline = first->positions().front().y();
+  DecorationMetrics m = decorationMetrics(first->rawFont());
+  for (double *v : {&m.underline, &m.underlineThickness, &m.strike, &m.strikeThickness}) {
+    *v /= LU;
+  }
+  const double baseline = first->positions().front().y() / LU;
   if (b >= line.textStart() + line.textLength()) {
     while (b > a && text.at(b - 1).isSpace()) {
       --b;
@@ -658,7 +691,7 @@ void decorate(ShapedLine &sl, const QTextLine &line, const QString &text, int a,
   }
   const QColor underColor = f.hasProperty(UNDERLINE_COLOR) ? f.colorProperty(UNDERLINE_COLOR) : color;
   const auto add = [&](int p, int q) {
-    const double x0 = line.cursorToX(p), x1 = line.cursorToX(q);
+    const double x0 = line.cursorToX(p) / LU, x1 = line.cursorToX(q) / LU;
     if (std::abs(x1 - x0) < 0.01) {
       return;
     }
@@ -705,9 +738,9 @@ std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count) {
   for (int i = 0; i < count; ++i) {
     const QTextLine line = tl.lineAt(i);
     ShapedLine sl;
-    sl.y = line.y();
-    sl.h = line.height();
-    sl.ascent = line.ascent();
+    sl.y = line.y() / LU;
+    sl.h = line.height() / LU;
+    sl.ascent = line.ascent() / LU;
     sl.start = line.textStart();
     sl.len = line.textLength();
     // Measuring a position costs a pass over its line: word edges are enough to place every
@@ -721,7 +754,7 @@ std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count) {
     for (int k = sl.start; k <= sl.start + sl.len; ++k) {
       const bool closes = k < text.size() && opens(k + 1); // a word ends at k
       if (k == sl.start || k == sl.start + sl.len || opens(k) || closes) {
-        sl.edges.emplace_back(k, static_cast<float>(line.cursorToX(k)));
+        sl.edges.emplace_back(k, static_cast<float>(line.cursorToX(k) / LU));
       }
     }
     std::vector<int> cuts{sl.start, sl.start + sl.len};
@@ -738,16 +771,32 @@ std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count) {
       const QTextCharFormat f = formatAt(cuts[c]);
       const bool coloured = f.hasProperty(QTextFormat::ForegroundBrush);
       if (coloured && f.foreground().color().alpha() == 0) {
+        if (cuts[c + 1] - cuts[c] == 1 && text.at(cuts[c]) == GAP) {
+          sl.text += u' '; // a tab's or a picture's gap parts the words around it
+        }
         continue; // gaps and the room kept for page numbers
+      }
+      for (int k = cuts[c]; k < cuts[c + 1]; ++k) {
+        if (const QChar ch = text.at(k); ch != ZWSP && ch != LINE_SEP) {
+          sl.text += ch;
+        }
       }
       const QColor color = coloured ? f.foreground().color() : QColor();
       const QList<QGlyphRun> runs = line.glyphRuns(cuts[c], cuts[c + 1] - cuts[c]);
-      const double end = line.cursorToX(cuts[c + 1]);
+      const double end = line.cursorToX(cuts[c + 1]) / LU;
       for (const QGlyphRun &run : runs) {
         addGlyphs(sl, run, color, end);
       }
       decorate(sl, line, text, cuts[c], cuts[c + 1], f, runs, color);
     }
+    int visible = sl.start + sl.len;
+    while (visible > sl.start && (text.at(visible - 1).isSpace() || text.at(visible - 1) == ZWSP)) {
+      --visible;
+    }
+    const double from = line.cursorToX(sl.start) / LU, to = line.cursorToX(visible) / LU;
+    sl.x0 = std::min(from, to);
+    sl.x1 = std::max(from, to);
+    sl.text = sl.text.trimmed();
     out->lines.push_back(std::move(sl));
   }
   return out;
@@ -808,7 +857,7 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
   for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
     const bool firstLine = lines.empty();
     const double x = p.indL + (firstLine ? p.first + labelW : 0);
-    line.setLineWidth(std::max(1.0, width - p.indR - x));
+    line.setLineWidth(std::max(1.0, width - p.indR - x) * LU);
     const int start = line.textStart();
     if (split < p.splits.size() && p.splits[split] <= start) {
       if (line.lineNumber() > partFirst.back()) {
@@ -824,7 +873,8 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     }
     const double h = std::max(p.lineH, tallest);
     const double strut = y + h - p.lineH;
-    line.setPosition(QPointF(x, strut + (p.lineH - line.ascent() - line.descent()) / 2));
+    line.setPosition(
+        QPointF(x, strut + (p.lineH - (line.ascent() + line.descent()) / LU) / 2) * LU);
     lines.push_back({y, h, static_cast<int>(partFirst.size()) - 1});
     y += h;
   }
@@ -871,8 +921,8 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
   if (p.label) {
     labelLine = p.label->lineAt(0);
     const QTextLine firstLine = tl.lineAt(0);
-    labelLine.setPosition(
-        QPointF(p.indL + p.first, firstLine.y() + firstLine.ascent() - labelLine.ascent()));
+    labelLine.setPosition(QPointF((p.indL + p.first) * LU,
+                                  firstLine.y() + firstLine.ascent() - labelLine.ascent()));
   }
   // The boxes of a range of the text, one per line it touches.
   const auto rects = [&](int a, int b, bool inLabel, auto &&each) {
@@ -910,8 +960,8 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
   }
   for (const ParaShape::Caret &c : p.carets) {
     const QTextLine line = c.inLabel ? labelLine : tl.lineAt(lineOf(c.pos));
-    const double x = line.cursorToX(c.pos);
-    const double baseline = line.y() + line.ascent();
+    const double x = line.cursorToX(c.pos) / LU;
+    const double baseline = (line.y() + line.ascent()) / LU;
     MarkBox box;
     box.h = c.h;
     box.cls = c.cls;
@@ -923,7 +973,8 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     const int l = lineOf(pc.pos);
     const QTextLine line = tl.lineAt(l);
     const LineBox &lb = lines[static_cast<size_t>(l)];
-    const QRectF rect(QPointF(line.cursorToX(pc.pos), lb.top + lb.h - pc.size.height()), pc.size);
+    const QRectF rect(QPointF(line.cursorToX(pc.pos) / LU, lb.top + lb.h - pc.size.height()),
+                      pc.size);
     WordBox &box = *parts[static_cast<size_t>(lb.part)];
     box.pictures.push_back({rect, pc.img});
     if (pc.change) {
@@ -934,13 +985,13 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     const int l = lineOf(f.pos);
     const QTextLine line = tl.lineAt(l);
     parts[static_cast<size_t>(partOf(l))]->fields.push_back(
-        {QPointF(line.cursorToX(f.pos), line.y() + line.ascent()), f.format, p.families, p.px,
+        {QPointF(line.cursorToX(f.pos), line.y() + line.ascent()) / LU, f.format, p.families, p.px,
          f.color, f.numPages});
   }
   std::shared_ptr<const ShapedText> label;
   if (p.label) {
     label = freeze(*p.label, 1);
-    head.texts.push_back({label, 0, 1, {}});
+    head.texts.push_back({label, 0, 1, {}, true});
   }
   head.floating = p.floating;
   for (const ParaShape::Frag &f : p.frags) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 namespace tessaro {
 namespace {
 
@@ -47,6 +49,45 @@ TEST(RunningLines, FootersAndHeadersCountOnce) {
   five[1].runs = {run(1, 20, 20, u"Draft"_qs)};
   five[3].runs = {run(3, 20, 20, u"Draft"_qs)};
   EXPECT_EQ(textOf(five), u"Draft\nDraft\n"_qs); // 2 of 5 pages is not running
+}
+
+// The text marked as page number in the linear text of `p`.
+QStringList pageNumbersOf(std::vector<RawPage> p) {
+  markRunningLines(p);
+  const LinearText t = linearText(p);
+  QStringList out;
+  for (const RoleRange &r : t.roles) {
+    out << t.text.mid(r.s, r.e - r.s);
+  }
+  return out;
+}
+
+TEST(RunningLines, PageNumbersOnlyInRunningLinesNeverListLabels) {
+  // The numbers set a fraction off the line's baseline, as another font places them.
+  auto three = pages(3);
+  for (int p = 0; p < 3; ++p) {
+    three[p].runs = {run(p, 20, 100, QStringLiteral("Body %1").arg(p)),
+                     run(p, 20, 390.4, u"Pagina "_qs), run(p, 55, 390.6, QString::number(p + 1)),
+                     run(p, 60, 390.4, u" di "_qs), run(p, 80, 390.6, u"3"_qs)};
+  }
+  EXPECT_EQ(textOf(three), u"Body 0\nBody 1\nBody 2\nPagina 3 di 3\n"_qs);
+  EXPECT_EQ(pageNumbersOf(three), (QStringList{u"3"_qs, u"3"_qs}));
+
+  // Numbered items in the footer zone of each page: their labels are text, also where they
+  // are set as runs of their own and equal the page count.
+  auto items = pages(3);
+  const QString item[] = {u"To assess risks"_qs, u"To report costs"_qs, u"To plan the work"_qs};
+  for (int p = 0; p < 3; ++p) {
+    items[p].runs = {run(p, 20, 100, QStringLiteral("Body %1").arg(p)),
+                     run(p, 20, 380, QStringLiteral("%1.").arg(p + 1)),
+                     run(p, 40, 380.6, item[p])};
+  }
+  EXPECT_EQ(pageNumbersOf(items), QStringList{});
+  auto one = pages(1);
+  one[0].runs = {run(0, 20, 100, u"Body"_qs), run(0, 20, 390, u"1. To assess"_qs)};
+  EXPECT_EQ(pageNumbersOf(one), QStringList{});
+  one[0].runs = {run(0, 20, 100, u"Body"_qs), run(0, 20, 390, u"Page 1 of 1"_qs)};
+  EXPECT_EQ(pageNumbersOf(one), (QStringList{u"1"_qs, u"1"_qs}));
 }
 
 TEST(RunningLines, OnePageKeepsAllButOrdersZones) {

@@ -73,12 +73,12 @@ TEST(PdfExport, EveryLayoutOfAPdfPairKeepsThePagesTextAtItsPlace) {
     size_t sheets;                 // with the list of changes on the last
     int lastPageFoot;              // the sheet with the foot of the last page
   };
-  // The redline's pages, scaled to the width beside their notes, take two sheets each.
+  // The redline's pages, scaled to the width beside their notes, run on from sheet to sheet.
   const Case cases[] = {{PrintLayout::Both, true, "57", true, 4, 2},
                         {PrintLayout::Both, true, "42", false, 4, 2},
                         {PrintLayout::Original, false, "42", {}, 4, 2},
                         {PrintLayout::New, false, "57", {}, 4, 2},
-                        {PrintLayout::Redline, true, "revised", {}, 7, 5}};
+                        {PrintLayout::Redline, true, "revised", {}, 6, 4}};
   for (const Case &k : cases) {
     SCOPED_TRACE(static_cast<int>(k.layout));
     const DocumentModel out = readBack(comparisonPdf(c.source, k.layout));
@@ -115,6 +115,20 @@ TEST(PdfExport, TheRedlineOfAPdfNewVersionNotesTheRemovedWordsInTheMargin) {
   ASSERT_TRUE(page);
   EXPECT_GT(kind->x(), page->x());
   EXPECT_TRUE(flat(out.text).contains(QStringLiteral("tolto, a margine")));
+
+  // The notes take a landscape sheet, and the page the width beside them: its text is printed
+  // larger than its own size (this page is narrow: up to the 125 % that pages are never enlarged
+  // beyond), where a portrait sheet would shrink it to two thirds.
+  const auto textHeight = [](const DocumentModel &model, const QString &word) {
+    const qsizetype at = flat(model.text).indexOf(word);
+    const int run = at < 0 ? -1 : model.pdf->cItem[static_cast<size_t>(at)];
+    return run < 0 ? 0.0 : model.pdf->items[static_cast<size_t>(run)].fh;
+  };
+  const PdfPage &sheet = out.pdf->pages[0];
+  EXPECT_GT(sheet.w, sheet.h);
+  const double scale = textHeight(out, QStringLiteral("Quarterly")) /
+                       textHeight(c.sides[1].model, QStringLiteral("Quarterly"));
+  EXPECT_NEAR(scale, 1.25 * 0.995, 0.01);
 }
 
 // One page of text; `stamped` adds a stamp whose appearance says "APPROVATO".

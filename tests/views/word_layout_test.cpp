@@ -4,6 +4,7 @@
 #include "views/document_fonts.h"
 
 #include <QFontInfo>
+#include <QRawFont>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,26 @@ TEST(WordFonts, StandInsAndFallbacks) {
   EXPECT_NEAR(singleLineEms(carlito), 1.22, 0.01);
   EXPECT_NEAR(singleLineEms(pageFont(fontStack(QStringLiteral("Times New Roman")), 16)), 1.15,
               0.01);
+}
+
+TEST(WordFonts, TextIsLaidOutAtItsExactSize) {
+  loadDocumentFonts();
+  for (const int halfPoints : {19, 20, 21, 22, 23, 24}) {
+    const QString word(60, QLatin1Char('x'));
+    const auto d = drawOne(para(run(word, QStringLiteral(R"(<w:rFonts w:ascii="Calibri"/>)"
+                                                         R"(<w:sz w:val="%1"/>)")
+                                              .arg(halfPoints))));
+    const auto first = wordCharBox(d->left, 0), last = wordCharBox(d->left, 59);
+    ASSERT_TRUE(first && last);
+    const double px = halfPoints / 2.0 * PX;
+    QRawFont raw = QRawFont::fromFont(pageFont({QStringLiteral("Carlito")}, px));
+    raw.setPixelSize(px);
+    const QList<quint32> x = raw.glyphIndexesForString(QStringLiteral("x"));
+    ASSERT_EQ(x.size(), 1);
+    const double advance = raw.advancesForGlyphIndexes(x, QRawFont::UseDesignMetrics)[0].x();
+    EXPECT_NEAR(last->rect.right() - first->rect.left(), 60 * advance, 60 * advance * 0.002)
+        << halfPoints << " half-points";
+  }
 }
 
 QString cell(const QString &text, const QString &tcPr = {}) {

@@ -1,6 +1,8 @@
 // Marks, saved page breaks, pagination, headers, footers and floating pictures of Word pages.
 #include "word_fixture.h"
 
+#include "views/word_lines.h"
+
 #include "views/page_painter.h"
 
 #include <QBuffer>
@@ -577,6 +579,33 @@ TEST(WordSides, LaidOutOnAWorkerThreadAndPaintedOnAnother) {
     }
   }
   EXPECT_TRUE(inked) << "the first letter is drawn where its box says";
+}
+
+TEST(WordLines, EveryLineInReadingOrderWhereItStands) {
+  const QString cells = QStringLiteral("<w:tbl><w:tr><w:tc>%1</w:tc><w:tc>%2</w:tc></w:tr></w:tbl>")
+                            .arg(para(run("Alfa uno")), para(run("Beta due")));
+  const QString body = para(run(QStringLiteral("parola ").repeated(30) + QStringLiteral("fine"))) +
+                       cells;
+  const auto d = drawOne(withFurniture(body, para(run("Testa")), para(run("Piede"))));
+  const std::vector<PageLine> lines = wordLines(d->left);
+  ASSERT_EQ(lines.size(), 6u);
+  const QStringList texts{lines[0].text, lines[3].text, lines[4].text, lines[5].text};
+  EXPECT_EQ(texts, QStringList({"Testa", "Alfa uno", "Beta due", "Piede"}));
+  EXPECT_TRUE(lines[1].text.startsWith(u"parola parola"));
+  EXPECT_TRUE(lines[2].text.endsWith(u"parola fine"));
+  EXPECT_EQ((lines[1].text + u' ' + lines[2].text).count(u"parola"), 30);
+  const QString &text = d->a.m.text;
+  qsizetype from = 0;
+  for (const PageLine &l : lines) {
+    from = text.indexOf(l.text.left(14), from);
+    const auto first = wordCharBox(d->left, static_cast<int>(from));
+    from += l.text.size();
+    ASSERT_TRUE(first) << l.text.toStdString();
+    EXPECT_NEAR(l.rect.left(), first->rect.left(), 0.5) << l.text.toStdString();
+    EXPECT_NEAR(l.rect.top(), first->rect.top(), 0.5) << l.text.toStdString();
+    EXPECT_NEAR(l.rect.height(), first->rect.height(), 0.5) << l.text.toStdString();
+  }
+  EXPECT_LT(lines[3].rect.right(), lines[4].rect.left()) << "cell by cell";
 }
 
 } // namespace
