@@ -98,6 +98,26 @@ struct PageSetup {
   int header = 720, footer = 720;
 };
 
+enum class SectionStart { NextPage, OddPage, EvenPage, Continuous, NextColumn };
+
+// A section's text columns, in twips.
+struct SectionColumns {
+  int count = 1;
+  int space = 720; // between equal columns
+  bool separator = false;
+  std::vector<std::pair<int, int>> widths; // unequal columns: each one's width and the space after
+};
+
+// One section of the body: its page, how it starts, its columns and page numbering.
+struct Section {
+  PageSetup page;
+  SectionStart start = SectionStart::NextPage;
+  SectionColumns columns;
+  std::optional<int> pageStart; // the number of its first page, when it restarts them
+  std::size_t end = 0;          // the body's blocks before this index that follow the sections
+                                // before it belong to it
+};
+
 struct WordContent {
   // The body, then from `notesAt` on the footnotes and endnotes that it references, in order of
   // reference, each opening with its number.
@@ -108,8 +128,9 @@ struct WordContent {
   // The package's other header and footer parts (WordPackage::otherHeaders, otherFooters), in
   // its order: compared, not drawn.
   std::vector<std::vector<Block>> otherHeads, otherFeet;
-  PageSetup page;
-  RunProps defR; // the document's default run properties
+  PageSetup page;                 // the last section's
+  std::vector<Section> sections; // in order, the last one ending at `notesAt`
+  RunProps defR;                 // the document's default run properties
   // What the pages cannot show as saved, for the comparison's notes: uses of pictures larger
   // than PICTURE_MAX_PIXELS (a placeholder stands in), and tables nested past
   // LAYOUT_MAX_TABLE_DEPTH (their text is laid out as plain paragraphs).
