@@ -172,7 +172,8 @@ TEST_F(PaneHeadTest, TheHintShowsOnceUnderTheSelectorAndAPressOnTheSelectorStill
     hint.showHint(seg);
     ASSERT_TRUE(hint.isOpen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return hint.isVisible(); }));
-    QTest::qWait(250); // the 0.18 s entrance
+    // The entrance has ended when its fading effect is removed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint.graphicsEffect() == nullptr; }));
     const QRect anchor(seg->mapTo(&window, QPoint(0, 0)), seg->size());
     const QRect bubble = hint.bubbleGeometry();
     EXPECT_EQ(bubble.top(), anchor.bottom() + 1 + 10);
