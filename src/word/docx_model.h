@@ -56,6 +56,7 @@ struct Piece {
   std::shared_ptr<const PicturePiece> img; // Img
   int vi = 0;                              // Img: index of its visual item, set by the walk
   bool autoNumber = false;                 // Text: a note number, written by Word rather than typed
+  std::optional<PositionalTab> ptab;       // Tab: from a w:ptab
   // Offsets in the model's text, set by the text walk; end exclusive.
   int s = 0, e = 0;
 };
@@ -110,6 +111,7 @@ struct WordContent {
   std::vector<std::vector<Block>> otherHeads, otherFeet;
   PageSetup page;
   RunProps defR; // the document's default run properties
+  int defaultTab = 720; // twips between the default tab stops
 };
 
 // The model of a Word side in the revision view `mode`: "reject" shows the document with its
