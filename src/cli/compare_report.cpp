@@ -224,7 +224,11 @@ void writeHuman(const std::array<Side, 2> &sides, const ComparisonResult &r) {
         what = QStringLiteral("%1«%2»%3 → %4«%5»%6").arg(colOld, oldText, reset, colNew, newText, reset);
       }
     }
-    print(QStringLiteral("%1. %2: %3").arg(number, 3).arg(kindWord(h), what));
+    // The edits inside a moved block follow the move and say so.
+    const QString inside =
+        h.inMove ? QStringLiteral(" (%1)").arg(tx(QStringLiteral("inside the moved text")))
+                 : QString();
+    print(QStringLiteral("%1. %2%3: %4").arg(number, 3).arg(kindWord(h), inside, what));
   }
 }
 

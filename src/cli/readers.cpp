@@ -55,9 +55,7 @@ ComparedFiles compareFiles(const CompareRequest &request) {
     readers.recognising = [&](const FileRef &file, int done, int total) {
       if (request.onStep) {
         request.onStep(file.name + QStringLiteral(": ") +
-                       tx(QStringLiteral("Recognising the text… page {n} of {total}"),
-                          {{QStringLiteral("n"), QString::number(done)},
-                           {QStringLiteral("total"), QString::number(total)}}));
+                       recognisingText(done, total));
       }
       return true;
     };

@@ -9,6 +9,10 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <atomic>
+#include <map>
+#include <mutex>
+
 
 namespace tessaro {
 namespace {
@@ -70,8 +74,81 @@ void ComparisonRunner::offThread(Work work, Done done,
 }
 
 void ComparisonRunner::start(const FileRef &left, const FileRef &right) {
-  m_host.busy(true, tx(QStringLiteral("Reading the documents…")));
-  const SideReaders readers = m_readers;
+  readBoth(left, right, false);
+}
+
+SideReaders ComparisonRunner::readersFor(bool recognise) {
+  SideReaders readers = m_readers;
+  if (!recognise) {
+    return readers;
+  }
+  // The pages of both files together: both may be scans, read at the same time.
+  struct Told {
+    std::mutex mutex;
+    std::map<QString, std::pair<int, int>> pages; // by file path: done, total
+    std::atomic<bool> stop{false};
+  };
+  auto told = std::make_shared<Told>();
+  const int gen = m_generation + 1; // the request about to start
+  QPointer<ComparisonRunner> self(this);
+  readers.recogniseScans = true;
+  readers.recognising = [self, gen, told](const FileRef &file, int done, int total) {
+    int sumDone = 0, sumTotal = 0;
+    {
+      std::lock_guard lock(told->mutex);
+      told->pages[file.path] = {done, total};
+      for (const auto &[path, p] : told->pages) {
+        sumDone += p.first;
+        sumTotal += p.second;
+      }
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, gen, told, text = recognisingText(sumDone, sumTotal)] {
+          if (!self || gen != self->m_generation || told->stop) {
+            return;
+          }
+          self->m_host.progress(text, [self, told] {
+            told->stop = true;
+            if (self) {
+              // The reading ends at its next page; its result is not waited for.
+              ++self->m_generation;
+              self->m_host.busy(false);
+            }
+          });
+        },
+        Qt::QueuedConnection);
+    return !told->stop;
+  };
+  return readers;
+}
+
+void ComparisonRunner::readFailed(std::exception_ptr e, const QString &general, bool recognised,
+                                  const std::function<void(bool)> &retry) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const ScanRefused &refused) {
+    if (!recognised) {
+      m_host.busy(false);
+      m_host.ask(scanQuestion(refused.file()), [retry](bool go) {
+        if (go) {
+          retry(true);
+        }
+      });
+      return;
+    }
+  } catch (const Cancelled &) {
+    m_host.busy(false);
+    return;
+  } catch (...) {
+  }
+  fail(e, general);
+}
+
+void ComparisonRunner::readBoth(const FileRef &left, const FileRef &right, bool recognise) {
+  m_host.busy(true, recognise ? tx(QStringLiteral("Recognising the text…"))
+                              : tx(QStringLiteral("Reading the documents…")));
+  const SideReaders readers = readersFor(recognise);
   offThread(
       [readers, left, right] { return readSides(left, right, readers); },
       [this](std::array<Side, 2> read) {
@@ -89,8 +166,9 @@ void ComparisonRunner::start(const FileRef &left, const FileRef &right) {
           }
         });
       },
-      [this](std::exception_ptr e) {
-        fail(e, READ_FAILED);
+      [this, left, right, recognise](std::exception_ptr e) {
+        readFailed(e, READ_FAILED, recognise,
+                   [this, left, right](bool again) { readBoth(left, right, again); });
       });
 }
 
@@ -102,9 +180,12 @@ void ComparisonRunner::fail(std::exception_ptr e, const QString &general) {
 
 void ComparisonRunner::run(RunOptions options) { compareNow(options); }
 
-void ComparisonRunner::replaceSide(int i, const FileRef &file) {
-  m_host.busy(true, tx(QStringLiteral("Reading the document…")));
-  const SideReaders readers = m_readers;
+void ComparisonRunner::replaceSide(int i, const FileRef &file) { readOne(i, file, false); }
+
+void ComparisonRunner::readOne(int i, const FileRef &file, bool recognise) {
+  m_host.busy(true, recognise ? tx(QStringLiteral("Recognising the text…"))
+                              : tx(QStringLiteral("Reading the document…")));
+  const SideReaders readers = readersFor(recognise);
   offThread([readers, file] { return readSide(file, readers); },
             [this, i, file](Side side) {
               sides[static_cast<size_t>(i)] = std::move(side);
@@ -115,8 +196,9 @@ void ComparisonRunner::replaceSide(int i, const FileRef &file) {
               const QString note = tx(moved, {{QStringLiteral("name"), file.name}});
               compareNow({true, false}, [this, note] { m_host.toast(note); });
             },
-            [this](std::exception_ptr e) {
-              fail(e, ONE_FILE_FAILED);
+            [this, i, file, recognise](std::exception_ptr e) {
+              readFailed(e, ONE_FILE_FAILED, recognise,
+                         [this, i, file](bool again) { readOne(i, file, again); });
             });
 }
 

@@ -122,12 +122,21 @@ struct AskRequest {
   std::optional<int> pct;
 };
 AskRequest similarityQuestion(double sim);
+// Whether to recognise the text of the scan `name`.
+AskRequest scanQuestion(const QString &name);
+// "Recognising the text… page {n} of {total}".
+QString recognisingText(int done, int total);
 
 // What the window or the terminal provides to a run.
 class RunHost {
 public:
   virtual ~RunHost() = default;
   virtual void busy(bool on, const QString &text = {}) = 0;
+  // A long step that can be stopped is under way: its text, and what stops it.
+  virtual void progress(const QString &text, std::function<void()> stop) {
+    (void)stop;
+    busy(true, text);
+  }
   virtual void toast(const QString &message) = 0;
   // A request failed; `shown.byUser` when the message is a UserError's, which the user can act on.
   virtual void failure(const FailureText &shown) { toast(shown.text); }
@@ -169,6 +178,15 @@ private:
   // `finish` runs once the comparison has been shown or declined (a toast, the date swap's note).
   void compareNow(RunOptions options, std::function<void()> finish = {});
   void fail(std::exception_ptr e, const QString &general);
+  // Reads the two files, recognising the text of scans when `recognise`.
+  void readBoth(const FileRef &left, const FileRef &right, bool recognise);
+  void readOne(int i, const FileRef &file, bool recognise);
+  // Reading failed: a scan refused becomes the question whether to recognise its text, after
+  // which `retry(true)` reads again; a reading the user stopped is no failure.
+  void readFailed(std::exception_ptr e, const QString &general, bool recognised,
+                  const std::function<void(bool)> &retry);
+  // The readers, recognising scans with their progress on the veil when `recognise`.
+  SideReaders readersFor(bool recognise);
   template <typename Work, typename Done>
   void offThread(Work work, Done done, std::function<void(std::exception_ptr)> failed);
 

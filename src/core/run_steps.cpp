@@ -383,6 +383,19 @@ FailureText failureText(std::exception_ptr failure, const QString &general) {
   return {tx(general), false, tx(general), {}};
 }
 
+AskRequest scanQuestion(const QString &name) {
+  return {tx(QStringLiteral("“{name}” is a scan"), {{QStringLiteral("name"), name}}),
+          tx(QStringLiteral("This PDF has no selectable text. Do you want me to recognise the text "
+                            "of its pages? It may take a few minutes.")),
+          tx(QStringLiteral("Recognise the text")), tx(QStringLiteral("Cancel")), std::nullopt};
+}
+
+QString recognisingText(int done, int total) {
+  return tx(QStringLiteral("Recognising the text… page {n} of {total}"),
+            {{QStringLiteral("n"), QString::number(std::min(done + 1, total))},
+             {QStringLiteral("total"), QString::number(total)}});
+}
+
 AskRequest similarityQuestion(double sim) {
   const int pct = static_cast<int>(std::lround(sim * 100));
   return {tx(QStringLiteral("These documents look different")),

@@ -88,6 +88,7 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"Removed", u"Eliminazione"},
     {u"Changed", u"Modifica"},
     {u"Moved", u"Spostamento"},
+    {u"inside the moved text", u"nel testo spostato"},
     {u"No changes", u"Nessuna differenza"},
     {u"1 change", u"1 differenza"},
     {u"{n} changes", u"{n} differenze"},

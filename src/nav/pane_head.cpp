@@ -225,6 +225,7 @@ HeadFacts headFacts(const Side &side, const Side &other) {
   f.mode = side.mode.value_or(QString());
   if (side.model.pdf) {
     f.sigs = side.model.pdf->sigs;
+    f.scanned = !side.model.pdf->notes.scannedPages.empty();
   }
   return f;
 }
@@ -285,6 +286,7 @@ QString selectorTip(const HeadFacts &facts) {
 PaneHead::PaneHead(int side, QWidget *parent)
     : QWidget(parent), m_badge(new KindBadge(this)), m_name(new FileName(this)),
       m_sigs(new SignaturesTag(this)), m_date(metaLabel(QStringLiteral("fdate"), META_PX, this)),
+      m_scan(metaLabel(QStringLiteral("scan"), META_PX, this)),
       m_revCount(metaLabel(QStringLiteral("rev-count"), META_PX, this)),
       m_selector(new RevisionSelector(this)),
       m_prev(new IconButton(Icon::ChevronLeft, tx(QStringLiteral("Previous page")), this, 26, 15)),
@@ -305,7 +307,10 @@ PaneHead::PaneHead(int side, QWidget *parent)
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(16, 0, 12, 1);
   row->setSpacing(10);
-  for (QWidget *w : {static_cast<QWidget *>(dot), m_badge, m_name, m_sigs,
+  m_scan->setText(tx(QStringLiteral("Scan")));
+  m_scan->setToolTip(tx(QStringLiteral("Text recognised from a scan: check the differences on the pages.")));
+  m_scan->setAccessibleName(m_scan->toolTip());
+  for (QWidget *w : {static_cast<QWidget *>(dot), m_badge, static_cast<QWidget *>(m_scan), m_name, m_sigs,
                      static_cast<QWidget *>(m_date), m_revs}) {
     row->addWidget(w, 0, Qt::AlignVCenter);
   }
@@ -321,10 +326,10 @@ PaneHead::PaneHead(int side, QWidget *parent)
   connect(m_prev, &QAbstractButton::clicked, this, [this] { emit pageStepRequested(-1); });
   connect(m_next, &QAbstractButton::clicked, this, [this] { emit pageStepRequested(1); });
   connect(&theme(), &Theme::changed, this, [this] {
-    paintLabels({m_date, m_revCount, m_page});
+    paintLabels({m_date, m_scan, m_revCount, m_page});
     update();
   });
-  paintLabels({m_date, m_revCount, m_page});
+  paintLabels({m_date, m_scan, m_revCount, m_page});
   setFacts({});
 }
 
@@ -339,6 +344,7 @@ void PaneHead::setFacts(const HeadFacts &facts) {
     static_cast<SignaturesTag *>(m_sigs)->setSignatures(facts.sigs);
   }
   m_sigs->setVisible(signedPdf);
+  m_scan->setVisible(facts.kind == QLatin1String("pdf") && facts.scanned);
   m_hasDate = facts.date.has_value();
   if (m_hasDate) {
     m_date->setText(fmtDate(*facts.date, false));

@@ -25,6 +25,7 @@ struct HeadFacts {
   std::vector<QString> authors;
   QString mode; // "accept" or "reject" for Word sides
   std::vector<PdfSignature> sigs;
+  bool scanned = false; // a PDF whose text was recognised from its pages' pictures
 };
 HeadFacts headFacts(const Side &side, const Side &other);
 
@@ -57,6 +58,7 @@ public:
   QAbstractButton *nextPage() const { return m_next; }
   QLabel *pageLabel() const { return m_page; }
   QLabel *dateLabel() const { return m_date; }
+  QLabel *scanLabel() const { return m_scan; }
   QLabel *revisionCount() const { return m_revCount; }
   QWidget *signatures() const { return m_sigs; }
   QWidget *fileName() const { return m_name; }
@@ -76,6 +78,7 @@ private:
   QWidget *m_name;
   QWidget *m_sigs;
   QLabel *m_date;
+  QLabel *m_scan;
   QWidget *m_revs;
   QLabel *m_revCount;
   RevisionSelector *m_selector;

@@ -409,6 +409,9 @@ OcrReader::OcrReader(const QString &langs) : m_api(std::make_unique<tesseract::T
     }
   }
   m_api->SetPageSegMode(tesseract::PSM_AUTO);
+  // Scanned documents are dark on light: reading each doubtful line again inverted costs much
+  // time for nothing.
+  m_api->SetVariable("tessedit_do_invert", "0");
 }
 
 OcrReader::~OcrReader() { m_api->End(); }

@@ -166,6 +166,9 @@ void recogniseScannedPages(PdfDocument &doc, ReadPages &read, const OcrTask &tas
     return;
   }
   Recognition recognition(doc, pages, task);
+  if (task.progress) {
+    task.progress(0, static_cast<int>(pages.size())); // the count, before the first page is done
+  }
   {
     // The first engine on this thread, before any other starts: a missing language fails here.
     OcrReader first(task.langs);

@@ -29,6 +29,7 @@ constexpr double LEADER_WIDTH = 0.5;
 // A leader line crosses the page in the white space above its mark's line, at least this high
 // when there is no line above; runs that start this far right of the mark are in other columns.
 constexpr double LEADER_RISE = 1.5, LEADER_COLUMN = 24;
+constexpr double GLYPH_INSET = 0.12; // the share of a run's box above and below its glyphs
 constexpr double HEADER_FONT = 11, HEADER_PAD = 3 * MM;
 constexpr double LIST_FONT = 12, LIST_HEADING = 26, ITEM_PAD_Y = 7, ITEM_PAD_X = 2;
 constexpr double RUNNING_FONT = 9;
@@ -106,11 +107,13 @@ std::vector<std::vector<QRectF>> pdfRuns(const PdfContent &pdf) {
   return runs;
 }
 
-std::vector<PageBand> linesOfRuns(const std::vector<QRectF> &runs) {
+// Where the glyphs of each run are: its box less the top and bottom of the ascent and descent
+// that the letters seldom fill, so that lines set solid still have a place to be cut between.
+std::vector<PageBand> glyphBands(const std::vector<QRectF> &runs) {
   std::vector<PageBand> lines;
   lines.reserve(runs.size());
   for (const QRectF &r : runs) {
-    lines.push_back({r.top(), r.bottom()});
+    lines.push_back({r.top() + r.height() * GLYPH_INSET, r.bottom() - r.height() * GLYPH_INSET});
   }
   return lines;
 }
@@ -129,7 +132,7 @@ double crossingAbove(const std::vector<QRectF> &runs, QPointF mark) {
   above = std::min(above, mark.y());
   std::vector<PageBand> glyphs; // the middle of each run further right, where its glyphs are
   for (const QRectF &r : runs) {
-    const double inset = r.height() * 0.15;
+    const double inset = r.height() * GLYPH_INSET;
     if (r.left() >= mark.x() + LEADER_COLUMN && r.top() + inset < mark.y() &&
         r.bottom() - inset > above) {
       glyphs.push_back({r.top() + inset, r.bottom() - inset});
@@ -324,7 +327,7 @@ private:
         next(); // a page that fits a sheet is never cut
       }
       const std::vector<PageBand> bands =
-          pageBands(page.height(), (m_contentH - y) / z, m_contentH / z, linesOfRuns(runsOf(slot)));
+          pageBands(page.height(), (m_contentH - y) / z, m_contentH / z, glyphBands(runsOf(slot)));
       for (size_t i = 0; i < bands.size(); ++i) {
         if (i > 0) {
           next();

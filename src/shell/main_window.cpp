@@ -201,6 +201,11 @@ void MainWindow::busy(bool on, const QString &text) {
   m_toast->raise();
 }
 
+void MainWindow::progress(const QString &text, std::function<void()> stop) {
+  m_busy->progress(text, tx(QStringLiteral("Cancel")), std::move(stop));
+  m_toast->raise();
+}
+
 void MainWindow::toast(const QString &message) { m_toast->toast(message); }
 
 void MainWindow::ask(const AskRequest &request, std::function<void(bool)> answer) {

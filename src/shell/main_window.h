@@ -26,6 +26,7 @@ public:
   ~MainWindow() override;
 
   void busy(bool on, const QString &text = {}) override;
+  void progress(const QString &text, std::function<void()> stop) override;
   void toast(const QString &message) override;
   // A failure about one of the files names it; on the landing its zone gives the file up.
   void failure(const FailureText &shown) override;

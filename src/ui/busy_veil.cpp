@@ -1,6 +1,7 @@
 #include "ui/busy_veil.h"
 
 #include "ui/backdrop.h"
+#include "ui/buttons.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
@@ -15,6 +16,38 @@ BusyVeil::BusyVeil(QWidget *window) : Veil(window) {
     m_angle = (m_angle + 6) % 360;
     update();
   });
+  m_stopButton = new PillButton(QString(), false, this);
+  m_stopButton->hide();
+  connect(m_stopButton, &QAbstractButton::clicked, this, [this] {
+    if (auto stop = std::move(m_stop)) {
+      stop();
+    }
+  });
+}
+
+void BusyVeil::progress(const QString &text, const QString &label, std::function<void()> stop) {
+  m_stop = std::move(stop);
+  m_stopButton->setText(label);
+  m_stopButton->adjustSize();
+  m_stopButton->show();
+  placeStop();
+  if (isCovering()) {
+    m_text = text;
+    update();
+  } else {
+    busy(true, text);
+  }
+}
+
+void BusyVeil::placeStop() {
+  const QSize s = m_stopButton->sizeHint();
+  m_stopButton->setGeometry((width() - s.width()) / 2, height() / 2 + 30 + 16, s.width(),
+                            s.height());
+}
+
+void BusyVeil::resizeEvent(QResizeEvent *event) {
+  Veil::resizeEvent(event);
+  placeStop();
 }
 
 void BusyVeil::busy(bool on, const QString &text) {
@@ -27,6 +60,8 @@ void BusyVeil::busy(bool on, const QString &text) {
     m_spin.start();
   } else {
     m_spin.stop();
+    m_stop = nullptr;
+    m_stopButton->hide();
     hide();
   }
 }

@@ -242,6 +242,27 @@ void paintMarkTops(QPainter &p, const PagePlan &page, const PageStyle &style,
   }
 }
 
+// A neutral grey that reads on paper and under every mark colour.
+constexpr QRgb UNSURE_OUTLINE = qRgba(86, 96, 112, 210);
+
+void paintUnsureWords(QPainter &p, const PagePlan &page, const QRectF &exposed) {
+  if (page.unsure.empty()) {
+    return;
+  }
+  QPen pen(QColor::fromRgba(UNSURE_OUTLINE), 1, Qt::DotLine);
+  pen.setCosmetic(true);
+  p.save();
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  for (const QRectF &r : page.unsure) {
+    const QRectF box = r.adjusted(-1, -1, 1, 1);
+    if (box.intersects(exposed)) {
+      p.drawRect(box);
+    }
+  }
+  p.restore();
+}
+
 void pageNumber(QPainter &p, const PagePlan &page, const PageStyle &style) {
   const QFont f = uiFont(11, 500);
   const double lineH = QFontMetricsF(f).height();
@@ -290,6 +311,7 @@ void paintPage(QPainter &painter, const PagePlan &page, const PageStyle &style,
       painter.drawImage(paper, *pdfImage);
     }
     paintMarkFills(painter, page, style, state, exposed);
+    paintUnsureWords(painter, page, exposed);
   } else {
     if (page.word) {
       paintWordUnder(painter, *page.word, exposed);

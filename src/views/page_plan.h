@@ -54,6 +54,9 @@ struct PagePlan {
   std::vector<MarkBox> marks;
   std::shared_ptr<const WordPageContent> word; // Word pages
   int pdfPage = -1;                            // PDF pages: index of the page in the document
+  // PDF pages: words recognised from a scan with low confidence, outlined with dots for the
+  // reviewer to check (page pixels at zoom 1).
+  std::vector<QRectF> unsure;
 };
 
 struct WordLayout; // views: what a Word side's layout keeps to locate any one character

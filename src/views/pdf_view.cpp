@@ -188,6 +188,12 @@ RenderedSide renderPdf(const ComparisonResult &result, const DocumentModel &orig
     side.pageW = std::max(side.pageW, plan.size.width());
     side.pages.push_back(std::move(plan));
   }
+  for (const TextRun &run : model.pdf->items) {
+    if (run.unsure && run.page >= 0 && static_cast<size_t>(run.page) < side.pages.size()) {
+      side.pages[static_cast<size_t>(run.page)].unsure.push_back(
+          QRectF(run.x * PX, run.top * PX, run.w * PX, run.h * PX));
+    }
+  }
   PdfMarker marker(model, side);
   const SideMarks marks = sideMarks(result, original, revised, sideIdx, false);
   for (const MarkRange &r : marks.ranges) {

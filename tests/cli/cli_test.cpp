@@ -95,6 +95,34 @@ TEST(CliCompare, ReportsTheRevisionsOfTheSampleContract) {
   EXPECT_GT(r["sim"].toDouble(), 0.5);
 }
 
+TEST(CliCompare, AMovedAndEditedBlockIsAMoveWithItsInnerEdits) {
+  Scratch dir;
+  QByteArray block, keep;
+  for (int i = 0; i < 20; ++i) {
+    block += "m" + QByteArray::number(i) + " ";
+  }
+  for (int i = 0; i < 30; ++i) {
+    keep += "k" + QByteArray::number(i) + " ";
+  }
+  QByteArray edited = block;
+  edited.replace("m5 ", "CHANGED ");
+  const QString a = dir.write(QStringLiteral("a.txt"), "start " + block + keep + "end\n");
+  const QString b = dir.write(QStringLiteral("b.txt"), "start " + keep + edited + "end\n");
+  const Outcome o = cli({"compare", a, b, "--json"});
+  ASSERT_EQ(o.code, 1) << o.err.toStdString();
+  const QJsonArray hunks = json(o)["hunks"].toArray();
+  ASSERT_EQ(hunks.size(), 3);
+  EXPECT_EQ(hunks[1]["new"], "CHANGED");
+  const int arrival = hunks[1]["inMove"].toInt(-1);
+  ASSERT_GE(arrival, 0);
+  EXPECT_EQ(hunks[arrival]["type"], "move");
+  EXPECT_EQ(hunks[arrival]["moveSide"], 1);
+  EXPECT_FALSE(hunks[0].toObject().contains("inMove"));
+  const Outcome text = cli({"compare", a, b});
+  EXPECT_TRUE(text.out.contains("Modifica (nel testo spostato): «m5» → «CHANGED»"))
+      << text.out.toStdString();
+}
+
 TEST(CliCompare, RejectingTheRevisionsGivesBackTheOriginal) {
   const Outcome o = cli({"compare", sample("contratto-originale.docx"),
                          sample("contratto-rivisto.docx"), "--right-mode", "reject"});

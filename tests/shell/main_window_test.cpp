@@ -13,6 +13,10 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +144,82 @@ TEST_F(WindowTest, DecliningTheSimilarityQuestionGoesBackWithBothFiles) {
   EXPECT_EQ(window.runner().pending[0]->name, QStringLiteral("a.pdf"));
   EXPECT_EQ(window.runner().pending[1]->name, QStringLiteral("b.pdf"));
   EXPECT_FALSE(window.intake().startIsPending());
+}
+
+// PDF sides as textReaders gives them, with "scan" files of no text whose text is recognised
+// page by page (`pages` of them, 20 ms each) until told to stop.
+SideReaders scanReaders(int pages, std::shared_ptr<std::atomic<bool>> stopped) {
+  SideReaders r = textReaders();
+  r.loadPdf = [load = r.loadPdf](const QByteArray &bytes) {
+    return load(bytes.startsWith("scan") ? QByteArray() : bytes);
+  };
+  r.recognisePdf = [pages, stopped, load = r.loadPdf](
+                       const QByteArray &bytes, const std::function<bool(int, int)> &progress) {
+    if (!bytes.startsWith("scan")) {
+      return load(bytes); // a PDF with text has no page to recognise
+    }
+    for (int done = 0; done < pages; ++done) {
+      if (!progress(done, pages)) {
+        *stopped = true;
+        throw Cancelled();
+      }
+      QThread::msleep(20);
+    }
+    return load(bytes.mid(4));
+  };
+  return r;
+}
+
+TEST(ScanWindowTest, AScanIsRecognisedWhenTheUserSaysSoWithItsPagesOnTheVeil) {
+  TempFiles files;
+  QTemporaryDir dir;
+  QSettings store{dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat};
+  auto stopped = std::make_shared<std::atomic<bool>>(false);
+  MainWindow window{scanReaders(40, stopped), store};
+  window.resize(1440, 900);
+  window.show();
+  window.openFiles(fileRefFor(files.make(QStringLiteral("a.pdf"), TEXT)),
+                   fileRefFor(files.make(QStringLiteral("scansione.pdf"), "scan" + TEXT)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.dialog()->isShowing(); }, WAIT_MS));
+  EXPECT_EQ(window.dialog()->title(), QStringLiteral("«scansione.pdf» è una scansione"));
+  EXPECT_EQ(window.dialog()->text(),
+            QStringLiteral("Questo PDF non contiene testo selezionabile. Vuoi che riconosca il "
+                           "testo delle pagine? Può richiedere qualche minuto."));
+  EXPECT_EQ(window.dialog()->confirmButton()->text(), QStringLiteral("Riconosci il testo"));
+  EXPECT_EQ(window.dialog()->declineButton()->text(), QStringLiteral("Annulla"));
+  QTest::mouseClick(window.dialog()->confirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return window.busyVeil()->text().startsWith(u"Riconosco il testo… pagina "); },
+      WAIT_MS));
+  EXPECT_TRUE(window.busyVeil()->text().endsWith(u" di 40"));
+  EXPECT_TRUE(window.busyVeil()->stopButton()->isVisible());
+  EXPECT_EQ(window.busyVeil()->stopButton()->text(), QStringLiteral("Annulla"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.workspace()->isVisible(); }, WAIT_MS));
+  EXPECT_FALSE(*stopped);
+  EXPECT_FALSE(window.busyVeil()->stopButton()->isVisible());
+}
+
+TEST(ScanWindowTest, TheRecognitionStopsAtTheVeilsButtonAndTheFilesStay) {
+  TempFiles files;
+  QTemporaryDir dir;
+  QSettings store{dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat};
+  auto stopped = std::make_shared<std::atomic<bool>>(false);
+  MainWindow window{scanReaders(100'000, stopped), store};
+  window.resize(1440, 900);
+  window.show();
+  window.openFiles(fileRefFor(files.make(QStringLiteral("a.pdf"), TEXT)),
+                   fileRefFor(files.make(QStringLiteral("scansione.pdf"), "scan" + TEXT)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.dialog()->isShowing(); }, WAIT_MS));
+  QTest::mouseClick(window.dialog()->confirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.busyVeil()->stopButton()->isVisible(); },
+                              WAIT_MS));
+  QTest::mouseClick(window.busyVeil()->stopButton(), Qt::LeftButton);
+  EXPECT_FALSE(window.busyVeil()->isCovering());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stopped->load(); }, WAIT_MS));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isSettled(); }, WAIT_MS));
+  EXPECT_TRUE(window.landing()->isVisible());
+  EXPECT_FALSE(window.busyVeil()->isCovering());
+  EXPECT_EQ(window.runner().pending[1]->name, QStringLiteral("scansione.pdf"));
 }
 
 TEST_F(WindowTest, DragsOverTheWorkspaceShowWhatADropWouldDo) {
