@@ -99,6 +99,9 @@ void keepRecognition(const OcrCacheKey &key, const QByteArray &payload) {
     qCInfo(lcCache) << "cannot make" << folder;
     return;
   }
+  // The text of the user's documents: for the user alone.
+  constexpr auto OWNER = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  QFile::setPermissions(folder, OWNER | QFileDevice::ExeOwner);
   QByteArray header(MAGIC, MAGIC_SIZE);
   header += key.digest;
   const quint64 length = qToLittleEndian(static_cast<quint64>(payload.size()));
@@ -107,7 +110,7 @@ void keepRecognition(const OcrCacheKey &key, const QByteArray &payload) {
   // Written beside the entry and renamed over it: a run reading at the same time finds the old
   // entry, the new one or none, never half of one.
   QSaveFile f(entryPath(key));
-  if (!f.open(QIODevice::WriteOnly) || f.write(header) != header.size() ||
+  if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(OWNER) || f.write(header) != header.size() ||
       f.write(payload) != payload.size() || !f.commit()) {
     qCInfo(lcCache) << "cannot write" << f.fileName() << f.errorString();
     return;

@@ -394,7 +394,8 @@ bool printable(const QString &s) {
 } // namespace
 
 OcrReader::OcrReader(const QString &langs) : m_api(std::make_unique<tesseract::TessBaseAPI>()) {
-  // Tesseract writes its diagnostics to stderr unless told a file.
+  // Leptonica and Tesseract write their diagnostics to stderr, which is the user's terminal.
+  setMsgSeverity(L_SEVERITY_NONE);
   m_api->SetVariable("debug_file", "/dev/null");
   // Tesseract goes on with the languages it could load: each one asked for must be there.
   const bool started =

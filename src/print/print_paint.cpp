@@ -327,7 +327,7 @@ private:
         next(); // a page that fits a sheet is never cut
       }
       const std::vector<PageBand> bands =
-          pageBands(page.height(), (m_contentH - y) / z, m_contentH / z, glyphBands(runsOf(slot)));
+          pageBands(page.height(), (m_contentH - y) / z, m_contentH / z, cutBlockers(slot));
       for (size_t i = 0; i < bands.size(); ++i) {
         if (i > 0) {
           next();
@@ -337,6 +337,15 @@ private:
       }
     }
     next();
+    return out;
+  }
+
+  // What a cut across the page must not go through: the glyphs of its text and its marks.
+  std::vector<PageBand> cutBlockers(const PrintSlot &slot) const {
+    std::vector<PageBand> out = glyphBands(runsOf(slot));
+    for (const MarkBox &m : slot.page->marks) {
+      out.push_back({m.rect.top(), m.rect.bottom()});
+    }
     return out;
   }
 

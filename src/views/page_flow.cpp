@@ -106,7 +106,14 @@ std::optional<double> findCut(const WordBox &box, double from, double limit, boo
     }
     if (r < n && (forced || (r >= header && !(r < c.rows.size() && c.rows[r].cantSplit)))) {
       const double top = std::max(from, r > 0 ? c.bottoms[r - 1] : 0.0);
-      if (const std::optional<double> gap = lineGap(box, top, limit)) {
+      // Some of the row's text goes on, not only the room under its last line.
+      double last = top;
+      for (const auto &[lineTop, lineBottom] : lineBands(box)) {
+        if (lineTop >= top && lineBottom <= c.bottoms[r] + FIT) {
+          last = std::max(last, lineBottom);
+        }
+      }
+      if (const std::optional<double> gap = lineGap(box, top, std::min(limit, last - 2 * FIT))) {
         consider(*gap);
       }
     }
@@ -119,44 +126,123 @@ std::optional<double> findCut(const WordBox &box, double from, double limit, boo
   return best;
 }
 
-// Fills pages one block after the other.
+// Fills the columns of pages one block after the other, section after section.
 class Flow {
 public:
-  Flow(double height, int maxPages) : m_height(height), m_max(static_cast<size_t>(maxPages)) {}
+  explicit Flow(int maxPages) : m_max(static_cast<size_t>(maxPages)) {}
 
-  FlowedBody run(const std::vector<BodyBlock> &blocks) {
-    for (size_t i = 0; i < blocks.size(); ++i) {
-      const BodyBlock &b = blocks[i];
-      if ((b.breakIfText && m_text) || (b.breakIfAny && !m_out.pages.back().empty())) {
-        newPage();
+  FlowedBody run(const std::vector<FlowSection> &sections) {
+    for (size_t s = 0; s < sections.size(); ++s) {
+      startSection(sections[s], s == 0);
+      const std::vector<BodyBlock> &blocks = sections[s].blocks;
+      for (size_t i = 0; i < blocks.size(); ++i) {
+        const BodyBlock &b = blocks[i];
+        if ((b.breakIfText && m_text) || (b.breakIfAny && !page().slices.empty())) {
+          openPage(false);
+        }
+        if (b.box->cuts.keepNext && m_y > m_fresh && !capped()) {
+          keepWithNext(blocks, i);
+        }
+        place(b.box);
       }
-      if (b.box->cuts.keepNext && m_y > m_fresh && !capped()) {
-        keepWithNext(blocks, i);
-      }
-      place(b.box);
     }
+    closeRegion();
     return std::move(m_out);
   }
 
 private:
+  BodyPage &page() { return m_out.pages.back(); }
   bool capped() const { return m_out.pages.size() > m_max; }
+  double height() const { return m_section->geometry.height(); }
 
-  void newPage() {
+  void startSection(const FlowSection &s, bool first) {
+    const FlowSection *before = m_section;
+    m_section = &s;
+    if (first) {
+      openPage(true);
+      return;
+    }
+    switch (s.start) {
+    case SectionStart::Continuous:
+      if (before->geometry.page == s.geometry.page) {
+        closeRegion();
+        m_cols = &s.columns;
+        m_top = m_y = m_fresh = m_bottom;
+        m_col = 0;
+        return;
+      }
+      break;
+    case SectionStart::NextColumn:
+      if (m_col + 1 < m_cols->size()) {
+        nextColumn();
+        return;
+      }
+      break;
+    default:
+      break;
+    }
+    openPage(true);
+    // Word leaves a page blank to begin an odd or even section on an odd or even page.
+    if ((s.start == SectionStart::OddPage && page().number % 2 == 0) ||
+        (s.start == SectionStart::EvenPage && page().number % 2 != 0)) {
+      openPage(false);
+    }
+  }
+
+  void openPage(bool sectionStart) {
+    if (!m_out.pages.empty()) {
+      closeRegion();
+    }
     if (m_out.pages.size() == m_max) {
       m_out.capped = true;
     }
-    m_out.pages.emplace_back();
-    m_y = m_fresh = 0;
+    const int number = m_out.pages.empty() ? 1 : page().number + 1;
+    m_out.pages.push_back({{}, m_section->geometry,
+                           sectionStart && m_section->pageStart ? *m_section->pageStart : number,
+                           {}});
+    m_cols = &m_section->columns;
+    m_col = 0;
+    m_y = m_fresh = m_top = m_bottom = 0;
     m_text = false;
   }
 
-  void put(std::shared_ptr<const WordBox> box, const WordBox *source, double from, bool live) {
-    m_y += box->h;
-    m_text = m_text || box->hasText;
-    m_out.pages.back().push_back({std::move(box), source, from, live});
+  // The lines between the columns filled since the region's top.
+  void closeRegion() {
+    if (!m_section->separator || m_col == 0 || m_bottom <= m_top) {
+      return;
+    }
+    const PageGeometry &g = page().geometry;
+    for (size_t c = 1; c <= m_col && c < m_cols->size(); ++c) {
+      const Column &l = (*m_cols)[c - 1], &r = (*m_cols)[c];
+      const double x = g.left + (l.x + l.w + r.x) / 2;
+      page().separators.emplace_back(x, g.top + m_top, x, g.top + m_bottom);
+    }
   }
 
-  // A chain of paragraphs kept with the next starts a new page when it and the first lines of
+  void nextColumn() {
+    ++m_col;
+    m_y = m_fresh = m_top;
+  }
+
+  // On to the next column, or the next page after the last one.
+  void advance() {
+    if (m_col + 1 < m_cols->size()) {
+      nextColumn();
+    } else {
+      openPage(false);
+    }
+  }
+
+  void put(std::shared_ptr<const WordBox> box, const WordBox *source, double from, bool live) {
+    const PageGeometry &g = page().geometry;
+    const QPointF at(g.left + (*m_cols)[m_col].x, g.top + m_y);
+    m_y += box->h;
+    m_bottom = std::max(m_bottom, m_y);
+    m_text = m_text || box->hasText;
+    page().slices.push_back({std::move(box), source, from, live, at});
+  }
+
+  // A chain of paragraphs kept with the next starts a new column when it and the first lines of
   // the block after it do not fit, unless the chain is taller than a page anyway.
   void keepWithNext(const std::vector<BodyBlock> &blocks, size_t i) {
     double need = 0;
@@ -172,8 +258,8 @@ private:
       return;
     }
     need += firstPortion(*blocks[j].box);
-    if (need > m_height - m_y + FIT && need <= m_height) {
-      newPage();
+    if (need > height() - m_y + FIT && need <= height() - m_top) {
+      advance();
     }
   }
 
@@ -182,29 +268,30 @@ private:
     std::shared_ptr<WordBox> heading; // the table's header rows, for the pages it runs onto
     double from = 0;
     for (;;) {
-      const double room = m_height - m_y;
+      const double room = height() - m_y;
       if (needed(*box) - from <= room + FIT || capped()) {
         put(from == 0 ? box : sliceBox(*box, from, box->h), box.get(), from, true);
         return;
       }
       const bool empty = m_y <= m_fresh;
+      const double least = std::max(room, height() * MIN_FORCED);
       std::optional<double> cut = findCut(*box, from, from + room, false);
       if (!cut && empty) {
-        cut = findCut(*box, from, from + std::max(room, m_height * MIN_FORCED), true);
+        cut = findCut(*box, from, from + least, true);
         if (!cut) {
-          cut = from + std::max(room, m_height * MIN_FORCED);
+          cut = from + least;
         }
       }
       if (cut) {
         put(sliceBox(*box, from, *cut), box.get(), from, true);
         from = *cut;
       }
-      newPage();
+      advance();
       if (header > 0 && from >= box->cuts.bottoms[header - 1] - FIT) {
         if (!heading) {
           heading = sliceBox(*box, 0, box->cuts.bottoms[header - 1]);
         }
-        if (heading->h < m_height / 2) {
+        if (heading->h < (height() - m_y) / 2) {
           put(heading, box.get(), 0, false);
           m_fresh = m_y;
         }
@@ -212,11 +299,15 @@ private:
     }
   }
 
-  double m_height;
   size_t m_max;
-  FlowedBody m_out{{BodyPage{}}, false};
-  double m_y = 0, m_fresh = 0; // the page's filled height; where its own content begins
-  bool m_text = false;         // the page holds text or a table
+  FlowedBody m_out;
+  const FlowSection *m_section = nullptr;
+  const std::vector<Column> *m_cols = nullptr; // of the section that the region follows
+  size_t m_col = 0;
+  // In the text area: the column's filled height, where its own content begins, the top of the
+  // columns' region and the lowest any of its columns reached.
+  double m_y = 0, m_fresh = 0, m_top = 0, m_bottom = 0;
+  bool m_text = false; // the page holds text or a table
 };
 
 } // namespace
@@ -236,8 +327,8 @@ PageGeometry pageGeometry(const PageSetup &pg) {
   return g;
 }
 
-std::vector<BodyBlock> layoutBody(LayoutContext &ctx, const std::vector<Block> &blocks,
-                                  double width, double stopAt) {
+std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blocks, double width,
+                                  double stopAt) {
   std::vector<BodyBlock> out;
   double laid = 0;
   for (const Block &b : blocks) {
@@ -260,8 +351,36 @@ std::vector<BodyBlock> layoutBody(LayoutContext &ctx, const std::vector<Block> &
   return out;
 }
 
-FlowedBody paginateBody(const std::vector<BodyBlock> &blocks, double height, int maxPages) {
-  return Flow(height, maxPages).run(blocks);
+std::vector<Column> sectionColumns(const SectionColumns &cols, double width) {
+  std::vector<Column> out;
+  if (!cols.widths.empty()) {
+    double total = 0;
+    for (const auto &[w, space] : cols.widths) {
+      total += (w + space) / TW;
+    }
+    total -= cols.widths.back().second / TW;
+    const double scale = total > width ? width / total : 1;
+    double x = 0;
+    for (const auto &[w, space] : cols.widths) {
+      out.push_back({x, w / TW * scale});
+      x += (w + space) / TW * scale;
+    }
+  } else if (cols.count > 1) {
+    const double space = cols.space / TW;
+    const double w = (width - space * (cols.count - 1)) / cols.count;
+    for (int i = 0; i < cols.count; ++i) {
+      out.push_back({i * (w + space), w});
+    }
+  }
+  if (out.empty() || std::any_of(out.begin(), out.end(),
+                                 [](const Column &c) { return c.w < MIN_TEXT_PX / 2; })) {
+    return {{0, width}};
+  }
+  return out;
+}
+
+FlowedBody paginateBody(const std::vector<FlowSection> &sections, int maxPages) {
+  return Flow(maxPages).run(sections);
 }
 
 std::shared_ptr<WordBox> sliceBox(const WordBox &box, double y0, double y1) {
@@ -325,12 +444,15 @@ std::shared_ptr<WordBox> sliceBox(const WordBox &box, double y0, double y1) {
   return out;
 }
 
-std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page, const PageGeometry &g) {
+std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page) {
   auto content = std::make_shared<WordPageContent>();
-  double y = g.top;
-  for (const BodySlice &s : page) {
-    content->boxes.push_back({s.box, QPointF(g.left, y), s.live});
-    y += s.box->h;
+  for (const BodySlice &s : page.slices) {
+    content->boxes.push_back({s.box, s.at, s.live});
+  }
+  if (!page.separators.empty()) {
+    auto rules = std::make_shared<WordBox>();
+    rules->rules = page.separators;
+    content->boxes.push_back({std::move(rules), QPointF(0, 0), true});
   }
   return content;
 }

@@ -8,6 +8,9 @@
 #include "views/page_plan.h"
 #include "views/word_layout_p.h"
 
+#include <optional>
+#include <span>
+
 namespace tessaro {
 
 // A page's size and margins in px, kept within what paper can be, so that a damaged page setup
@@ -30,8 +33,26 @@ struct BodyBlock {
 
 // The body's blocks laid out at `width`; with `stopAt` above 0, only until the blocks laid out
 // are that high.
-std::vector<BodyBlock> layoutBody(LayoutContext &ctx, const std::vector<Block> &blocks,
-                                  double width, double stopAt = 0);
+std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blocks, double width,
+                                  double stopAt = 0);
+
+// A text column: its left edge from the text area's and its width, px.
+struct Column {
+  double x = 0, w = 0;
+};
+
+// A section's columns across a text area `width` wide; one column when they would not fit.
+std::vector<Column> sectionColumns(const SectionColumns &cols, double width);
+
+// A section's blocks and the pages they go on.
+struct FlowSection {
+  PageGeometry geometry;
+  std::vector<Column> columns;
+  bool separator = false; // a line between the columns
+  SectionStart start = SectionStart::NextPage;
+  std::optional<int> pageStart;
+  std::vector<BodyBlock> blocks;
+};
 
 // A band of a body block on a page: the whole block, or the part of it between two page ends.
 struct BodySlice {
@@ -39,22 +60,29 @@ struct BodySlice {
   const WordBox *source = nullptr;    // the block it is cut from
   double from = 0;                    // where the band begins in the block
   bool live = true;                   // false for a table's header rows repeated
+  QPointF at;                         // on the page, px
 };
-using BodyPage = std::vector<BodySlice>;
+
+struct BodyPage {
+  std::vector<BodySlice> slices;
+  PageGeometry geometry; // of the section that began the page
+  int number = 1;        // what the page's PAGE field shows
+  std::vector<QLineF> separators;
+};
 
 struct FlowedBody {
   std::vector<BodyPage> pages;
   bool capped = false; // `maxPages` were filled: the rest stands on the last page
 };
 
-// The blocks onto pages `height` high; after `maxPages` pages the rest goes on one more page.
-FlowedBody paginateBody(const std::vector<BodyBlock> &blocks, double height, int maxPages);
+// The sections' blocks onto pages; after `maxPages` pages the rest goes on one more page.
+FlowedBody paginateBody(const std::vector<FlowSection> &sections, int maxPages);
 
 // The part of `box` between `y0` and `y1`, at its own origin: whatever stands mostly inside the
 // band, rules clipped to it, floating pictures with the first band only.
 std::shared_ptr<WordBox> sliceBox(const WordBox &box, double y0, double y1);
 
-// The page's body placed from the top margin.
-std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page, const PageGeometry &g);
+// The page's body, its column separators last.
+std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page);
 
 } // namespace tessaro

@@ -318,7 +318,8 @@ void paintPage(QPainter &painter, const PagePlan &page, const PageStyle &style,
     }
     paintMarkFills(painter, page, style, state, exposed);
     if (page.word) {
-      paintWordContent(painter, *page.word, page.number, exposed);
+      paintWordContent(painter, *page.word, page.word->number > 0 ? page.word->number : page.number,
+                       exposed);
     }
   }
   painter.restore();

@@ -65,6 +65,25 @@ QPointF anchorPoint(const FloatingPicture &f, const PageGeometry &g) {
   return {x, y};
 }
 
+// The body's sections with their pages and columns, blocks not yet laid out.
+std::vector<FlowSection> bodySections(const WordContent &word) {
+  std::vector<FlowSection> out;
+  for (const Section &sec : word.sections) {
+    FlowSection &s = out.emplace_back();
+    s.geometry = pageGeometry(sec.page);
+    s.columns = sectionColumns(sec.columns, s.geometry.width());
+    s.separator = sec.columns.separator;
+    s.start = sec.start;
+    s.pageStart = sec.pageStart;
+  }
+  if (out.empty()) {
+    FlowSection &s = out.emplace_back();
+    s.geometry = pageGeometry(word.page);
+    s.columns = {{0, s.geometry.width()}};
+  }
+  return out;
+}
+
 int digits(int n) { return static_cast<int>(QString::number(std::max(1, n)).size()); }
 
 bool hasFields(const std::shared_ptr<WordBox> &box) { return box && !box->fields.empty(); }
@@ -85,45 +104,65 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
     return side;
   }
   const WordContent &word = *model.word;
-  PageGeometry g = pageGeometry(word.page);
+  const PageGeometry g = pageGeometry(word.page);
   LayoutContext ctx = context(model, *layout, 1);
   ctx.flushAt = lastParagraph(word.foot.empty() ? word.blocks : word.foot);
 
   layout->headCursor = ctx.cursor;
   layout->head = furniture(ctx, word.head);
-  const std::vector<BodyBlock> blocks =
-      layoutBody(ctx, word.blocks, g.width(), firstPages > 0 ? (firstPages + 1) * g.height() : 0);
+  std::vector<FlowSection> sections = bodySections(word);
+  const std::span<const Block> all(word.blocks);
+  double stopAt = firstPages > 0 ? (firstPages + 1) * g.height() : 0;
+  size_t begin = 0;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    // The notes follow the last section's text.
+    const size_t end =
+        i + 1 == sections.size() ? all.size() : std::clamp(word.sections[i].end, begin, all.size());
+    FlowSection &s = sections[i];
+    ctx.textArea = QSizeF(s.columns.front().w, s.geometry.height());
+    s.blocks = layoutBody(ctx, all.subspan(begin, end - begin), s.columns.front().w, stopAt);
+    begin = end;
+    for (const BodyBlock &b : s.blocks) {
+      stopAt = stopAt > 0 ? std::max(1.0, stopAt - b.box->h) : 0;
+    }
+  }
   layout->footCursor = ctx.cursor;
   layout->footBegin = ctx.fragments.size();
   layout->foot = furniture(ctx, word.foot);
   layout->nodes = std::move(ctx.fragments);
 
   // A header or footer taller than its margin pushes the body away from it.
-  if (layout->head) {
-    g.top = std::min(std::max(g.top, g.header + layout->head->h), g.page.height() / 2);
+  for (FlowSection &s : sections) {
+    PageGeometry &sg = s.geometry;
+    if (layout->head) {
+      sg.top = std::min(std::max(sg.top, sg.header + layout->head->h), sg.page.height() / 2);
+    }
+    if (layout->foot) {
+      sg.bottom = std::min(std::max(sg.bottom, sg.footer + layout->foot->h), sg.page.height() / 2);
+    }
   }
-  if (layout->foot) {
-    g.bottom = std::min(std::max(g.bottom, g.footer + layout->foot->h), g.page.height() / 2);
-  }
-  FlowedBody flowed = paginateBody(blocks, g.height(), limits::PAGINATE_MAX_PAGES);
+  FlowedBody flowed = paginateBody(sections, limits::PAGINATE_MAX_PAGES);
   layout->body = std::move(flowed.pages);
-  layout->geometry = g;
   side.capped = flowed.capped;
   for (const BodyPage &body : layout->body) {
     PagePlan page;
-    double h = 0;
-    for (const BodySlice &s : body) {
-      h += s.box->h;
+    const PageGeometry &pg = body.geometry;
+    // The page past the limit holds all the rest; the others are their paper.
+    double bottom = pg.page.height();
+    if (side.pages.size() == size_t{limits::PAGINATE_MAX_PAGES}) {
+      for (const BodySlice &s : body.slices) {
+        bottom = std::max(bottom, s.at.y() + s.box->h + pg.bottom);
+      }
     }
-    page.size = QSizeF(g.page.width(), std::max(g.page.height(), g.top + h + g.bottom));
+    page.size = QSizeF(pg.page.width(), bottom);
     page.number = static_cast<int>(side.pages.size()) + 1;
+    side.pageW = std::max(side.pageW, pg.page.width());
     side.pages.push_back(std::move(page));
   }
   side.nodeStarts.reserve(layout->nodes.size());
   for (const WordFragment &f : layout->nodes) {
     side.nodeStarts.push_back(f.s);
   }
-  side.pageW = g.page.width();
   side.word = layout;
   return side;
 }
@@ -133,7 +172,7 @@ void finishDocxPages(RenderedSide &side) {
     return;
   }
   auto layout = std::make_shared<WordLayout>(*side.word);
-  const PageGeometry &g = layout->geometry;
+
   const int count = static_cast<int>(side.pages.size());
   // Page numbers wider than one digit: the header and footer again, with room for them.
   if (digits(count) > 1 && (hasFields(layout->head) || hasFields(layout->foot))) {
@@ -153,7 +192,10 @@ void finishDocxPages(RenderedSide &side) {
   side.hunkPage.clear();
   for (int i = 0; i < count; ++i) {
     PagePlan &page = side.pages[static_cast<size_t>(i)];
-    auto content = bodyContent(layout->body[static_cast<size_t>(i)], g);
+    const BodyPage &body = layout->body[static_cast<size_t>(i)];
+    const PageGeometry &g = body.geometry;
+    auto content = bodyContent(body);
+    content->number = body.number;
     content->pageCount = count;
     page.marks.clear();
     std::vector<std::pair<const FloatingPicture *, bool>> floating;
@@ -176,10 +218,9 @@ void finishDocxPages(RenderedSide &side) {
         }
       }
     };
-    const BodyPage &body = layout->body[static_cast<size_t>(i)];
-    for (size_t k = 0; k < body.size(); ++k) {
+    for (size_t k = 0; k < body.slices.size(); ++k) {
       const PlacedBox &b = content->boxes[k];
-      addBox(b.box.get(), b.at, b.live, &body[k]);
+      addBox(b.box.get(), b.at, b.live, &body.slices[k]);
     }
     if (layout->head) {
       const QPointF at(g.left, g.header);

@@ -28,7 +28,6 @@ struct WordLayout {
   };
   std::unordered_map<const WordBox *, std::vector<Place>> places; // top down
   std::vector<BodyPage> body; // each page's body
-  PageGeometry geometry;      // of the body's pages, the margins grown for a tall header or footer
   // For laying the header and footer out again.
   SideMarks marks;
   std::map<int, PictureChange> pictures;

@@ -144,6 +144,7 @@ struct WordPageContent {
   std::vector<WordPicture> behind;   // floating pictures behind the text
   std::vector<WordPicture> floating; // floating pictures over it
   int pageCount = 1;                 // what NUMPAGES shows
+  int number = 0;                    // what PAGE shows; 0: the page's own number
 };
 
 // Draws what lies under the text and the marks: floating pictures behind the text, highlights.

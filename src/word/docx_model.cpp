@@ -184,6 +184,8 @@ public:
   int hints() const { return m_hints; }
   // The first sectPr child of the root of the part read last.
   pugi::xml_node sectPr() const { return m_sectPr; }
+  // The sections that end inside the body read last, in order.
+  std::vector<Section> &sections() { return m_sections; }
   // About the length of the linear text of what was read so far (its text pieces).
   qsizetype chars() const { return m_chars; }
 
@@ -195,6 +197,7 @@ public:
     m_boxes.clear();
     m_root = root;
     m_sectPr = {};
+    m_sections.clear();
     std::vector<Block> out;
     out.reserve(childCount(root));
     blocks(root, out);
@@ -288,6 +291,12 @@ private:
       const std::string_view name = localName(c);
       if (name == "p") {
         para(c, out);
+        if (container == m_root) {
+          if (const pugi::xml_node sect = kid(kid(c, "pPr"), "sectPr")) {
+            m_sections.push_back(readSection(sect));
+            m_sections.back().end = out.size();
+          }
+        }
       } else if (name == "tbl") {
         table(c, out);
       } else if (name == "sdt") {
@@ -635,6 +644,7 @@ private:
   RunProps m_defR;
   const Rels *m_rels = nullptr;
   pugi::xml_node m_root, m_sectPr;
+  std::vector<Section> m_sections;
   std::vector<Piece> m_carry;
   std::vector<pugi::xml_node> m_boxes; // text boxes waiting for their paragraph to be made
   NumberingCounters m_counters;
@@ -677,6 +687,9 @@ DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
   content->blocks = build.parseBody(body, &src.rels);
   content->page = readPageSetup(build.sectPr());
   content->notesAt = content->blocks.size();
+  content->sections = std::move(build.sections());
+  content->sections.push_back(readSection(build.sectPr()));
+  content->sections.back().end = content->notesAt;
   build.notes(content->blocks);
   content->otherFeet = parseAll(src.otherFooters);
   if (src.footer) {

@@ -99,6 +99,26 @@ struct PageSetup {
   int header = 720, footer = 720;
 };
 
+enum class SectionStart { NextPage, OddPage, EvenPage, Continuous, NextColumn };
+
+// A section's text columns, in twips.
+struct SectionColumns {
+  int count = 1;
+  int space = 720; // between equal columns
+  bool separator = false;
+  std::vector<std::pair<int, int>> widths; // unequal columns: each one's width and the space after
+};
+
+// One section of the body: its page, how it starts, its columns and page numbering.
+struct Section {
+  PageSetup page;
+  SectionStart start = SectionStart::NextPage;
+  SectionColumns columns;
+  std::optional<int> pageStart; // the number of its first page, when it restarts them
+  std::size_t end = 0;          // the body's blocks before this index that follow the sections
+                                // before it belong to it
+};
+
 struct WordContent {
   // The body, then from `notesAt` on the footnotes and endnotes that it references, in order of
   // reference, each opening with its number.
@@ -109,9 +129,10 @@ struct WordContent {
   // The package's other header and footer parts (WordPackage::otherHeaders, otherFooters), in
   // its order: compared, not drawn.
   std::vector<std::vector<Block>> otherHeads, otherFeet;
-  PageSetup page;
-  RunProps defR; // the document's default run properties
-  int defaultTab = 720; // twips between the default tab stops
+  PageSetup page;                 // the last section's
+  std::vector<Section> sections; // in order, the last one ending at `notesAt`
+  RunProps defR;                 // the document's default run properties
+  int defaultTab = 720;          // twips between the default tab stops
 };
 
 // The model of a Word side in the revision view `mode`: "reject" shows the document with its

@@ -2,6 +2,7 @@
 
 #include "word/xml_access.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,8 @@ namespace tessaro {
 namespace {
 
 constexpr double TWIPS_PER_POINT = 20;
+constexpr int MAX_COLUMNS = 45;            // as many as Word offers
+constexpr int MAX_PAGE_TWIPS = 31680 * 2;  // lengths past any paper are cut to it
 
 // A length as written, or `fallback` when the attribute is missing or no whole twip count.
 int twips(pugi::xml_node e, std::string_view name, int fallback) {
@@ -41,6 +44,44 @@ PageSetup readPageSetup(pugi::xml_node sect) {
     page.footer = twips(mar, "footer", page.footer);
   }
   return page;
+}
+
+Section readSection(pugi::xml_node sect) {
+  Section s;
+  s.page = readPageSetup(sect);
+  const std::string_view type = wa(kid(sect, "type"), "val").value();
+  if (type == "continuous") {
+    s.start = SectionStart::Continuous;
+  } else if (type == "oddPage") {
+    s.start = SectionStart::OddPage;
+  } else if (type == "evenPage") {
+    s.start = SectionStart::EvenPage;
+  } else if (type == "nextColumn") {
+    s.start = SectionStart::NextColumn;
+  }
+  if (const pugi::xml_node cols = kid(sect, "cols")) {
+    const std::optional<double> n = num(wa(cols, "num"));
+    s.columns.count = n && *n >= 1 ? static_cast<int>(std::min(*n, double{MAX_COLUMNS})) : 1;
+    s.columns.space = std::clamp(twips(cols, "space", s.columns.space), 0, MAX_PAGE_TWIPS);
+    s.columns.separator = on(kid(cols, "sep")) || std::string_view(wa(cols, "sep").value()) == "1";
+    if (const pugi::xml_attribute eq = wa(cols, "equalWidth");
+        eq && (std::string_view(eq.value()) == "0" || std::string_view(eq.value()) == "false")) {
+      for (const pugi::xml_node col : kids(cols, "col")) {
+        if (s.columns.widths.size() < size_t{MAX_COLUMNS}) {
+          s.columns.widths.emplace_back(std::clamp(twips(col, "w", 0), 0, MAX_PAGE_TWIPS),
+                                        std::clamp(twips(col, "space", 0), 0, MAX_PAGE_TWIPS));
+        }
+      }
+      if (!s.columns.widths.empty()) {
+        s.columns.count = static_cast<int>(s.columns.widths.size());
+      }
+    }
+  }
+  if (const std::optional<double> start = num(wa(kid(sect, "pgNumType"), "start"));
+      start && *start >= 0 && *start < 1e6) {
+    s.pageStart = static_cast<int>(*start);
+  }
+  return s;
 }
 
 } // namespace tessaro

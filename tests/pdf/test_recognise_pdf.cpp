@@ -117,6 +117,10 @@ TEST_F(RecognisePdf, TheSameScanIsReadFromTheCacheAndABrokenEntryIsIgnored) {
   // A damaged entry (a byte changed in its middle) is not read, and the text is recognised anew.
   const QStringList entries = QDir(ocrCacheFolder()).entryList({QStringLiteral("*.ocr")});
   ASSERT_EQ(entries.size(), 1);
+  // Other users of the machine read nothing of it.
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther;
+  EXPECT_FALSE(QFile(ocrCacheFolder() + u'/' + entries[0]).permissions() & others);
   QFile entry(ocrCacheFolder() + u'/' + entries[0]);
   ASSERT_TRUE(entry.open(QIODevice::ReadWrite));
   QByteArray bytes = entry.readAll();

@@ -360,6 +360,81 @@ TEST(WordPagination, RowsThatMayNotSplitMoveWholeAndTallRowsAreCut) {
   }
 }
 
+// A paragraph that ends a section of properties `sectPr` (children of w:sectPr).
+QString sectionEnd(const QString &text, const QString &sectPr) {
+  return QStringLiteral("<w:p><w:pPr><w:sectPr>%1</w:sectPr></w:pPr>%2</w:p>").arg(sectPr, run(text));
+}
+
+const QString LANDSCAPE = QStringLiteral(R"(<w:pgSz w:w="16838" w:h="11906" w:orient="landscape"/>)");
+const QString PORTRAIT = QStringLiteral(R"(<w:pgSz w:w="11906" w:h="16838"/>)");
+
+TEST(WordSections, EachStartsAsItSaysOnItsOwnPaper) {
+  struct Case {
+    QString type;
+    std::vector<double> heights; // of the pages
+    int secondPage;              // where the second section's text stands
+  };
+  const Case cases[] = {
+      {{}, {1122.53, 793.73}, 1},
+      {R"(<w:type w:val="nextPage"/>)", {1122.53, 793.73}, 1},
+      {R"(<w:type w:val="oddPage"/>)", {1122.53, 793.73, 793.73}, 2}, // a blank page between
+      {R"(<w:type w:val="evenPage"/>)", {1122.53, 793.73}, 1},
+      {R"(<w:type w:val="continuous"/>)", {1122.53}, 0}, // same paper: the same page
+  };
+  for (const Case &c : cases) {
+    const bool same = c.heights.size() == 1;
+    const auto d = drawOne(sectionEnd(QStringLiteral("First"), PORTRAIT) + para(run("Second")) +
+                           QStringLiteral("<w:sectPr>%1%2</w:sectPr>").arg(c.type, same ? PORTRAIT : LANDSCAPE));
+    ASSERT_EQ(d->left.pages.size(), c.heights.size()) << c.type.toStdString();
+    for (size_t i = 0; i < c.heights.size(); ++i) {
+      EXPECT_NEAR(d->left.pages[i].size.height(), c.heights[i], 0.01) << c.type.toStdString();
+    }
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Second")), c.secondPage) << c.type.toStdString();
+  }
+}
+
+TEST(WordSections, PageNumbersRestartWhereASectionSaysSo) {
+  const auto d = drawOne(sectionEnd(QStringLiteral("First"), {}) + para(run("Second")) +
+                         QStringLiteral(R"(<w:sectPr><w:pgNumType w:start="7"/></w:sectPr>)"));
+  ASSERT_EQ(d->left.pages.size(), 2u);
+  EXPECT_EQ(d->left.pages[0].word->number, 1);
+  EXPECT_EQ(d->left.pages[1].word->number, 7);
+  EXPECT_EQ(d->left.pages[1].number, 2) << "the page's place in the side stays";
+}
+
+TEST(WordSections, ColumnsFillOneAfterTheOther) {
+  struct Case {
+    QString cols;
+    std::vector<double> lefts; // of each column's first line
+    bool separator;
+  };
+  const double text = 794 - 2 * MARGIN; // A4's text width, px (11906 tw less margins)
+  const Case cases[] = {
+      {R"(<w:cols w:num="2" w:space="720"/>)", {MARGIN, MARGIN + (text - 48) / 2 + 48}, false},
+      {R"(<w:cols w:num="2" w:space="720" w:sep="1"/>)", {MARGIN, MARGIN + (text - 48) / 2 + 48},
+       true},
+      {R"(<w:cols w:num="2" w:equalWidth="0"><w:col w:w="3000" w:space="600"/>)"
+       R"(<w:col w:w="5000"/></w:cols>)",
+       {MARGIN, MARGIN + 3600 / 15.0}, false},
+  };
+  for (const Case &c : cases) {
+    const auto d = drawOne(tenths(15) + QStringLiteral("<w:sectPr>%1</w:sectPr>").arg(c.cols));
+    ASSERT_EQ(d->left.pages.size(), 1u) << c.cols.toStdString();
+    for (size_t k = 0; k < c.lefts.size(); ++k) {
+      const auto first = wordCharBox(
+          d->left, static_cast<int>(d->a.m.text.indexOf(QStringLiteral("line %1").arg(k * 10))));
+      ASSERT_TRUE(first);
+      EXPECT_NEAR(first->rect.left(), c.lefts[k], 1) << c.cols.toStdString() << " column " << k;
+      EXPECT_NEAR(first->rect.top(), MARGIN, 40) << "each column from the top";
+    }
+    const WordPageContent &page = *d->left.pages[0].word;
+    const bool drawn = std::any_of(page.boxes.begin(), page.boxes.end(), [](const PlacedBox &b) {
+      return !b.box->rules.empty() && !b.box->hasText;
+    });
+    EXPECT_EQ(drawn, c.separator) << c.cols.toStdString();
+  }
+}
+
 TEST(WordPagination, AtMostTwoThousandPagesAreExamined) {
   QString body;
   const QString line = exactLine(QStringLiteral("x"), 6900); // two to a page
