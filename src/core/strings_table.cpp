@@ -151,6 +151,7 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"The Word file couldn’t be prepared.", u"Non sono riuscito a preparare il file Word."},
     {u"Saved “{name}”.", u"Ho salvato «{name}»."},
     {u"Open folder", u"Apri cartella"},
+    {u"Copy", u"Copia"},
     // Files that cannot be read, in the window and on the terminal
     {u"“{name}” can’t be found.", u"Non trovo il file «{name}»."},
     {u"“{name}” is a folder, not a file.", u"«{name}» è una cartella, non un file."},

@@ -24,9 +24,17 @@ struct PageGeometry {
 
 PageGeometry pageGeometry(const PageSetup &pg);
 
+// A footnote that a block refers to: where the reference's line stands in the block, and the note
+// laid out.
+struct BlockNote {
+  double y = 0;
+  std::shared_ptr<WordBox> box;
+};
+
 // A laid-out body block and the break the document asks for before it.
 struct BodyBlock {
   std::shared_ptr<WordBox> box;
+  std::vector<BlockNote> notes; // top down
   bool breakIfText = false; // a new page unless the page holds no text yet (pageBreakBefore)
   bool breakIfAny = false;  // a new page unless the page holds nothing yet (a page break)
 };
@@ -65,7 +73,8 @@ struct BodySlice {
 
 struct BodyPage {
   std::vector<BodySlice> slices;
-  PageGeometry geometry; // of the section that began the page
+  std::vector<BodySlice> notes; // the footnotes at the page's foot
+  PageGeometry geometry;        // of the section that began the page
   int number = 1;        // what the page's PAGE field shows
   std::vector<QLineF> separators;
 };
@@ -82,7 +91,7 @@ FlowedBody paginateBody(const std::vector<FlowSection> &sections, int maxPages);
 // band, rules clipped to it, floating pictures with the first band only.
 std::shared_ptr<WordBox> sliceBox(const WordBox &box, double y0, double y1);
 
-// The page's body, its column separators last.
+// The page's body, then its footnotes, its column and note separators last.
 std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page);
 
 } // namespace tessaro

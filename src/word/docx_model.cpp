@@ -71,6 +71,7 @@ struct NoteRef {
   bool endnote = false;
   QString id;
   QString number;
+  int shown = -1; // among the body's note numbers, in order; -1 when it shows none
 };
 
 bool isElement(pugi::xml_node n) { return n.type() == pugi::node_element; }
@@ -222,7 +223,7 @@ public:
 
   // The notes that the body referenced, each once, in order of first reference, each opening
   // with its number.
-  void notes(std::vector<Block> &out) {
+  void notes(std::vector<Block> &out, std::vector<NoteSpan> &spans) {
     const QHash<QString, pugi::xml_node> foot = notesById(m_src.footnotes);
     const QHash<QString, pugi::xml_node> end = notesById(m_src.endnotes);
     std::set<std::pair<bool, QString>> read;
@@ -252,6 +253,7 @@ public:
       }
       m_note.reset();
       std::move(blocks.begin(), blocks.end(), std::back_inserter(out));
+      spans.push_back({out.size(), ref.endnote, ref.shown});
     }
   }
 
@@ -573,7 +575,8 @@ private:
           out.push_back(noteNumber(number, props));
         }
         if (m_inBody) {
-          m_noteRefs.push_back({endnote, qs(wa(c, "id").value()), std::move(number)});
+          const int shown = number.isEmpty() ? -1 : m_shownRefs++;
+          m_noteRefs.push_back({endnote, qs(wa(c, "id").value()), std::move(number), shown});
         }
       } else if ((name == "footnoteRef" || name == "endnoteRef") && m_note && !m_note->isEmpty()) {
         out.push_back(noteNumber(*m_note, props));
@@ -651,6 +654,7 @@ private:
   int m_footnotes = 0, m_endnotes = 0; // references numbered so far
   bool m_inBody = false;
   std::vector<NoteRef> m_noteRefs; // the body's, in order
+  int m_shownRefs = 0;              // the body's note references that show a number
   std::optional<QString> m_note;   // the number of the note being read
   bool m_noteNumbered = false;     // whether its own mark gave the number
   int m_hints = 0;
@@ -690,7 +694,7 @@ DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
   content->sections = std::move(build.sections());
   content->sections.push_back(readSection(build.sectPr()));
   content->sections.back().end = content->notesAt;
-  build.notes(content->blocks);
+  build.notes(content->blocks, content->notes);
   content->otherFeet = parseAll(src.otherFooters);
   if (src.footer) {
     content->foot = build.parse(root(*src.footer), &src.footer->rels);

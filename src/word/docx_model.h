@@ -119,11 +119,20 @@ struct Section {
                                 // before it belong to it
 };
 
+// A footnote or endnote among the blocks after the body.
+struct NoteSpan {
+  std::size_t end = 0; // its blocks run from the previous note's end (or `notesAt`) to here
+  bool endnote = false;
+  int ref = -1; // which of the body's note numbers refers to it, in reading order; -1 for a
+                // reference with a custom mark
+};
+
 struct WordContent {
   // The body, then from `notesAt` on the footnotes and endnotes that it references, in order of
   // reference, each opening with its number.
   std::vector<Block> blocks;
   std::size_t notesAt = 0;
+  std::vector<NoteSpan> notes;
   std::vector<Block> head; // the header shown on the pages; empty without one
   std::vector<Block> foot; // the footer; empty without one
   // The package's other header and footer parts (WordPackage::otherHeaders, otherFooters), in

@@ -435,6 +435,60 @@ TEST(WordSections, ColumnsFillOneAfterTheOther) {
   }
 }
 
+DocxParts withFootnotes(const QString &body) {
+  DocxParts parts;
+  parts.body = body;
+  QString notes;
+  for (const char *text : {"First note.", "Second note."}) {
+    notes += QStringLiteral(R"(<w:footnote w:id="%1">)").arg(notes.count(u"<w:footnote ") + 1) +
+             para(QStringLiteral("<w:r><w:footnoteRef/></w:r>") + run(QLatin1String(text))) +
+             QStringLiteral("</w:footnote>");
+  }
+  parts.extra = {{QStringLiteral("word/footnotes.xml"),
+                  QStringLiteral("<w:footnotes %1>%2</w:footnotes>")
+                      .arg(QLatin1String(WORD_NAMESPACES), notes)
+                      .toUtf8()}};
+  return parts;
+}
+
+QString noteRef(int id) {
+  return QStringLiteral(R"(<w:r><w:footnoteReference w:id="%1"/></w:r>)").arg(id);
+}
+
+TEST(WordNotes, FootnotesStandAtTheFootOfThePageThatRefersToThem) {
+  const QString ref = para(run("Ref") + noteRef(1), R"(<w:spacing w:before="0" w:after="0" )"
+                                                    R"(w:line="1396" w:lineRule="exact"/>)");
+  struct Case {
+    int before; // lines of the page filled before the reference
+    int refPage;
+  };
+  // Nine lines and the reference's would fill the page, but its note needs room too.
+  for (const Case c : {Case{5, 0}, Case{9, 1}}) {
+    const auto d = drawOne(withFootnotes(tenths(c.before) + ref + tenths(12) +
+                                         para(run("Late") + noteRef(2))));
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Ref")), c.refPage) << c.before;
+    EXPECT_EQ(pageOf(*d, QStringLiteral("First note")), c.refPage) << c.before;
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Second note")), pageOf(*d, QStringLiteral("Late")));
+    const auto note = wordCharBox(
+        d->left, static_cast<int>(d->a.m.text.indexOf(QStringLiteral("First note"))));
+    ASSERT_TRUE(note);
+    EXPECT_GT(note->rect.top(), 1122.53 - MARGIN - 60) << "at the foot";
+    EXPECT_LT(note->rect.bottom(), 1122.53 - MARGIN + 1);
+    // Under a short line, and no body line below the note's top.
+    const WordPageContent &page = *d->left.pages[static_cast<size_t>(c.refPage)].word;
+    const bool separator = std::any_of(page.boxes.begin(), page.boxes.end(), [](const PlacedBox &b) {
+      return !b.box->hasText && b.box->rules.size() == 1;
+    });
+    EXPECT_TRUE(separator);
+    for (const PlacedBox *b : bodyOf(d->left.pages[static_cast<size_t>(c.refPage)], d->left)) {
+      if (b->box->hasText && b->at.y() < note->rect.top() - 20) {
+        EXPECT_LE(b->at.y() + b->box->h, note->rect.top());
+      }
+    }
+    expectPaperSized(d->left);
+  }
+}
+
 TEST(WordPagination, AtMostTwoThousandPagesAreExamined) {
   QString body;
   const QString line = exactLine(QStringLiteral("x"), 6900); // two to a page
