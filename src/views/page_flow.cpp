@@ -230,8 +230,7 @@ private:
 
   void addNote(std::shared_ptr<const WordBox> note) {
     m_notesH += (m_notesH == 0 ? NOTE_GAP : 0) + note->h;
-    const WordBox *source = note.get();
-    page().notes.push_back({std::move(note), source, 0, true, {}});
+    page().notes.push_back({note, note, 0, true, {}});
   }
 
   // The notes referred to from the band `from`-`to` of a block, and the height they take.
@@ -301,13 +300,14 @@ private:
     }
   }
 
-  void put(std::shared_ptr<const WordBox> box, const WordBox *source, double from, bool live) {
+  void put(std::shared_ptr<const WordBox> box, std::shared_ptr<const WordBox> source, double from,
+           bool live) {
     const PageGeometry &g = page().geometry;
     const QPointF at(g.left + (*m_cols)[m_col].x, g.top + m_y);
     m_y += box->h;
     m_bottom = std::max(m_bottom, m_y);
     m_text = m_text || box->hasText;
-    page().slices.push_back({std::move(box), source, from, live, at});
+    page().slices.push_back({std::move(box), std::move(source), from, live, at});
   }
 
   // A chain of paragraphs kept with the next starts a new column when it and the first lines of
@@ -339,7 +339,7 @@ private:
     for (;;) {
       const double room = height() - m_y - m_notesH;
       if (needed(*box) - from + notesHeight(b, from, box->h + 1) <= room + FIT || capped()) {
-        put(from == 0 ? box : sliceBox(*box, from, box->h), box.get(), from, true);
+        put(from == 0 ? box : sliceBox(*box, from, box->h), box, from, true);
         takeNotes(b, from, box->h + 1);
         return;
       }
@@ -364,7 +364,7 @@ private:
         }
       }
       if (cut) {
-        put(sliceBox(*box, from, *cut), box.get(), from, true);
+        put(sliceBox(*box, from, *cut), box, from, true);
         takeNotes(b, from, *cut);
         from = *cut;
       }
@@ -374,7 +374,7 @@ private:
           heading = sliceBox(*box, 0, box->cuts.bottoms[header - 1]);
         }
         if (heading->h < (height() - m_y) / 2) {
-          put(heading, box.get(), 0, false);
+          put(heading, box, 0, false);
           m_fresh = m_y;
         }
       }

@@ -65,7 +65,9 @@ struct FlowSection {
 // A band of a body block on a page: the whole block, or the part of it between two page ends.
 struct BodySlice {
   std::shared_ptr<const WordBox> box; // what is drawn, at the band's own origin
-  const WordBox *source = nullptr;    // the block it is cut from
+  // The block it is cut from, kept while its bands are, since it is what the side's fragments
+  // name.
+  std::shared_ptr<const WordBox> source;
   double from = 0;                    // where the band begins in the block
   bool live = true;                   // false for a table's header rows repeated
   QPointF at;                         // on the page, px

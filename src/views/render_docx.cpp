@@ -295,7 +295,7 @@ void finishDocxPages(RenderedSide &side) {
       }
       if (live) {
         if (slice) {
-          layout->places[slice->source].push_back(
+          layout->places[slice->source.get()].push_back(
               {i, at - QPointF(0, slice->from), slice->from, slice->from + box->h});
         } else {
           layout->places[box] = {{i, at, 0, box->h}};
