@@ -5,12 +5,14 @@
 #include "word/docx_numbering_labels.h"
 #include "word/docx_page_setup.h"
 #include "word/docx_pictures.h"
+#include "word/picture_header.h"
 #include "word/docx_props_overlay.h"
 #include "word/docx_text_walk.h"
 #include "word/xml_access.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -174,6 +176,8 @@ template <typename F> void forEachWrapped(pugi::xml_node parent, std::string_vie
 
 class Builder {
 public:
+  // Uses of pictures left undecoded because their header declares too many pixels.
+  int hugePictures() const { return m_hugePictures; }
   Builder(const WordPackage &src, bool reject) : m_src(src), m_reject(reject) {
     RunProps defaults;
     defaults.sz = 20;
@@ -630,7 +634,13 @@ private:
     auto img = std::make_shared<PicturePiece>();
     if (const QString *path = m_rels ? m_rels->find(ref->rid) : nullptr) {
       if (const PictureResource *res = m_src.media.find(*path)) {
-        img->src = *res;
+        // Read by its header alone: a picture past the limit is never decoded.
+        const std::optional<PixelSize> size = declaredPixelSize(res->bytes);
+        if (size && size->pixels() > limits::PICTURE_MAX_PIXELS) {
+          ++m_hugePictures;
+        } else {
+          img->src = *res;
+        }
       }
     }
     img->w = ref->w;
@@ -650,6 +660,7 @@ private:
   std::vector<Section> m_sections;
   std::vector<Piece> m_carry;
   std::vector<pugi::xml_node> m_boxes; // text boxes waiting for their paragraph to be made
+  int m_hugePictures = 0; // uses of pictures too large to decode
   NumberingCounters m_counters;
   int m_footnotes = 0, m_endnotes = 0; // references numbered so far
   bool m_inBody = false;
@@ -667,6 +678,28 @@ private:
 };
 
 } // namespace
+
+int tableDepth(const std::vector<Block> &blocks) {
+  // Without recursion: the nesting comes from the file.
+  std::vector<std::pair<const std::vector<Block> *, int>> todo{{&blocks, 0}};
+  int deepest = 0;
+  while (!todo.empty()) {
+    const auto [list, depth] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, depth);
+    for (const Block &b : *list) {
+      if (const auto *t = std::get_if<TableBlock>(&b)) {
+        for (const std::vector<TableCell> &row : t->rows) {
+          for (const TableCell &cell : row) {
+            todo.emplace_back(&cell.blocks, depth + 1);
+          }
+        }
+        deepest = std::max(deepest, depth + 1);
+      }
+    }
+  }
+  return deepest;
+}
 
 DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
   Builder build(src, mode == QLatin1String("reject"));
@@ -701,6 +734,11 @@ DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
   }
   content->defR = build.defR();
   content->defaultTab = src.defaultTab;
+  content->hugePictures = build.hugePictures();
+  for (const std::vector<Block> *blocks : {&content->blocks, &content->head, &content->foot}) {
+    content->deepTables =
+        content->deepTables || tableDepth(*blocks) > limits::LAYOUT_MAX_TABLE_DEPTH;
+  }
 
   DocumentModel model;
   model.kind = QStringLiteral("docx");

@@ -142,7 +142,15 @@ struct WordContent {
   std::vector<Section> sections; // in order, the last one ending at `notesAt`
   RunProps defR;                 // the document's default run properties
   int defaultTab = 720;          // twips between the default tab stops
+  // What the pages cannot show as saved, for the comparison's notes: uses of pictures larger
+  // than PICTURE_MAX_PIXELS (a placeholder stands in), and tables nested past
+  // LAYOUT_MAX_TABLE_DEPTH (their text is laid out as plain paragraphs).
+  int hugePictures = 0;
+  bool deepTables = false;
 };
+
+// How deep the tables of `blocks` nest: 0 without tables, 1 for tables without tables in them.
+int tableDepth(const std::vector<Block> &blocks);
 
 // The model of a Word side in the revision view `mode`: "reject" shows the document with its
 // tracked revisions rejected, anything else with them accepted. Never fails on content. The

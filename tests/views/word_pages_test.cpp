@@ -169,6 +169,85 @@ TEST(WordPictures, UndecodableAndHugePicturesKeepABoxOfTheirSize) {
   EXPECT_EQ(pictures, 2u);
 }
 
+// Headers of pictures declaring far more pixels than any real picture has, each followed by
+// bytes that would take long to decode: they are never decoded, a placeholder stands in and the
+// comparison says so.
+QByteArray bombHeader(const char *format) {
+  const auto be32 = [](uint32_t v) {
+    const char b[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+  };
+  const auto le = [](uint32_t v, int n) {
+    QByteArray out;
+    for (int k = 0; k < n; ++k) {
+      out += char(v >> (8 * k));
+    }
+    return out;
+  };
+  const QByteArray f(format);
+  if (f == "png") {
+    return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + be32(30'000) + be32(30'000) +
+           QByteArray("\x01\0\0\0\0", 5);
+  }
+  if (f == "gif") {
+    return "GIF89a" + le(65'535, 2) + le(65'535, 2);
+  }
+  if (f == "bmp") {
+    return "BM" + QByteArray(16, '\0') + le(40'000, 4) + le(uint32_t(-40'000), 4);
+  }
+  if (f == "jpeg") {
+    return QByteArray("\xFF\xD8\xFF\xE0\0\x04\0\0\xFF\xC0\0\x11\x08", 13) + le(0xEA60, 2) +
+           le(0xEA60, 2);
+  }
+  return "RIFF" + le(100, 4) + "WEBPVP8X" + le(10, 4) + QByteArray(4, '\0') + le(29'999, 3) +
+         le(29'999, 3);
+}
+
+TEST(WordPictures, PicturesDeclaringTooManyPixelsAreNeverDecoded) {
+  for (const char *format : {"png", "gif", "bmp", "jpeg", "webp"}) {
+    DocxParts parts;
+    const QByteArray name = QByteArray("media/bomb.") + format;
+    parts.docRels = imageRel("rB", name.constData());
+    parts.extra = {{QStringLiteral("word/") + QLatin1String(name),
+                    bombHeader(format) + QByteArray(100'000, '\0')}};
+    parts.body = para(run("uno") + inlinePicture("rB", 952500, 952500)) +
+                 para(run("due") + inlinePicture("rB", 952500, 952500));
+    const auto d = drawOne(parts);
+    EXPECT_EQ(d->a.word().hugePictures, 2) << format;
+    const auto body = bodyOf(d->left.pages[0], d->left);
+    ASSERT_FALSE(body.empty());
+    const WordPicture &pic = body[0]->box->pictures.at(0);
+    EXPECT_FALSE(pic.img && pic.img->src) << format;
+    // The placeholder's blue-grey stripes, not paper.
+    const QColor stripe = pixel(d->left.pages[0], body[0]->at + pic.rect.center());
+    EXPECT_TRUE(stripe != QColor(Qt::white) && stripe.blue() > stripe.red())
+        << format << " " << stripe.name().toStdString();
+    ASSERT_EQ(d->r.notes.size(), 2u) << format; // one for each side, in its colour
+    EXPECT_EQ(d->r.notes[0].text,
+              "Immagini troppo grandi da mostrare, al loro posto c'è un riquadro vuoto: 2.");
+  }
+}
+
+// Tables nested past the layout's limit lose their grid, never their text.
+TEST(WordTables, TablesNestedPastTheLimitKeepTheirTextAsParagraphs) {
+  QString inner = para(run("profondo"));
+  for (int level = 40; level >= 1; --level) {
+    inner = QStringLiteral("<w:tbl><w:tr><w:tc>%1%2</w:tc></w:tr></w:tbl>")
+                .arg(para(run(QStringLiteral("livello%1").arg(level))), inner) +
+            para({});
+  }
+  const auto d = drawOne(para(run("inizio")) + inner);
+  for (const char *word : {"livello1", "livello32", "livello33", "livello40", "profondo"}) {
+    const int at = static_cast<int>(d->a.m.text.indexOf(QString::fromLatin1(word) + u'\n'));
+    ASSERT_GE(at, 0) << word;
+    EXPECT_TRUE(wordCharBox(d->left, at)) << word << " is drawn";
+  }
+  EXPECT_TRUE(d->a.word().deepTables);
+  ASSERT_FALSE(d->r.notes.empty());
+  EXPECT_EQ(d->r.notes[0].text, "Le tabelle annidate troppo in profondità sono mostrate come "
+                                "paragrafi semplici: il testo c'è tutto.");
+}
+
 TEST(WordPictures, FloatingPicturesStandWhereTheirAnchorSays) {
   struct Case {
     QString h, v;
