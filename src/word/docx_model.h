@@ -56,6 +56,7 @@ struct Piece {
   std::shared_ptr<const PicturePiece> img; // Img
   int vi = 0;                              // Img: index of its visual item, set by the walk
   bool autoNumber = false;                 // Text: a note number, written by Word rather than typed
+  std::optional<PositionalTab> ptab;       // Tab: from a w:ptab
   // Offsets in the model's text, set by the text walk; end exclusive.
   int s = 0, e = 0;
 };
@@ -78,6 +79,7 @@ struct TableCell {
   std::vector<Block> blocks;
   int span = 1;      // grid columns covered
   bool cont = false; // continues a vertical merge from the row above
+  std::optional<QString> shd; // the cell's shading fill, "#RRGGBB"
 };
 
 // How a table row meets a page end.
@@ -89,6 +91,7 @@ struct RowProps {
 struct TableBlock {
   std::vector<std::vector<TableCell>> rows;
   std::vector<RowProps> rowProps; // one per row
+  std::vector<int> grid;          // w:tblGrid's column widths in twips; empty when absent
 };
 
 // Page size, margins and header and footer distances of the last section, in twips.
@@ -140,6 +143,7 @@ struct WordContent {
   PageSetup page;                 // the last section's
   std::vector<Section> sections; // in order, the last one ending at `notesAt`
   RunProps defR;                 // the document's default run properties
+  int defaultTab = 720;          // twips between the default tab stops
   // What the pages cannot show as saved, for the comparison's notes: uses of pictures larger
   // than PICTURE_MAX_PIXELS (a placeholder stands in), and tables nested past
   // LAYOUT_MAX_TABLE_DEPTH (their text is laid out as plain paragraphs).
