@@ -31,6 +31,7 @@ inline constexpr int LAYOUT_MAX_TABLE_DEPTH = 32;  // tables in cells in tables;
 // Characters of a run without spaces before the layout gives it an invisible break opportunity
 // (line breaking is quadratic in the length of an unbroken run).
 inline constexpr int UNBROKEN_MAX = 1'000;
+inline constexpr int64_t PICTURE_MAX_PIXELS = 50'000'000; // larger pictures show a placeholder
 inline constexpr int PICTURE_MAX_DRAW_PX = 4'096;  // a decoded picture's side, in device pixels
 inline constexpr int64_t PICTURE_CACHE_BYTES = 96ll << 20; // decoded pictures kept for drawing
 

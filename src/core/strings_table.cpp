@@ -151,6 +151,7 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"The Word file couldn’t be prepared.", u"Non sono riuscito a preparare il file Word."},
     {u"Saved “{name}”.", u"Ho salvato «{name}»."},
     {u"Open folder", u"Apri cartella"},
+    {u"Copy", u"Copia"},
     // Files that cannot be read, in the window and on the terminal
     {u"“{name}” can’t be found.", u"Non trovo il file «{name}»."},
     {u"“{name}” is a folder, not a file.", u"«{name}» è una cartella, non un file."},
@@ -178,6 +179,9 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"“{name}” is one of the files being compared: choose another name for the result.", u"«{name}» è uno dei file confrontati: scegli un altro nome per il risultato."},
     {u"“{name}” can’t be written: it holds other files besides the pages of an earlier render.", u"Non riesco a scrivere «{name}»: contiene altri file oltre alle pagine di un disegno precedente."},
     {u"“{name}” is not a folder.", u"«{name}» non è una cartella."},
+    // Word pages that cannot show everything as saved
+    {u"Pictures too large to show, drawn as empty frames: {n}.", u"Immagini troppo grandi da mostrare, al loro posto c'è un riquadro vuoto: {n}."},
+    {u"Tables nested too deeply are shown as plain paragraphs: their text is all there.", u"Le tabelle annidate troppo in profondità sono mostrate come paragrafi semplici: il testo c'è tutto."},
     // Files that cannot be read, because of what they are
     {u"The Word document is password protected.", u"Il documento Word è protetto da password."},
     {u"“{name}” is not an ordinary file: Tessaro reads only files saved on disk.", u"«{name}» non è un file ordinario: Tessaro legge solo file salvati sul disco."},

@@ -36,18 +36,33 @@ const std::vector<std::pair<QString, QString>> PLAIN_PARTS = {
                         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
                         "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
                         "</Relationships>")},
-    {QStringLiteral("word/styles.xml"),
-     XML_HEAD +
+};
+
+QString plainStyles(int bodyHalfPoints, const std::vector<int> &headingHalfPoints) {
+  QString headings;
+  for (size_t i = 0; i < headingHalfPoints.size(); ++i) {
+    headings += QStringLiteral("<w:style w:type=\"paragraph\" w:styleId=\"Heading%1\">"
+                               "<w:name w:val=\"heading %1\"/><w:basedOn w:val=\"Normal\"/>"
+                               "<w:next w:val=\"Normal\"/><w:qFormat/><w:pPr><w:keepNext/>"
+                               "<w:spacing w:before=\"240\"/><w:outlineLvl w:val=\"%2\"/></w:pPr>"
+                               "<w:rPr><w:b/><w:sz w:val=\"%3\"/></w:rPr></w:style>")
+                    .arg(i + 1)
+                    .arg(i)
+                    .arg(headingHalfPoints[i]);
+  }
+  return XML_HEAD +
          QStringLiteral("<w:styles "
                         "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
                         "<w:docDefaults><w:rPrDefault><w:rPr>"
                         "<w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:cs=\"Calibri\"/>"
-                        "<w:sz w:val=\"22\"/><w:lang w:val=\"it-IT\"/></w:rPr></w:rPrDefault>"
+                        "<w:sz w:val=\"%1\"/><w:lang w:val=\"it-IT\"/></w:rPr></w:rPrDefault>"
                         "<w:pPrDefault><w:pPr><w:spacing w:after=\"160\" w:line=\"264\" "
                         "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>"
                         "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
-                        "<w:name w:val=\"Normal\"/></w:style></w:styles>")},
-};
+                        "<w:name w:val=\"Normal\"/><w:qFormat/></w:style>%2</w:styles>")
+             .arg(bodyHalfPoints)
+             .arg(headings);
+}
 
 namespace {
 
@@ -61,6 +76,36 @@ struct Paragraph {
   std::vector<const Line *> lines;
   double fh = 0;
 };
+
+// Text sizes in half-points, the unit of w:sz.
+int halfPoints(double fh) { return static_cast<int>(std::lround(fh * 2)); }
+
+// Headings are the paragraphs clearly larger than the body; the three largest sizes among them
+// are levels 1 to 3, smaller ones level 3 too. Returns the sizes by level.
+std::vector<int> headingSizes(const std::vector<Paragraph> &paras, double median) {
+  std::vector<int> sizes;
+  for (const Paragraph &p : paras) {
+    if (p.fh > 1.2 * median) {
+      sizes.push_back(halfPoints(p.fh));
+    }
+  }
+  std::sort(sizes.begin(), sizes.end(), std::greater<>());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  if (sizes.size() > 3) {
+    sizes.resize(3);
+  }
+  return sizes;
+}
+
+int headingLevel(const std::vector<int> &sizes, double fh) {
+  int level = 0;
+  for (int s : sizes) {
+    if (halfPoints(fh) <= s) {
+      ++level;
+    }
+  }
+  return std::max(level, 1);
+}
 
 struct Edges {
   double left = 0, right = 0;
@@ -161,20 +206,42 @@ PlainDocument plainDocx(const DocumentModel &pdf) {
 
   const std::vector<Line> lines = linesOf(pdf);
   const double median = medianHeight(lines);
-  for (const Paragraph &para : paragraphsOf(lines, median)) {
+  const std::vector<Paragraph> paras = paragraphsOf(lines, median);
+  const std::vector<int> headings = headingSizes(paras, median);
+  out.styles = plainStyles(halfPoints(median), headings);
+  // A page break where each page of the PDF ends, inside a paragraph that goes on past it.
+  const auto pageBreak = [](pugi::xml_node p) {
+    p.append_child("w:r").append_child("w:br").append_attribute("w:type").set_value("page");
+  };
+  const Line *previous = nullptr;
+  pugi::xml_node previousPara;
+  for (const Paragraph &para : paras) {
     pugi::xml_node p = body.append_child("w:p");
+    const bool heading = para.fh > 1.2 * median;
+    if (heading) {
+      p.append_child("w:pPr")
+          .append_child("w:pStyle")
+          .append_attribute("w:val")
+          .set_value(QStringLiteral("Heading%1")
+                         .arg(headingLevel(headings, para.fh))
+                         .toUtf8()
+                         .constData());
+    }
     const bool sized = std::abs(para.fh - median) > 1;
     for (size_t i = 0; i < para.lines.size(); ++i) {
       const Line &line = *para.lines[i];
+      if (previous && previous->g && line.g && line.g->page > previous->g->page) {
+        pageBreak(i == 0 ? previousPara : p);
+      }
+      previous = &line;
       const bool last = i + 1 == para.lines.size();
       pugi::xml_node r = p.append_child("w:r");
       if (sized) {
         pugi::xml_node rPr = r.append_child("w:rPr");
-        if (para.fh > 1.2 * median) {
+        if (heading) {
           rPr.append_child("w:b");
         }
-        rPr.append_child("w:sz").append_attribute("w:val").set_value(
-            static_cast<long long>(std::lround(para.fh / median * 22)));
+        rPr.append_child("w:sz").append_attribute("w:val").set_value(halfPoints(para.fh));
       }
       pugi::xml_node t = r.append_child("w:t");
       t.append_attribute("xml:space").set_value("preserve");
@@ -185,6 +252,7 @@ PlainDocument plainDocx(const DocumentModel &pdf) {
       t.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
       out.pieces.push_back({t, line.s, line.e + (last ? 0 : 1)});
     }
+    previousPara = p;
   }
 
   pugi::xml_node sect = body.append_child("w:sectPr");

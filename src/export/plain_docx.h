@@ -1,5 +1,6 @@
 // A plain Word document made from a PDF's text: lines joined into paragraphs by their geometry,
-// headings kept bold and relatively larger, the first page's size kept.
+// body text as Normal at its own size, larger text as Heading 1 to 3, a page break where each page
+// ended, the first page's size kept.
 #pragma once
 
 #include "core/records.h"
@@ -16,13 +17,17 @@ namespace tessaro {
 struct PlainDocument {
   XmlDoc doc;                    // w:document with one w:body
   std::vector<MarkPiece> pieces; // one per w:t, offsets in the PDF model's text
+  QString styles;                // word/styles.xml: the body's size, the headings' levels
 };
 
 // `pdf` is a PDF model (with its PdfContent).
 PlainDocument plainDocx(const DocumentModel &pdf);
 
 // The package parts around the plain document, as (part name, XML text with its declaration), in
-// the order the archive holds them; word/document.xml follows them.
+// the order the archive holds them; word/styles.xml and word/document.xml follow them.
 extern const std::vector<std::pair<QString, QString>> PLAIN_PARTS;
+
+// The styles part: Normal at the body's size, Heading 1 to 3 at the given sizes (half-points).
+QString plainStyles(int bodyHalfPoints, const std::vector<int> &headingHalfPoints);
 
 } // namespace tessaro

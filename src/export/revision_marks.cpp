@@ -44,10 +44,10 @@ qint64 largestId(const std::vector<pugi::xml_node> &roots) {
 // One run's content cut into what stays, what is inserted and what is deleted.
 struct Item {
   enum Kind { Node, Text, Deletion } kind = Node;
-  pugi::xml_node node;                       // Node
-  QString text;                              // Text
+  pugi::xml_node node;                      // Node
+  QString text;                             // Text
   const InlineDeletion *deletion = nullptr; // Deletion
-  std::optional<bool> inserted;
+  std::optional<int> inserted;              // as RevisionPlan::insB
 };
 
 // Deleted runs placed side by side, and where a deletion cuts its paragraph in two.
@@ -59,8 +59,8 @@ struct PlacedDeletion {
 
 bool isWrapper(pugi::xml_node n) {
   const std::string_view name = localName(n);
-  return name == "hyperlink" || name == "sdtContent" || name == "fldSimple" ||
-         name == "smartTag" || name == "customXml";
+  return name == "hyperlink" || name == "sdtContent" || name == "fldSimple" || name == "smartTag" ||
+         name == "customXml";
 }
 
 bool isProps(pugi::xml_node n) { return localName(n).ends_with("Pr"); }
@@ -112,7 +112,7 @@ public:
 
   // Returns the documents (the root nodes of the parts) that received revisions.
   std::vector<pugi::xml_node> run() {
-    const std::vector<pugi::xml_node> newParas = entirelyNewParagraphs();
+    const auto newParas = entirelyNewParagraphs();
     const std::vector<pugi::xml_node> newRows = entirelyNewRows();
     // Where each group of deleted paragraphs goes, taken before any paragraph is added.
     std::vector<pugi::xml_node> before;
@@ -122,8 +122,8 @@ public:
     rebuildRuns();
     joinInsertions();
     finishDeletions();
-    for (pugi::xml_node p : newParas) {
-      markInsertedParagraph(p);
+    for (const auto &[p, kind] : newParas) {
+      markInsertedParagraph(p, kind);
     }
     for (size_t i = 0; i < m_plan.groups.size(); ++i) {
       addDeletedParagraphs(m_plan.groups[i], before[i]);
@@ -135,11 +135,13 @@ public:
     for (const DeletedRows &g : m_plan.rows) {
       addDeletedRows(g);
     }
+    markMoves();
     return m_touched;
   }
 
 private:
   bool flagged(int k) const { return m_plan.insB[static_cast<size_t>(k)] != 0; }
+  int state(int k) const { return m_plan.insB[static_cast<size_t>(k)]; }
 
   static pugi::xml_node elementBeside(pugi::xml_node n, bool next) {
     do {
@@ -152,29 +154,33 @@ private:
   // inserted, but the last of its body, cell, header or footer, which has no mark of its own to
   // give back; for that one the mark of the kept paragraph before the added ones is inserted
   // instead, so that rejecting leaves no empty paragraph behind.
-  std::vector<pugi::xml_node> entirelyNewParagraphs() const {
-    std::vector<pugi::xml_node> out;
-    std::unordered_map<const void *, bool> added; // paragraph of the plan → all inserted
+  // With each, the state (as RevisionPlan::insB) its mark takes: inserted, or moved there.
+  std::vector<std::pair<pugi::xml_node, int>> entirelyNewParagraphs() const {
+    std::vector<std::pair<pugi::xml_node, int>> out;
+    std::unordered_map<const void *, int> added; // paragraph of the plan → state, 0: not all new
     for (size_t i = 0; i < m_plan.paras.size(); ++i) {
       bool any = false, all = !m_plan.paraHasDeletion[i];
+      int kind = 0;
       for (int t : m_plan.paraTexts[i]) {
         const MarkPiece &piece =
             m_pieces[static_cast<size_t>(m_plan.texts[static_cast<size_t>(t)].piece)];
         for (int k = piece.s; k < piece.e && all; ++k) {
           if (!isTokenSpace(m_b.text.at(k).unicode())) {
+            kind = any ? kind : state(k);
             any = true;
             all = flagged(k);
           }
         }
       }
-      added.emplace(m_plan.paras[i].internal_object(), any && all);
+      added.emplace(m_plan.paras[i].internal_object(), any && all ? kind : 0);
     }
     for (pugi::xml_node p : m_plan.paras) {
-      if (!added.at(p.internal_object())) {
+      const int kind = added.at(p.internal_object());
+      if (!kind) {
         continue;
       }
       if (isNs(elementBeside(p, true), W, "p")) {
-        out.push_back(p);
+        out.emplace_back(p, kind);
         continue;
       }
       pugi::xml_node before = elementBeside(p, false);
@@ -184,8 +190,8 @@ private:
       }
       if (isNs(before, W, "p") && added.count(before.internal_object()) &&
           !kid(kid(before, "pPr"), "sectPr") &&
-          std::find(out.begin(), out.end(), before) == out.end()) {
-        out.push_back(before);
+          std::none_of(out.begin(), out.end(), [&](const auto &o) { return o.first == before; })) {
+        out.emplace_back(before, kind);
       }
     }
     return out;
@@ -253,19 +259,35 @@ private:
   // The original's own marks leave a copied row (its bookmarks and comments would be doubled);
   // what remains is deleted.
   void deleteContent(pugi::xml_node tr) {
-    static const std::vector<const char *> DROP{
-        "bookmarkStart", "bookmarkEnd", "commentRangeStart", "commentRangeEnd",
-        "commentReference", "trPrChange", "tcPrChange", "pPrChange", "rPrChange",
-        "del", "moveFrom", "moveFromRangeStart", "moveFromRangeEnd", "moveToRangeStart",
-        "moveToRangeEnd", "ins", "moveTo", "cellIns", "cellDel", "cellMerge", "proofErr"};
+    static const std::vector<const char *> DROP{"bookmarkStart",
+                                                "bookmarkEnd",
+                                                "commentRangeStart",
+                                                "commentRangeEnd",
+                                                "commentReference",
+                                                "trPrChange",
+                                                "tcPrChange",
+                                                "pPrChange",
+                                                "rPrChange",
+                                                "del",
+                                                "moveFrom",
+                                                "moveFromRangeStart",
+                                                "moveFromRangeEnd",
+                                                "moveToRangeStart",
+                                                "moveToRangeEnd",
+                                                "ins",
+                                                "moveTo",
+                                                "cellIns",
+                                                "cellDel",
+                                                "cellMerge",
+                                                "proofErr"};
     std::vector<pugi::xml_node> drop, unwrapped, runs, paras;
     std::vector<pugi::xml_node> stack{tr};
     while (!stack.empty()) {
       pugi::xml_node n = stack.back();
       stack.pop_back();
       const std::string_view name = localName(n);
-      if (n != tr && std::any_of(DROP.begin(), DROP.end(),
-                                 [&](const char *d) { return name == d; })) {
+      if (n != tr &&
+          std::any_of(DROP.begin(), DROP.end(), [&](const char *d) { return name == d; })) {
         const bool keep = name == "ins" || name == "moveTo";
         (keep && !isProps(n.parent()) ? unwrapped : drop).push_back(n);
         if (!keep) {
@@ -366,8 +388,11 @@ private:
   // w:del holding the removed runs, each with its own properties (those of `rPr` when the
   // original's are not known), its text and its copied tabs and breaks.
   pugi::xml_node deletedRuns(pugi::xml_node like, pugi::xml_node rPr,
-                             const std::vector<RemovedRun> &runs) {
-    pugi::xml_node del = revision(like, "del");
+                             const std::vector<RemovedRun> &runs, int move) {
+    pugi::xml_node del = revision(like, move < 0 ? "del" : "moveFrom");
+    if (move >= 0) {
+      m_moveFrom[move].push_back(del);
+    }
     for (const RemovedRun &run : runs) {
       pugi::xml_node r = del.append_child(nameLike(like, "r").c_str());
       if (!copyProps(r, run.rPr, like) && rPr) {
@@ -386,7 +411,7 @@ private:
 
   // A new paragraph whose mark is deleted, with the properties `pPr` (else those of `fallback`).
   pugi::xml_node deletedMarkParagraph(pugi::xml_node like, pugi::xml_node pPr,
-                                      pugi::xml_node fallback) {
+                                      pugi::xml_node fallback, int move) {
     pugi::xml_node p = element(like, "p");
     pugi::xml_node own = copyProps(p, pPr, like);
     if (!own) {
@@ -395,7 +420,11 @@ private:
     if (!own) {
       own = p.append_child(nameLike(like, "pPr").c_str());
     }
-    own.append_child(nameLike(like, "rPr").c_str()).append_move(revision(like, "del"));
+    pugi::xml_node mark = own.append_child(nameLike(like, "rPr").c_str())
+                              .append_move(revision(like, move < 0 ? "del" : "moveFrom"));
+    if (move >= 0) {
+      m_moveMarks[move].push_back(mark);
+    }
     return p;
   }
 
@@ -448,7 +477,7 @@ private:
       if (found == m_pieceOf.end()) {
         Item item{Item::Node, c, {}, nullptr, {}};
         if (isPicture(c)) {
-          item.inserted = false;
+          item.inserted = 0;
         }
         out.push_back(std::move(item));
         continue;
@@ -468,7 +497,7 @@ private:
           }
         }
         if (before) {
-          out.push_back({Item::Node, c, {}, nullptr, flagged(p.s)});
+          out.push_back({Item::Node, c, {}, nullptr, state(p.s)});
         }
       }
     }
@@ -491,7 +520,7 @@ private:
       cuts.insert(d.at);
     }
     for (int k = p.s + 1; k < p.e; ++k) {
-      if (flagged(k) != flagged(k - 1)) {
+      if (state(k) != state(k - 1)) {
         cuts.insert(k);
       }
     }
@@ -503,7 +532,7 @@ private:
       }
       const auto next = std::next(it);
       if (next != cuts.end()) {
-        out.push_back({Item::Text, {}, text.mid(*it - p.s, *next - *it), nullptr, flagged(*it)});
+        out.push_back({Item::Text, {}, text.mid(*it - p.s, *next - *it), nullptr, state(*it)});
       }
     }
   }
@@ -512,7 +541,7 @@ private:
     std::vector<Item> list = items(run);
     // Items without a state of their own (field characters, note references…) go with the
     // nearest earlier item that has one, else the nearest later one.
-    std::optional<bool> last;
+    std::optional<int> last;
     for (Item &item : list) {
       if (item.kind == Item::Deletion) {
         continue;
@@ -523,7 +552,7 @@ private:
         item.inserted = last;
       }
     }
-    std::optional<bool> later;
+    std::optional<int> later;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
       if (it->kind == Item::Deletion) {
         continue;
@@ -531,14 +560,14 @@ private:
       if (it->inserted) {
         later = it->inserted;
       } else {
-        it->inserted = later.value_or(false);
+        it->inserted = later.value_or(0);
       }
     }
 
     pugi::xml_node rPr = kid(run, "rPr");
     pugi::xml_node parent = run.parent();
     pugi::xml_node current;
-    bool currentInserted = false;
+    int currentInserted = 0;
     for (Item &item : list) {
       if (item.kind == Item::Deletion) {
         current = {};
@@ -555,10 +584,10 @@ private:
           current.append_copy(rPr);
         }
         if (currentInserted) {
-          pugi::xml_node ins = revision(run, "ins");
+          pugi::xml_node ins = revision(run, currentInserted == 1 ? "ins" : "moveTo");
           ins.append_move(current);
           place(parent, run, ins);
-          m_insertions.push_back(ins);
+          m_insertions.push_back({ins, currentInserted});
         } else {
           place(parent, run, current);
         }
@@ -596,7 +625,7 @@ private:
       placed.nodes.push_back(n);
     };
     if (!d.paras.front().runs.empty()) {
-      put(deletedRuns(ref, rPr, d.paras.front().runs));
+      put(deletedRuns(ref, rPr, d.paras.front().runs, d.move));
     }
     if (d.paras.size() > 1) {
       // An empty run marks the cut until it is made.
@@ -604,7 +633,7 @@ private:
       m_cutMarks.push_back(placed.cut);
       put(placed.cut);
       if (!d.paras.back().runs.empty()) {
-        put(deletedRuns(ref, rPr, d.paras.back().runs));
+        put(deletedRuns(ref, rPr, d.paras.back().runs, d.move));
       }
     }
     m_deletions.push_back(std::move(placed));
@@ -656,13 +685,13 @@ private:
       // written inline.
       for (size_t i = 1; i + 1 < paras.size(); ++i) {
         if (!paras[i].runs.empty()) {
-          place(d.cut.parent(), d.cut, deletedRuns(d.cut, {}, paras[i].runs));
+          place(d.cut.parent(), d.cut, deletedRuns(d.cut, {}, paras[i].runs, d.deletion->move));
         }
       }
       return;
     }
     pugi::xml_node ownProps = kid(p, "pPr");
-    pugi::xml_node first = deletedMarkParagraph(p, paras.front().pPr, ownProps);
+    pugi::xml_node first = deletedMarkParagraph(p, paras.front().pPr, ownProps, d.deletion->move);
     for (pugi::xml_node c = p.first_child(); c && c != d.cut;) {
       pugi::xml_node next = c.next_sibling();
       if (c != ownProps) {
@@ -673,9 +702,9 @@ private:
     p.parent().insert_move_before(first, p);
     touch(p);
     for (size_t i = 1; i + 1 < paras.size(); ++i) {
-      pugi::xml_node middle = deletedMarkParagraph(p, paras[i].pPr, ownProps);
+      pugi::xml_node middle = deletedMarkParagraph(p, paras[i].pPr, ownProps, d.deletion->move);
       if (!paras[i].runs.empty()) {
-        middle.append_move(deletedRuns(p, {}, paras[i].runs));
+        middle.append_move(deletedRuns(p, {}, paras[i].runs, d.deletion->move));
       }
       p.parent().insert_move_before(middle, p);
     }
@@ -696,26 +725,72 @@ private:
   }
 
   void joinInsertions() {
-    for (pugi::xml_node ins : m_insertions) {
+    std::unordered_map<const void *, int> stateOf;
+    for (const auto &[ins, kind] : m_insertions) {
+      stateOf[ins.internal_object()] = kind;
+    }
+    for (const auto &[ins, kind] : m_insertions) {
       pugi::xml_node prev = ins.previous_sibling();
-      if (!prev || !m_made.count(prev.internal_object()) || localName(prev) != "ins") {
+      const auto found = prev ? stateOf.find(prev.internal_object()) : stateOf.end();
+      if (found == stateOf.end() || found->second != kind ||
+          !m_made.count(prev.internal_object())) {
+        if (kind >= 2) {
+          m_moveTo[kind - 2].push_back(ins);
+        }
         continue;
       }
       while (pugi::xml_node c = ins.first_child()) {
         prev.append_move(c);
       }
       m_made.erase(ins.internal_object());
+      stateOf.erase(ins.internal_object());
       ins.parent().remove_child(ins);
     }
   }
 
-  void markInsertedParagraph(pugi::xml_node p) {
-    markParagraph(p, "ins");
+  // Every move's two halves get their range marks, named alike; a half that found nowhere to
+  // stand as content is written as a plain deletion or insertion instead.
+  void markMoves() {
+    for (int m = 0; m < m_plan.moves; ++m) {
+      std::vector<pugi::xml_node> &from = m_moveFrom[m], &to = m_moveTo[m];
+      const bool paired = !from.empty() && !to.empty();
+      for (auto &[half, plain] : {std::pair{&from, "del"}, std::pair{&to, "ins"}}) {
+        if (!paired) {
+          for (pugi::xml_node n : *half) {
+            n.set_name(nameLike(n, plain).c_str());
+          }
+          for (pugi::xml_node n : m_moveMarks[m]) {
+            if (localName(n) == (half == &from ? "moveFrom" : "moveTo")) {
+              n.set_name(nameLike(n, plain).c_str());
+            }
+          }
+          continue;
+        }
+        const std::string kind = half == &from ? "moveFrom" : "moveTo";
+        pugi::xml_node first = half->front(), last = half->back();
+        pugi::xml_node start = revision(first, kind + "RangeStart");
+        const std::string name =
+            std::string(wa(start, "id").name())
+                .replace(std::string(wa(start, "id").name()).size() - 2, 2, "name");
+        start.append_attribute(name.c_str()).set_value(("move" + std::to_string(m + 1)).c_str());
+        pugi::xml_node end = element(first, kind + "RangeEnd");
+        end.append_attribute(wa(start, "id").name()).set_value(wa(start, "id").value());
+        first.parent().insert_move_before(start, first);
+        last.parent().insert_move_after(end, last);
+      }
+    }
+  }
+
+  void markInsertedParagraph(pugi::xml_node p, int kind) {
+    pugi::xml_node mark = markParagraph(p, kind == 1 ? "ins" : "moveTo");
+    if (kind >= 2) {
+      m_moveMarks[kind - 2].push_back(mark);
+    }
     touch(p);
   }
 
   // A w:ins or w:del first in the paragraph mark's properties.
-  void markParagraph(pugi::xml_node p, std::string_view kind) {
+  pugi::xml_node markParagraph(pugi::xml_node p, std::string_view kind) {
     pugi::xml_node pPr = kid(p, "pPr");
     if (!pPr) {
       pPr = p.prepend_child(nameLike(p, "pPr").c_str());
@@ -729,7 +804,7 @@ private:
       rPr = ref ? pPr.insert_child_before(nameLike(p, "rPr").c_str(), ref)
                 : pPr.append_child(nameLike(p, "rPr").c_str());
     }
-    rPr.prepend_move(revision(p, kind));
+    return rPr.prepend_move(revision(p, kind));
   }
 
   static bool isEmptyParagraph(pugi::xml_node p) {
@@ -756,16 +831,16 @@ private:
         g.intoEmpty && g.after && isEmptyParagraph(empty)) {
       --count;
       if (!g.paras.back().runs.empty()) {
-        empty.append_move(deletedRuns(anchor, g.rPr, g.paras.back().runs));
+        empty.append_move(deletedRuns(anchor, g.rPr, g.paras.back().runs, g.move));
       }
       before = empty;
       touch(empty);
     }
     for (size_t i = 0; i < count; ++i) {
       const RemovedParagraph &removed = g.paras[i];
-      pugi::xml_node p = deletedMarkParagraph(anchor, removed.pPr, fallback);
+      pugi::xml_node p = deletedMarkParagraph(anchor, removed.pPr, fallback, g.move);
       if (!removed.runs.empty()) {
-        p.append_move(deletedRuns(anchor, g.rPr, removed.runs));
+        p.append_move(deletedRuns(anchor, g.rPr, removed.runs, g.move));
       }
       if (before) {
         parent.insert_move_before(p, before);
@@ -784,8 +859,10 @@ private:
   pugi::xml_node m_fallback;
   std::vector<pugi::xml_node> m_scratch; // one holder per part
   qint64 m_id = 0;
-  std::unordered_map<const void *, int> m_pieceOf; // element → piece
-  std::vector<pugi::xml_node> m_insertions;        // made while rebuilding, in order
+  std::unordered_map<const void *, int> m_pieceOf;          // element → piece
+  std::vector<std::pair<pugi::xml_node, int>> m_insertions; // made while rebuilding, in order
+  // Per move, the content of its halves in document order and the marks of its paragraphs.
+  std::unordered_map<int, std::vector<pugi::xml_node>> m_moveFrom, m_moveTo, m_moveMarks;
   std::unordered_set<const void *> m_made;
   std::vector<pugi::xml_node> m_touched;
   std::vector<PlacedDeletion> m_deletions;

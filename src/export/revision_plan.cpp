@@ -106,8 +106,8 @@ public:
   }
 
 private:
-  std::vector<MarkPiece> m_pieces;        // in text order
-  std::vector<int> m_paraEnds;            // offset of each paragraph's line feed
+  std::vector<MarkPiece> m_pieces;         // in text order
+  std::vector<int> m_paraEnds;             // offset of each paragraph's line feed
   std::vector<pugi::xml_node> m_paraProps; // each paragraph's w:pPr, when known
   std::vector<Row> m_rows;                 // by their start
 };
@@ -157,10 +157,12 @@ public:
         m_original(a) {}
 
   RevisionPlan plan(const std::vector<Hunk> &hunks) {
+    numberMoves(hunks);
     flagInsertions(hunks);
     collectPieces();
     for (const Hunk &h : hunks) {
-      if (h.a1 > h.a0) {
+      // An edit inside a moved block: the move's removal half holds all of the original's text.
+      if (h.a1 > h.a0 && !h.inMove) {
         removal(h);
       }
     }
@@ -182,22 +184,52 @@ private:
         .paraTexts[static_cast<size_t>(m_plan.piecePara[static_cast<size_t>(anchor.piece)])];
   }
 
+  // Moves are numbered in the order of their addition halves; the removal half finds its
+  // number through its partner.
+  void numberMoves(const std::vector<Hunk> &hunks) {
+    for (const Hunk &h : hunks) {
+      if (h.moveSide == 1 && h.partner && h.b1 > h.b0) {
+        m_moveOf[h.id] = m_plan.moves;
+        m_moveOf[*h.partner] = m_plan.moves++;
+      }
+    }
+  }
+  int moveOf(const Hunk &h) const {
+    const auto it = m_moveOf.find(h.id);
+    return it == m_moveOf.end() ? -1 : it->second;
+  }
+
   void flagInsertions(const std::vector<Hunk> &hunks) {
     m_plan.insB.assign(static_cast<size_t>(m_b.text.size()) + 1, 0);
     for (const Hunk &h : hunks) {
-      if (h.b1 <= h.b0) {
-        continue;
+      if (h.b1 > h.b0 && !h.inMove) {
+        flagInsertion(h);
       }
-      int from = sB(h.b0), to = eB(h.b1 - 1);
-      // Added words between two kept ones came with white space of their own on one side: it
-      // goes with them, so that rejecting them leaves one separation, not two.
-      if (h.a1 == h.a0 && h.b0 > 0) {
-        from = eB(h.b0 - 1);
-      } else if (h.a1 == h.a0 && h.b1 < m_b.tk.n) {
-        to = sB(h.b1);
-      }
-      std::fill(m_plan.insB.begin() + from, m_plan.insB.begin() + to, 1);
     }
+    // Words added inside a moved block are insertions within the moved text.
+    for (const Hunk &h : hunks) {
+      if (h.b1 > h.b0 && h.inMove) {
+        std::fill(m_plan.insB.begin() + sB(h.b0), m_plan.insB.begin() + eB(h.b1 - 1), 1);
+      }
+    }
+  }
+
+  void flagInsertion(const Hunk &h) {
+    int from = sB(h.b0), to = eB(h.b1 - 1);
+    // Added words between two kept ones came with white space of their own on one side: it
+    // goes with them, so that rejecting them leaves one separation, not two.
+    // At the start of a paragraph that is the white space after them.
+    const auto breakIn = [&](int x, int y) {
+      return QStringView(m_b.text).mid(x, y - x).contains(QLatin1Char('\n'));
+    };
+    const bool opening = h.b0 == 0 || breakIn(eB(h.b0 - 1), from);
+    if (h.a1 == h.a0 && !opening) {
+      from = eB(h.b0 - 1);
+    } else if (h.a1 == h.a0 && h.b1 < m_b.tk.n && !breakIn(to, sB(h.b1))) {
+      to = sB(h.b1);
+    }
+    const int move = moveOf(h);
+    std::fill(m_plan.insB.begin() + from, m_plan.insB.begin() + to, move < 0 ? 1 : 2 + move);
   }
 
   void collectPieces() {
@@ -367,12 +399,12 @@ private:
     const int y = leading ? sA(h.a1) : eA(h.a1 - 1);
 
     const std::optional<Anchor> where = anchor(at, after);
-    const std::vector<std::pair<int, int>> rows = where ? removedRows(x, y, *where, after)
-                                                        : std::vector<std::pair<int, int>>{};
+    const std::vector<std::pair<int, int>> rows =
+        where ? removedRows(x, y, *where, after) : std::vector<std::pair<int, int>>{};
     bool nested = false, fromParagraphStart = false;
     std::vector<RemovedParagraph> paras = removedContent(x, y, nested, fromParagraphStart, rows);
-    if (!rows.empty() &&
-        std::all_of(paras.begin(), paras.end(), [](const RemovedParagraph &p) { return p.blank(); })) {
+    if (!rows.empty() && std::all_of(paras.begin(), paras.end(),
+                                     [](const RemovedParagraph &p) { return p.blank(); })) {
       return;
     }
     if (!after && at > 0 && !isSpace(m_b.text.at(at - 1)) && x > 0 && isSpace(m_a.text.at(x - 1))) {
@@ -404,13 +436,15 @@ private:
       const int follow = where->at == at && h.b1 > h.b0 ? eB(h.b1 - 1) : where->at;
       keepApart(paras, x, y, where->at, follow);
       m_plan.deletions[static_cast<size_t>(where->piece)].push_back(
-          {where->at, std::move(paras), nested});
+          {where->at, std::move(paras), nested, moveOf(h)});
       m_plan.paraHasDeletion[static_cast<size_t>(para)] = 1;
     }
+    const size_t groups = m_plan.groups.size();
     addGroup(para, after, whole,
              kid(m_pieces[static_cast<size_t>(where->piece)].el.parent(), "rPr"));
-    if (!m_plan.groups.empty() && after && !whole.empty()) {
-      m_plan.groups.back().intoEmpty = !m_original.emptyParagraphAfter(y);
+    if (m_plan.groups.size() > groups) {
+      m_plan.groups.back().intoEmpty = after && !m_original.emptyParagraphAfter(y);
+      m_plan.groups.back().move = moveOf(h);
     }
   }
 
@@ -439,8 +473,8 @@ private:
     if (ranges.empty()) {
       return ranges;
     }
-    const pugi::xml_node p = m_plan.paras[static_cast<size_t>(
-        m_plan.piecePara[static_cast<size_t>(where.piece)])];
+    const pugi::xml_node p =
+        m_plan.paras[static_cast<size_t>(m_plan.piecePara[static_cast<size_t>(where.piece)])];
     group.row = rowOf(p);
     group.after = after;
     if (!group.row) {
@@ -516,6 +550,7 @@ private:
   const std::vector<char> m_realA;
   const std::vector<char> m_realB;
   const OriginalText m_original;
+  std::unordered_map<int, int> m_moveOf; // hunk id → its move's number
   RevisionPlan m_plan;
 };
 

@@ -29,7 +29,7 @@ struct TextElement {
 // Removed text as the original held it, to be written as deleted runs: text, and the original's
 // own single units (w:tab, w:br, w:sym, w:noBreakHyphen…) copied as they were.
 struct RemovedBit {
-  QString text;       // when `unit` is empty
+  QString text;        // when `unit` is empty
   pugi::xml_node unit; // an element of the original, copied
 };
 struct RemovedRun {
@@ -51,6 +51,7 @@ struct InlineDeletion {
   int at = 0; // offset in the new version's text
   std::vector<RemovedParagraph> paras;
   bool nested = false; // it stood inside a link, field or content control of the original
+  int move = -1;       // the move it is the removal half of, if any
 };
 
 // Removed paragraphs written whole beside a paragraph of the new version.
@@ -62,6 +63,7 @@ struct DeletedParagraphs {
   // The last one's text goes into an empty paragraph that follows the anchor's, which stands for
   // it in the new version (its text removed, its mark kept).
   bool intoEmpty = false;
+  int move = -1; // the move they are the removal half of, if any
 };
 
 // Whole rows of the original's tables that were removed, written as deleted rows before or after
@@ -73,7 +75,9 @@ struct DeletedRows {
 };
 
 struct RevisionPlan {
-  std::vector<char> insB;                  // per character of the new text, plus one
+  // Per character of the new text, plus one: 0 kept, 1 inserted, 2 + m moved here by move m.
+  std::vector<int> insB;
+  int moves = 0;                           // moves written as moves, numbered from 0
   std::vector<TextElement> texts;          // in piece order
   std::vector<pugi::xml_node> paras;       // the paragraphs of the pieces, first seen first
   std::vector<int> piecePara;              // per piece, its paragraph

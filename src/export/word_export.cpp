@@ -27,11 +27,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(logExport, "tessaro.export")
 
-// The text hunks, a moved block written whole: its inner edits are left to its two halves.
+// The text hunks; a moved block's inner edits among them, which go inside its addition half.
 std::vector<Hunk> textHunks(const std::vector<Hunk> &hunks) {
   std::vector<Hunk> out;
   for (const Hunk &h : hunks) {
-    if (!h.vis && !h.inMove) {
+    if (!h.vis) {
       out.push_back(h);
     }
   }
@@ -75,6 +75,7 @@ QByteArray fromPdf(const Side &original, const Side &revised, const std::vector<
   for (const auto &[name, text] : PLAIN_PARTS) {
     entries.push_back({name, text, std::nullopt});
   }
+  entries.push_back({QStringLiteral("word/styles.xml"), plain.styles, std::nullopt});
   const PackedText document = packText(serialise(*plain.doc));
   entries.push_back({QStringLiteral("word/document.xml"), std::nullopt, document.entry});
   return writeZip(entries, when);
@@ -94,7 +95,8 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
   // section's headers and footers, the notes.
   std::vector<RewrittenPart> parts{{pkg.docPath, pkg.doc}};
   std::vector<PackagePart *> others;
-  for (std::optional<PackagePart> *part : {&pkg.header, &pkg.footer, &pkg.footnotes, &pkg.endnotes}) {
+  for (std::optional<PackagePart> *part :
+       {&pkg.header, &pkg.footer, &pkg.footnotes, &pkg.endnotes}) {
     if (*part) {
       others.push_back(&**part);
     }

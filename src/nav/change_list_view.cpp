@@ -5,7 +5,11 @@
 #include "nav/view_state.h"
 #include "ui/theme.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -167,7 +171,39 @@ void ChangeListView::leaveEvent(QEvent *event) {
   }
 }
 
+QString itemPlainText(const ChangeItem &item) {
+  if (item.kind != ItemKind::Change) {
+    return item.text;
+  }
+  QString text;
+  for (const TextPiece &piece : item.body) {
+    text += piece.text;
+  }
+  return text.simplified();
+}
+
+void ChangeListView::copyRow(int row) {
+  if (row >= 0 && row < m_model->rowCount()) {
+    QGuiApplication::clipboard()->setText(itemPlainText(m_model->item(row)));
+  }
+}
+
+void ChangeListView::contextMenuEvent(QContextMenuEvent *event) {
+  const QModelIndex index = indexAt(event->pos());
+  if (!index.isValid()) {
+    return;
+  }
+  QMenu menu(this);
+  menu.addAction(tx(QStringLiteral("Copy")), this, [this, row = index.row()] { copyRow(row); });
+  menu.exec(event->globalPos());
+}
+
 void ChangeListView::keyPressEvent(QKeyEvent *event) {
+  if (event == QKeySequence::Copy && currentIndex().isValid()) {
+    copyRow(currentIndex().row());
+    event->accept();
+    return;
+  }
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
        event->key() == Qt::Key_Space) &&
       currentIndex().isValid()) {

@@ -34,6 +34,9 @@ private:
   int m_firstChange = 0; // rows before it are notes and the empty-state item
 };
 
+// The wording of an item as plain text: a note's sentence, or the change's body.
+QString itemPlainText(const ChangeItem &item);
+
 // The list itself: scrolls on its own; entering an item lights its change, a click or Enter
 // brings it into view.
 class ChangeListView : public QListView {
@@ -54,12 +57,15 @@ protected:
   void mouseMoveEvent(QMouseEvent *event) override;
   void leaveEvent(QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void contextMenuEvent(QContextMenuEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void updateGeometries() override;
 
 private:
   void hoverAt(const QPoint &pos);
+  // Puts the wording of the item at `row` on the clipboard.
+  void copyRow(int row);
 
   ViewState &m_state;
   ChangeListModel *m_model;

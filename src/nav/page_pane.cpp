@@ -3,9 +3,14 @@
 #include "pdf/pdf_model.h"
 #include "ui/theme.h"
 #include "views/page_images.h"
+#include "views/pdf_view.h"
+#include "views/render_docx.h"
 #include "views/zoom.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -50,6 +55,8 @@ PagePane::PagePane(PageImages &images, QWidget *parent)
     viewport()->update(marksRegion(m_pulsed[0], m_pulsed[1], PULSE_RING + 2));
     m_pulsed = {-1, -1};
   });
+  m_sinceRequest.start();
+  m_scrolling.start();
   m_repaint.setSingleShot(true);
   m_repaint.setInterval(PDF_REPAINT_DELAY_MS);
   connect(&m_repaint, &QTimer::timeout, this, &PagePane::settle);
@@ -72,6 +79,9 @@ void PagePane::setSide(std::shared_ptr<const RenderedSide> side) {
   m_pdf = m_side && m_side->model ? m_side->model->pdf : nullptr;
   m_firstShown = false;
   m_failed.clear();
+  m_chars.clear();
+  m_anchor = m_focus = -1;
+  m_selecting = false;
   m_tiles.clear();
   m_column =
       m_side ? layoutColumn(*m_side, m_column.zoom, innerWidth(), m_windowHeight) : PageColumn{};
@@ -232,6 +242,7 @@ void PagePane::paintPdfPages() {
   const double res = m_column.zoom * devicePixelRatioF();
   const auto [first, last] = band();
   const auto [seenFirst, seenLast] = pagesMeeting(m_column, view.top(), view.bottom());
+  m_sinceRequest.start();
   // PDF page views hold one page box per document page, in order.
   m_images.setBand(doc(), first, last);
   for (int i = first; i < last; ++i) {
@@ -289,6 +300,14 @@ void PagePane::pageArrived(int page) {
 }
 
 void PagePane::paintEvent(QPaintEvent *event) {
+  if (devicePixelRatioF() != m_dpr) {
+    // Moved to a screen of another density: the pages are drawn again for it at once.
+    const bool known = m_dpr != 0;
+    m_dpr = devicePixelRatioF();
+    if (known) {
+      QMetaObject::invokeMethod(this, &PagePane::settle, Qt::QueuedConnection);
+    }
+  }
   QPainter p(viewport());
   p.fillRect(event->rect(), tok(Token::Canvas));
   if (!m_side || m_column.pages.empty()) {
@@ -315,6 +334,7 @@ void PagePane::paintEvent(QPaintEvent *event) {
     p.restore();
   }
   paintEmphasis(p, exposed, first, last);
+  paintSelection(p, first, last);
   if (!m_firstShown && pagesInViewComplete(exposed.contains(view))) {
     m_firstShown = true;
     QMetaObject::invokeMethod(this, &PagePane::firstPagesPainted, Qt::QueuedConnection);
@@ -350,7 +370,132 @@ void PagePane::resizeEvent(QResizeEvent *event) {
   updateRanges();
 }
 
+const std::vector<PlacedChar> &PagePane::charsOf(int index) {
+  auto found = m_chars.find(index);
+  if (found == m_chars.end()) {
+    const RenderedSide &side = *m_side;
+    const CharBoxAt boxAt = [&side](int offset) -> std::optional<CharBox> {
+      return side.kind == QLatin1String("pdf") ? pdfCharBox(*side.model, offset)
+                                               : wordCharBox(side, offset);
+    };
+    const int length = side.model ? static_cast<int>(side.model->text.size()) : 0;
+    found = m_chars.emplace(index, charsOnPage(length, index, boxAt)).first;
+  }
+  return found->second;
+}
+
+std::optional<int> PagePane::caretAtView(QPoint viewPos) {
+  if (!m_side || m_column.pages.empty()) {
+    return std::nullopt;
+  }
+  const QPointF at = QPointF(viewPos) + viewRect().topLeft();
+  // The page under the point, else the nearest one above or below it.
+  size_t page = 0;
+  double nearest = -1;
+  for (size_t i = 0; i < m_column.pages.size(); ++i) {
+    const QRectF &r = m_column.pages[i];
+    const double d = at.y() < r.top() ? r.top() - at.y() : at.y() > r.bottom() ? at.y() - r.bottom() : 0;
+    if (nearest < 0 || d < nearest) {
+      nearest = d;
+      page = i;
+    }
+  }
+  const QRectF &r = m_column.pages[page];
+  return caretAt(charsOf(static_cast<int>(page)), (at - r.topLeft()) / m_column.zoom);
+}
+
+QString PagePane::selectedText() const {
+  if (!m_side || !m_side->model || m_anchor == m_focus) {
+    return {};
+  }
+  const auto [from, to] = selectionRange(m_anchor, m_focus);
+  return m_side->model->text.mid(from, to - from);
+}
+
+void PagePane::selectAll() {
+  if (m_side && m_side->model) {
+    m_anchor = 0;
+    m_focus = static_cast<int>(m_side->model->text.size());
+    viewport()->update();
+  }
+}
+
+void PagePane::mousePressEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton) {
+    m_pressAt = event->position().toPoint();
+    const bool hadSelection = m_anchor != m_focus;
+    const int caret = caretAtView(m_pressAt).value_or(-1);
+    m_anchor = m_focus = caret;
+    m_selecting = caret >= 0;
+    if (hadSelection) {
+      viewport()->update();
+    }
+  }
+  QAbstractScrollArea::mousePressEvent(event);
+}
+
+void PagePane::mouseMoveEvent(QMouseEvent *event) {
+  if (m_selecting && (event->buttons() & Qt::LeftButton) &&
+      (event->position().toPoint() - m_pressAt).manhattanLength() >=
+          QApplication::startDragDistance()) {
+    if (const auto caret = caretAtView(event->position().toPoint()); caret && *caret != m_focus) {
+      m_focus = *caret;
+      viewport()->update();
+    }
+  }
+  QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void PagePane::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton && m_selecting) {
+    m_selecting = false;
+    // As in any viewer on X11: a selection is there to paste with the middle button.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && m_anchor != m_focus) {
+      clipboard->setText(selectedText(), QClipboard::Selection);
+    }
+  }
+  QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void PagePane::paintSelection(QPainter &p, int first, int last) {
+  if (m_anchor == m_focus || m_anchor < 0) {
+    return;
+  }
+  const auto [from, to] = selectionRange(m_anchor, m_focus);
+  QColor fill = tok(Token::Focus);
+  fill.setAlphaF(0.28F);
+  p.save();
+  p.translate(-viewRect().topLeft());
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  const double z = m_column.zoom;
+  for (int i = first; i < last; ++i) {
+    const std::vector<PlacedChar> &chars = charsOf(i);
+    if (chars.empty() || chars.back().offset < from || chars.front().offset >= to) {
+      continue;
+    }
+    const QPointF page = m_column.pages[static_cast<size_t>(i)].topLeft();
+    for (const PlacedChar &c : chars) {
+      if (c.offset >= from && c.offset < to) {
+        p.drawRect(QRectF(page + c.rect.topLeft() * z, c.rect.size() * z));
+      }
+    }
+  }
+  p.restore();
+}
+
 void PagePane::keyPressEvent(QKeyEvent *event) {
+  if (event == QKeySequence::Copy && m_anchor != m_focus) {
+    QGuiApplication::clipboard()->setText(selectedText());
+    event->accept();
+    return;
+  }
+  if (event == QKeySequence::SelectAll) {
+    selectAll();
+    event->accept();
+    return;
+  }
   const bool plain = (event->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier)) == 0;
   if (plain && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
     // Through the scroll bar's own action, so that the pane leads as any other user scroll.
@@ -366,7 +511,14 @@ void PagePane::keyPressEvent(QKeyEvent *event) {
 void PagePane::scrollContentsBy(int dx, int dy) {
   viewport()->scroll(dx, dy);
   m_prefetch.stop();
+  if (!m_repaint.isActive()) {
+    m_scrolling.start(); // a new run of scroll events
+  }
   m_repaint.start();
+  if (m_pdf && m_scrolling.elapsed() >= PDF_SCROLL_REQUEST_MS &&
+      m_sinceRequest.elapsed() >= PDF_SCROLL_REQUEST_MS) {
+    paintPdfPages();
+  }
   emit scrolled();
 }
 

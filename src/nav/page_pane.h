@@ -3,17 +3,20 @@
 // the window's page-image cache; until an image arrives a page shows the one it had, or paper.
 #pragma once
 
+#include "nav/page_selection.h"
 #include "nav/page_tiles.h"
 #include "views/page_painter.h"
 #include "views/render_pass.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariantAnimation>
 
 #include <array>
 
 #include <memory>
+#include <map>
 #include <set>
 
 namespace tessaro {
@@ -22,6 +25,9 @@ class PageImages;
 struct PdfContent;
 
 inline constexpr int PDF_REPAINT_DELAY_MS = 60;
+// A scroll that goes on this long asks for the pages coming into view this often, so that a long
+// fast scroll does not show blank paper until it stops; a short one waits for its pause.
+inline constexpr int PDF_SCROLL_REQUEST_MS = 120;
 
 class PagePane : public QAbstractScrollArea {
   Q_OBJECT
@@ -56,6 +62,10 @@ public:
   // while the interface is idle.
   void settle();
 
+  // The text selected by dragging over the pages (Control+C copies it), empty for none.
+  QString selectedText() const;
+  void selectAll();
+
   // Whether the pages in view have been painted, with their images for a PDF side.
   bool firstPagesShown() const { return m_firstShown; }
 
@@ -84,6 +94,9 @@ protected:
   // Home and End (with or without Control) go to the first or the last page; the arrows and the
   // page keys scroll as in any scroll area.
   void keyPressEvent(QKeyEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
   void updateRanges();
@@ -98,6 +111,11 @@ private:
   bool pagesInViewComplete(bool wholeViewPainted) const;
   // Outlines of the current change and the pulse ring, over the pages meeting `exposed`.
   void paintEmphasis(QPainter &p, const QRectF &exposed, int first, int last);
+  // The drawn characters of page `index`, found once and kept while the side is shown.
+  const std::vector<PlacedChar> &charsOf(int index);
+  // The caret position nearest a point of the view, on the page nearest it.
+  std::optional<int> caretAtView(QPoint viewPos);
+  void paintSelection(QPainter &p, int first, int last);
   // The view rectangles of the marks of `h` and `partner`, grown by `margin`, in view pixels.
   QRegion marksRegion(int h, int partner, double margin) const;
 
@@ -114,6 +132,13 @@ private:
   QTimer m_prefetch;
   bool m_firstShown = false;
   std::set<int> m_failed; // pages the helper could not draw
+  QElapsedTimer m_sinceRequest; // since the PDF pages were last asked for
+  QElapsedTimer m_scrolling;    // since the present run of scroll events began
+  qreal m_dpr = 0;               // the pixel density the pages were last painted at
+  std::map<int, std::vector<PlacedChar>> m_chars;
+  int m_anchor = -1, m_focus = -1; // caret positions of the selection; equal for none
+  bool m_selecting = false;
+  QPoint m_pressAt;
   std::array<int, 2> m_current{-1, -1};
   std::array<int, 2> m_pulsed{-1, -1};
   QVariantAnimation *m_pulse;

@@ -1,11 +1,31 @@
 #include "readers/readers.h"
 
+#include "core/strings.h"
 #include "pdf/pdf_client.h"
 #include "pdf/visual_hunks.h"
 #include "word/docx_model.h"
 #include "word/docx_package.h"
 
 namespace tessaro {
+namespace {
+
+// What a Word side's pages show differently from the file, in its side's colour.
+void addWordNotes(std::vector<ChangeNote> &notes, const DocumentModel &m, const QString &cls) {
+  if (!m.word) {
+    return;
+  }
+  if (m.word->hugePictures > 0) {
+    notes.push_back(
+        {cls, tx(QStringLiteral("Pictures too large to show, drawn as empty frames: {n}."),
+                 {{QStringLiteral("n"), QString::number(m.word->hugePictures)}})});
+  }
+  if (m.word->deepTables) {
+    notes.push_back({cls, tx(QStringLiteral("Tables nested too deeply are shown as plain "
+                                            "paragraphs: their text is all there."))});
+  }
+}
+
+} // namespace
 
 SideReaders standardReaders() {
   SideReaders r;
@@ -20,6 +40,8 @@ SideReaders standardReaders() {
   };
   r.addVisualHunks = [](ComparisonResult &result, const DocumentModel &a, const DocumentModel &b) {
     addVisualHunks(result, a, b);
+    addWordNotes(result.notes, a, QStringLiteral("old"));
+    addWordNotes(result.notes, b, QStringLiteral("new"));
   };
   return r;
 }

@@ -11,6 +11,9 @@ constexpr double MIN_TEXT_PX = 48;
 constexpr double FIT = 0.5;         // px a block may pass the page end by, for rounding
 constexpr size_t MAX_KEPT = 32;     // paragraphs kept with the next looked at in one chain
 constexpr double MIN_FORCED = 0.25; // of the page: the least a forced cut moves on
+constexpr double NOTE_GAP = 15;     // above a page's footnotes, with their separator line in it
+constexpr double NOTE_RULE = 192;   // the separator's length, px (two inches)
+constexpr int MAX_SHRINK = 8;       // cuts tried higher up to make room for the notes
 
 bool inside(double v, double lo, double hi) { return v >= lo && v < hi; }
 
@@ -143,10 +146,15 @@ public:
         if (b.box->cuts.keepNext && m_y > m_fresh && !capped()) {
           keepWithNext(blocks, i);
         }
-        place(b.box);
+        place(b);
       }
     }
+    // Notes still to place go on at the foot of pages of their own.
+    while (!m_pending.empty() && !capped()) {
+      openPage(false);
+    }
     closeRegion();
+    finishNotes();
     return std::move(m_out);
   }
 
@@ -192,18 +200,77 @@ private:
   void openPage(bool sectionStart) {
     if (!m_out.pages.empty()) {
       closeRegion();
+      finishNotes();
     }
     if (m_out.pages.size() == m_max) {
       m_out.capped = true;
     }
     const int number = m_out.pages.empty() ? 1 : page().number + 1;
-    m_out.pages.push_back({{}, m_section->geometry,
+    m_out.pages.push_back({{}, {}, m_section->geometry,
                            sectionStart && m_section->pageStart ? *m_section->pageStart : number,
                            {}});
     m_cols = &m_section->columns;
     m_col = 0;
-    m_y = m_fresh = m_top = m_bottom = 0;
+    m_y = m_fresh = m_top = m_bottom = m_notesH = 0;
     m_text = false;
+    // Notes that did not fit on the page before go on at the foot of this one.
+    std::vector<std::shared_ptr<const WordBox>> carried = std::exchange(m_pending, {});
+    for (auto &note : carried) {
+      if (m_pending.empty() && (m_notesH == 0 || fitsNote(*note))) {
+        addNote(std::move(note));
+      } else {
+        m_pending.push_back(std::move(note));
+      }
+    }
+  }
+
+  bool fitsNote(const WordBox &note) const {
+    return (m_notesH == 0 ? NOTE_GAP : 0) + note.h <= height() - m_y - m_notesH + FIT;
+  }
+
+  void addNote(std::shared_ptr<const WordBox> note) {
+    m_notesH += (m_notesH == 0 ? NOTE_GAP : 0) + note->h;
+    page().notes.push_back({note, note, 0, true, {}});
+  }
+
+  // The notes referred to from the band `from`-`to` of a block, and the height they take.
+  double notesHeight(const BodyBlock &b, double from, double to) const {
+    double h = 0;
+    for (const BlockNote &n : b.notes) {
+      if (inside(n.y, from, to)) {
+        h += n.box->h;
+      }
+    }
+    return h > 0 && m_notesH == 0 ? h + NOTE_GAP : h;
+  }
+
+  void takeNotes(const BodyBlock &b, double from, double to) {
+    for (const BlockNote &n : b.notes) {
+      if (inside(n.y, from, to)) {
+        if (m_pending.empty() && fitsNote(*n.box)) {
+          addNote(n.box);
+        } else {
+          m_pending.push_back(n.box);
+        }
+      }
+    }
+  }
+
+  // The page's footnotes stacked up from the foot of its text area, under a short line.
+  void finishNotes() {
+    BodyPage &p = page();
+    if (p.notes.empty()) {
+      return;
+    }
+    const PageGeometry &g = p.geometry;
+    double y = g.top + g.height() - m_notesH;
+    p.separators.emplace_back(g.left, y + NOTE_GAP / 2, g.left + std::min(NOTE_RULE, g.width() / 3),
+                              y + NOTE_GAP / 2);
+    y += NOTE_GAP;
+    for (BodySlice &n : p.notes) {
+      n.at = QPointF(g.left, y);
+      y += n.box->h;
+    }
   }
 
   // The lines between the columns filled since the region's top.
@@ -233,13 +300,14 @@ private:
     }
   }
 
-  void put(std::shared_ptr<const WordBox> box, const WordBox *source, double from, bool live) {
+  void put(std::shared_ptr<const WordBox> box, std::shared_ptr<const WordBox> source, double from,
+           bool live) {
     const PageGeometry &g = page().geometry;
     const QPointF at(g.left + (*m_cols)[m_col].x, g.top + m_y);
     m_y += box->h;
     m_bottom = std::max(m_bottom, m_y);
     m_text = m_text || box->hasText;
-    page().slices.push_back({std::move(box), source, from, live, at});
+    page().slices.push_back({std::move(box), std::move(source), from, live, at});
   }
 
   // A chain of paragraphs kept with the next starts a new column when it and the first lines of
@@ -258,24 +326,37 @@ private:
       return;
     }
     need += firstPortion(*blocks[j].box);
-    if (need > height() - m_y + FIT && need <= height() - m_top) {
+    if (need > height() - m_y - m_notesH + FIT && need <= height() - m_top) {
       advance();
     }
   }
 
-  void place(const std::shared_ptr<WordBox> &box) {
+  void place(const BodyBlock &b) {
+    const std::shared_ptr<WordBox> &box = b.box;
     const size_t header = box->cuts.table ? headerRows(box->cuts) : 0;
     std::shared_ptr<WordBox> heading; // the table's header rows, for the pages it runs onto
     double from = 0;
     for (;;) {
-      const double room = height() - m_y;
-      if (needed(*box) - from <= room + FIT || capped()) {
-        put(from == 0 ? box : sliceBox(*box, from, box->h), box.get(), from, true);
+      const double room = height() - m_y - m_notesH;
+      if (needed(*box) - from + notesHeight(b, from, box->h + 1) <= room + FIT || capped()) {
+        put(from == 0 ? box : sliceBox(*box, from, box->h), box, from, true);
+        takeNotes(b, from, box->h + 1);
         return;
       }
       const bool empty = m_y <= m_fresh;
       const double least = std::max(room, height() * MIN_FORCED);
       std::optional<double> cut = findCut(*box, from, from + room, false);
+      // Higher up while the notes of the lines above the cut do not fit with them.
+      for (int k = 0; cut && k < MAX_SHRINK; ++k) {
+        const double over = *cut - from + notesHeight(b, from, *cut) - room;
+        if (over <= FIT) {
+          break;
+        }
+        cut = findCut(*box, from, *cut - over, false);
+      }
+      if (cut && *cut - from + notesHeight(b, from, *cut) > room + FIT) {
+        cut.reset();
+      }
       if (!cut && empty) {
         cut = findCut(*box, from, from + least, true);
         if (!cut) {
@@ -283,7 +364,8 @@ private:
         }
       }
       if (cut) {
-        put(sliceBox(*box, from, *cut), box.get(), from, true);
+        put(sliceBox(*box, from, *cut), box, from, true);
+        takeNotes(b, from, *cut);
         from = *cut;
       }
       advance();
@@ -292,7 +374,7 @@ private:
           heading = sliceBox(*box, 0, box->cuts.bottoms[header - 1]);
         }
         if (heading->h < (height() - m_y) / 2) {
-          put(heading, box.get(), 0, false);
+          put(heading, box, 0, false);
           m_fresh = m_y;
         }
       }
@@ -307,7 +389,9 @@ private:
   // In the text area: the column's filled height, where its own content begins, the top of the
   // columns' region and the lowest any of its columns reached.
   double m_y = 0, m_fresh = 0, m_top = 0, m_bottom = 0;
-  bool m_text = false; // the page holds text or a table
+  double m_notesH = 0; // the page's footnotes, with the room above them
+  std::vector<std::shared_ptr<const WordBox>> m_pending; // footnotes for the next page
+  bool m_text = false;                                   // the page holds text or a table
 };
 
 } // namespace
@@ -339,12 +423,12 @@ std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blo
       const std::shared_ptr<ParaShape> shape = shapeParagraph(ctx, *para, true);
       const std::vector<std::shared_ptr<WordBox>> parts = flowParagraph(ctx, *shape, width);
       for (size_t i = 0; i < parts.size(); ++i) {
-        out.push_back({parts[i], i == 0 && pageBreakBefore(*shape),
+        out.push_back({parts[i], {}, i == 0 && pageBreakBefore(*shape),
                        i > 0 || (i == 0 && breaksBefore(*shape))});
         laid += parts[i]->h;
       }
     } else {
-      out.push_back({layoutTable(ctx, std::get<TableBlock>(b), width), false, false});
+      out.push_back({layoutTable(ctx, std::get<TableBlock>(b), width), {}, false, false});
       laid += out.back().box->h;
     }
   }
@@ -447,6 +531,9 @@ std::shared_ptr<WordBox> sliceBox(const WordBox &box, double y0, double y1) {
 std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page) {
   auto content = std::make_shared<WordPageContent>();
   for (const BodySlice &s : page.slices) {
+    content->boxes.push_back({s.box, s.at, s.live});
+  }
+  for (const BodySlice &s : page.notes) {
     content->boxes.push_back({s.box, s.at, s.live});
   }
   if (!page.separators.empty()) {

@@ -24,9 +24,17 @@ struct PageGeometry {
 
 PageGeometry pageGeometry(const PageSetup &pg);
 
+// A footnote that a block refers to: where the reference's line stands in the block, and the note
+// laid out.
+struct BlockNote {
+  double y = 0;
+  std::shared_ptr<WordBox> box;
+};
+
 // A laid-out body block and the break the document asks for before it.
 struct BodyBlock {
   std::shared_ptr<WordBox> box;
+  std::vector<BlockNote> notes; // top down
   bool breakIfText = false; // a new page unless the page holds no text yet (pageBreakBefore)
   bool breakIfAny = false;  // a new page unless the page holds nothing yet (a page break)
 };
@@ -57,7 +65,9 @@ struct FlowSection {
 // A band of a body block on a page: the whole block, or the part of it between two page ends.
 struct BodySlice {
   std::shared_ptr<const WordBox> box; // what is drawn, at the band's own origin
-  const WordBox *source = nullptr;    // the block it is cut from
+  // The block it is cut from, kept while its bands are, since it is what the side's fragments
+  // name.
+  std::shared_ptr<const WordBox> source;
   double from = 0;                    // where the band begins in the block
   bool live = true;                   // false for a table's header rows repeated
   QPointF at;                         // on the page, px
@@ -65,7 +75,8 @@ struct BodySlice {
 
 struct BodyPage {
   std::vector<BodySlice> slices;
-  PageGeometry geometry; // of the section that began the page
+  std::vector<BodySlice> notes; // the footnotes at the page's foot
+  PageGeometry geometry;        // of the section that began the page
   int number = 1;        // what the page's PAGE field shows
   std::vector<QLineF> separators;
 };
@@ -82,7 +93,7 @@ FlowedBody paginateBody(const std::vector<FlowSection> &sections, int maxPages);
 // band, rules clipped to it, floating pictures with the first band only.
 std::shared_ptr<WordBox> sliceBox(const WordBox &box, double y0, double y1);
 
-// The page's body, its column separators last.
+// The page's body, then its footnotes, its column and note separators last.
 std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page);
 
 } // namespace tessaro

@@ -6,6 +6,8 @@
 #include "views/page_flow.h"
 
 #include <algorithm>
+#include <span>
+#include <unordered_map>
 
 namespace tessaro {
 namespace {
@@ -84,6 +86,86 @@ std::vector<FlowSection> bodySections(const WordContent &word) {
   return out;
 }
 
+// The text offsets of the note numbers in `blocks`, in reading order.
+void noteNumbers(std::span<const Block> blocks, std::vector<int> &out) {
+  for (const Block &b : blocks) {
+    if (const auto *p = std::get_if<ParagraphBlock>(&b)) {
+      for (const Piece &piece : p->pieces) {
+        if (piece.autoNumber) {
+          out.push_back(piece.s);
+        }
+      }
+    } else {
+      for (const auto &row : std::get<TableBlock>(b).rows) {
+        for (const TableCell &cell : row) {
+          noteNumbers(cell.blocks, out);
+        }
+      }
+    }
+  }
+}
+
+// Where the line of the character at `offset` stands in its box, from the fragments laid out.
+std::optional<std::pair<const WordBox *, double>> lineAt(const std::vector<WordFragment> &frags,
+                                                          int offset) {
+  const auto it = std::upper_bound(frags.begin(), frags.end(), offset,
+                                   [](int o, const WordFragment &f) { return o < f.s; });
+  if (it == frags.begin() || !std::prev(it)->text) {
+    return std::nullopt;
+  }
+  const WordFragment &f = *std::prev(it);
+  const ShapedLine *line = f.text->lineFor(f.pos + std::max(0, offset - f.s));
+  return std::pair(f.box, f.at.y() + (line ? line->y + line->h / 2 : 0));
+}
+
+// The notes after the body laid out in their order: each footnote as one box, given to the
+// block whose line refers to it; the endnotes, and footnotes nothing refers to, after the last
+// section's text.
+void placeNotes(LayoutContext &ctx, const WordContent &word, std::vector<FlowSection> &sections) {
+  const std::span<const Block> all(word.blocks);
+  FlowSection &last = sections.back();
+  const double width = last.columns.front().w;
+  std::vector<std::pair<int, std::shared_ptr<WordBox>>> footnotes; // by reference
+  size_t at = std::min(word.notesAt, all.size());
+  for (const NoteSpan &note : word.notes) {
+    const size_t end = std::clamp(note.end, at, all.size());
+    const std::span<const Block> blocks = all.subspan(at, end - at);
+    at = end;
+    if (note.endnote) {
+      for (BodyBlock &b : layoutBody(ctx, blocks, width)) {
+        last.blocks.push_back(std::move(b));
+      }
+    } else {
+      footnotes.emplace_back(
+          note.ref, flowStack(ctx, shapeBlocks(ctx, {blocks.begin(), blocks.end()}, 0), width));
+    }
+  }
+  for (BodyBlock &b : layoutBody(ctx, all.subspan(at), width)) {
+    last.blocks.push_back(std::move(b));
+  }
+  std::vector<int> refs;
+  noteNumbers(all.first(std::min(word.notesAt, all.size())), refs);
+  std::unordered_map<const WordBox *, BodyBlock *> blockOf;
+  for (FlowSection &s : sections) {
+    for (BodyBlock &b : s.blocks) {
+      blockOf.emplace(b.box.get(), &b);
+    }
+  }
+  std::vector<BodyBlock> unreferred;
+  for (auto &[ref, box] : footnotes) {
+    const auto line = ref >= 0 && static_cast<size_t>(ref) < refs.size()
+                          ? lineAt(ctx.fragments, refs[static_cast<size_t>(ref)])
+                          : std::nullopt;
+    const auto block = line ? blockOf.find(line->first) : blockOf.end();
+    if (block != blockOf.end()) {
+      block->second->notes.push_back({line->second, std::move(box)});
+    } else {
+      unreferred.push_back({std::move(box), {}, false, false});
+    }
+  }
+  std::move(unreferred.begin(), unreferred.end(), std::back_inserter(last.blocks));
+}
+
 int digits(int n) { return static_cast<int>(QString::number(std::max(1, n)).size()); }
 
 bool hasFields(const std::shared_ptr<WordBox> &box) { return box && !box->fields.empty(); }
@@ -116,8 +198,9 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
   size_t begin = 0;
   for (size_t i = 0; i < sections.size(); ++i) {
     // The notes follow the last section's text.
+    const size_t last = std::clamp(word.notesAt, begin, all.size());
     const size_t end =
-        i + 1 == sections.size() ? all.size() : std::clamp(word.sections[i].end, begin, all.size());
+        i + 1 == sections.size() ? last : std::clamp(word.sections[i].end, begin, last);
     FlowSection &s = sections[i];
     ctx.textArea = QSizeF(s.columns.front().w, s.geometry.height());
     s.blocks = layoutBody(ctx, all.subspan(begin, end - begin), s.columns.front().w, stopAt);
@@ -126,6 +209,7 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
       stopAt = stopAt > 0 ? std::max(1.0, stopAt - b.box->h) : 0;
     }
   }
+  placeNotes(ctx, word, sections);
   layout->footCursor = ctx.cursor;
   layout->footBegin = ctx.fragments.size();
   layout->foot = furniture(ctx, word.foot);
@@ -211,16 +295,17 @@ void finishDocxPages(RenderedSide &side) {
       }
       if (live) {
         if (slice) {
-          layout->places[slice->source].push_back(
+          layout->places[slice->source.get()].push_back(
               {i, at - QPointF(0, slice->from), slice->from, slice->from + box->h});
         } else {
           layout->places[box] = {{i, at, 0, box->h}};
         }
       }
     };
-    for (size_t k = 0; k < body.slices.size(); ++k) {
+    for (size_t k = 0; k < body.slices.size() + body.notes.size(); ++k) {
       const PlacedBox &b = content->boxes[k];
-      addBox(b.box.get(), b.at, b.live, &body.slices[k]);
+      const size_t n = body.slices.size();
+      addBox(b.box.get(), b.at, b.live, k < n ? &body.slices[k] : &body.notes[k - n]);
     }
     if (layout->head) {
       const QPointF at(g.left, g.header);

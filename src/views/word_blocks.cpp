@@ -38,6 +38,36 @@ constexpr double CELL_BORDER = 1;
 constexpr double TABLE_MARGIN = 4;
 constexpr double CELL_EXTRA = 2 * CELL_PAD_X + CELL_BORDER;
 
+// The paragraphs of `blocks` and of all the tables in them, in reading order, without recursion
+// (the nesting comes from the file).
+std::vector<std::shared_ptr<BlockShape>> shapeFlattened(LayoutContext &ctx,
+                                                        const std::vector<Block> &blocks) {
+  std::vector<std::shared_ptr<BlockShape>> out;
+  std::vector<std::pair<const std::vector<Block> *, size_t>> todo{{&blocks, 0}};
+  while (!todo.empty()) {
+    auto &[list, next] = todo.back();
+    if (next == list->size()) {
+      todo.pop_back();
+      continue;
+    }
+    const Block &b = (*list)[next++];
+    if (const auto *p = std::get_if<ParagraphBlock>(&b)) {
+      auto shape = std::make_shared<BlockShape>();
+      shape->para = shapeParagraph(ctx, *p, false);
+      out.push_back(std::move(shape));
+      continue;
+    }
+    const TableBlock &t = std::get<TableBlock>(b);
+    // The last cell goes on first, so that the first is read first.
+    for (auto row = t.rows.rbegin(); row != t.rows.rend(); ++row) {
+      for (auto cell = row->rbegin(); cell != row->rend(); ++cell) {
+        todo.emplace_back(&cell->blocks, 0);
+      }
+    }
+  }
+  return out;
+}
+
 std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, int depth) {
   auto shape = std::make_shared<TableShape>();
   shape->rowProps = t.rowProps;
@@ -49,10 +79,10 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
       CellShape c;
       c.span = std::clamp(cell.span, 1, limits::TABLE_MAX_SPAN);
       c.cont = cell.cont;
-      // Tables nested past the limit are drawn empty: their text stays in the comparison.
-      if (depth <= limits::LAYOUT_MAX_TABLE_DEPTH) {
-        c.blocks = shapeBlocks(ctx, cell.blocks, depth);
-      }
+      // Past the nesting limit a cell's tables give up their grid: their paragraphs are laid out
+      // one after the other, so that every word is still drawn.
+      c.blocks = depth <= limits::LAYOUT_MAX_TABLE_DEPTH ? shapeBlocks(ctx, cell.blocks, depth)
+                                                         : shapeFlattened(ctx, cell.blocks);
       cols += c.span;
       cells.push_back(std::move(c));
     }

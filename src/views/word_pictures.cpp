@@ -42,6 +42,12 @@ QImage decodeRaster(const QByteArray &bytes, QSize px) {
   reader.setDecideFormatFromContent(true);
   reader.setAutoTransform(true);
   const QSize natural = reader.size();
+  // A picture whose header declares more pixels than any real one has is never decoded: it is
+  // drawn as the placeholder (decoding a 30,000-pixel square takes half a minute).
+  if (natural.isValid() && static_cast<qint64>(natural.width()) * natural.height() >
+                               limits::PICTURE_MAX_PIXELS) {
+    return {};
+  }
   // Decode no larger than drawn: a declared size of millions of pixels is never allocated.
   if (!natural.isValid() || natural.width() > px.width() || natural.height() > px.height()) {
     reader.setScaledSize(px);
@@ -49,18 +55,21 @@ QImage decodeRaster(const QByteArray &bytes, QSize px) {
   return reader.read();
 }
 
+// Every use of one picture shares its bytes (implicitly shared), so their address is the
+// picture's identity: it is decoded once per drawn size however often the document shows it.
 struct Entry {
-  std::shared_ptr<const PicturePiece> pic; // keeps the key's address unique while cached
+  std::shared_ptr<const PicturePiece> pic; // keeps the bytes, and so the key, alive while cached
   QSize px;
   QImage img;
 };
 
 class Cache {
 public:
-  std::optional<QImage> find(const PicturePiece *pic, QSize px) {
+  std::optional<QImage> find(const PicturePiece &pic, QSize px) {
     const std::lock_guard lock(m_mutex);
+    const char *bytes = pic.src->bytes.constData();
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-      if (it->pic.get() == pic && it->px == px) {
+      if (it->pic->src->bytes.constData() == bytes && it->px == px) {
         m_entries.splice(m_entries.begin(), m_entries, it);
         return m_entries.front().img;
       }
@@ -96,7 +105,7 @@ QImage pictureImage(const std::shared_ptr<const PicturePiece> &pic, QSize px) {
   }
   px = px.boundedTo(QSize(limits::PICTURE_MAX_DRAW_PX, limits::PICTURE_MAX_DRAW_PX))
            .expandedTo(QSize(1, 1));
-  if (auto hit = cache().find(pic.get(), px)) {
+  if (auto hit = cache().find(*pic, px)) {
     return *hit;
   }
   QImage img =

@@ -5,12 +5,14 @@
 #include "word/docx_numbering_labels.h"
 #include "word/docx_page_setup.h"
 #include "word/docx_pictures.h"
+#include "word/picture_header.h"
 #include "word/docx_props_overlay.h"
 #include "word/docx_text_walk.h"
 #include "word/xml_access.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -71,6 +73,7 @@ struct NoteRef {
   bool endnote = false;
   QString id;
   QString number;
+  int shown = -1; // among the body's note numbers, in order; -1 when it shows none
 };
 
 bool isElement(pugi::xml_node n) { return n.type() == pugi::node_element; }
@@ -173,6 +176,8 @@ template <typename F> void forEachWrapped(pugi::xml_node parent, std::string_vie
 
 class Builder {
 public:
+  // Uses of pictures left undecoded because their header declares too many pixels.
+  int hugePictures() const { return m_hugePictures; }
   Builder(const WordPackage &src, bool reject) : m_src(src), m_reject(reject) {
     RunProps defaults;
     defaults.sz = 20;
@@ -222,7 +227,7 @@ public:
 
   // The notes that the body referenced, each once, in order of first reference, each opening
   // with its number.
-  void notes(std::vector<Block> &out) {
+  void notes(std::vector<Block> &out, std::vector<NoteSpan> &spans) {
     const QHash<QString, pugi::xml_node> foot = notesById(m_src.footnotes);
     const QHash<QString, pugi::xml_node> end = notesById(m_src.endnotes);
     std::set<std::pair<bool, QString>> read;
@@ -252,6 +257,7 @@ public:
       }
       m_note.reset();
       std::move(blocks.begin(), blocks.end(), std::back_inserter(out));
+      spans.push_back({out.size(), ref.endnote, ref.shown});
     }
   }
 
@@ -568,7 +574,8 @@ private:
           out.push_back(noteNumber(number, props));
         }
         if (m_inBody) {
-          m_noteRefs.push_back({endnote, qs(wa(c, "id").value()), std::move(number)});
+          const int shown = number.isEmpty() ? -1 : m_shownRefs++;
+          m_noteRefs.push_back({endnote, qs(wa(c, "id").value()), std::move(number), shown});
         }
       } else if ((name == "footnoteRef" || name == "endnoteRef") && m_note && !m_note->isEmpty()) {
         out.push_back(noteNumber(*m_note, props));
@@ -622,7 +629,13 @@ private:
     auto img = std::make_shared<PicturePiece>();
     if (const QString *path = m_rels ? m_rels->find(ref->rid) : nullptr) {
       if (const PictureResource *res = m_src.media.find(*path)) {
-        img->src = *res;
+        // Read by its header alone: a picture past the limit is never decoded.
+        const std::optional<PixelSize> size = declaredPixelSize(res->bytes);
+        if (size && size->pixels() > limits::PICTURE_MAX_PIXELS) {
+          ++m_hugePictures;
+        } else {
+          img->src = *res;
+        }
       }
     }
     img->w = ref->w;
@@ -642,10 +655,12 @@ private:
   std::vector<Section> m_sections;
   std::vector<Piece> m_carry;
   std::vector<pugi::xml_node> m_boxes; // text boxes waiting for their paragraph to be made
+  int m_hugePictures = 0; // uses of pictures too large to decode
   NumberingCounters m_counters;
   int m_footnotes = 0, m_endnotes = 0; // references numbered so far
   bool m_inBody = false;
   std::vector<NoteRef> m_noteRefs; // the body's, in order
+  int m_shownRefs = 0;              // the body's note references that show a number
   std::optional<QString> m_note;   // the number of the note being read
   bool m_noteNumbered = false;     // whether its own mark gave the number
   int m_hints = 0;
@@ -658,6 +673,28 @@ private:
 };
 
 } // namespace
+
+int tableDepth(const std::vector<Block> &blocks) {
+  // Without recursion: the nesting comes from the file.
+  std::vector<std::pair<const std::vector<Block> *, int>> todo{{&blocks, 0}};
+  int deepest = 0;
+  while (!todo.empty()) {
+    const auto [list, depth] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, depth);
+    for (const Block &b : *list) {
+      if (const auto *t = std::get_if<TableBlock>(&b)) {
+        for (const std::vector<TableCell> &row : t->rows) {
+          for (const TableCell &cell : row) {
+            todo.emplace_back(&cell.blocks, depth + 1);
+          }
+        }
+        deepest = std::max(deepest, depth + 1);
+      }
+    }
+  }
+  return deepest;
+}
 
 DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
   Builder build(src, mode == QLatin1String("reject"));
@@ -685,12 +722,17 @@ DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
   content->sections = std::move(build.sections());
   content->sections.push_back(readSection(build.sectPr()));
   content->sections.back().end = content->notesAt;
-  build.notes(content->blocks);
+  build.notes(content->blocks, content->notes);
   content->otherFeet = parseAll(src.otherFooters);
   if (src.footer) {
     content->foot = build.parse(root(*src.footer), &src.footer->rels);
   }
   content->defR = build.defR();
+  content->hugePictures = build.hugePictures();
+  for (const std::vector<Block> *blocks : {&content->blocks, &content->head, &content->foot}) {
+    content->deepTables =
+        content->deepTables || tableDepth(*blocks) > limits::LAYOUT_MAX_TABLE_DEPTH;
+  }
 
   DocumentModel model;
   model.kind = QStringLiteral("docx");

@@ -118,11 +118,20 @@ struct Section {
                                 // before it belong to it
 };
 
+// A footnote or endnote among the blocks after the body.
+struct NoteSpan {
+  std::size_t end = 0; // its blocks run from the previous note's end (or `notesAt`) to here
+  bool endnote = false;
+  int ref = -1; // which of the body's note numbers refers to it, in reading order; -1 for a
+                // reference with a custom mark
+};
+
 struct WordContent {
   // The body, then from `notesAt` on the footnotes and endnotes that it references, in order of
   // reference, each opening with its number.
   std::vector<Block> blocks;
   std::size_t notesAt = 0;
+  std::vector<NoteSpan> notes;
   std::vector<Block> head; // the header shown on the pages; empty without one
   std::vector<Block> foot; // the footer; empty without one
   // The package's other header and footer parts (WordPackage::otherHeaders, otherFooters), in
@@ -131,7 +140,15 @@ struct WordContent {
   PageSetup page;                 // the last section's
   std::vector<Section> sections; // in order, the last one ending at `notesAt`
   RunProps defR;                 // the document's default run properties
+  // What the pages cannot show as saved, for the comparison's notes: uses of pictures larger
+  // than PICTURE_MAX_PIXELS (a placeholder stands in), and tables nested past
+  // LAYOUT_MAX_TABLE_DEPTH (their text is laid out as plain paragraphs).
+  int hugePictures = 0;
+  bool deepTables = false;
 };
+
+// How deep the tables of `blocks` nest: 0 without tables, 1 for tables without tables in them.
+int tableDepth(const std::vector<Block> &blocks);
 
 // The model of a Word side in the revision view `mode`: "reject" shows the document with its
 // tracked revisions rejected, anything else with them accepted. Never fails on content. The

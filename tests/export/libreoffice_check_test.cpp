@@ -47,10 +47,10 @@ const QString STYLES = QStringLiteral(
     "<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:name w:val=\"List Paragraph\"/>"
     "<w:basedOn w:val=\"Normal\"/><w:pPr><w:ind w:left=\"720\"/></w:pPr></w:style>");
 
-const QString NUMBERING = QStringLiteral(
-    "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
-    "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
-    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+const QString NUMBERING =
+    QStringLiteral("<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                   "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                   "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
 
 // One Word file of a pair: the body, and the parts beside it (headers, footers, notes) with the
 // relationship and content type each needs.
@@ -107,7 +107,8 @@ QByteArray build(const WordFile &f) {
   spec.numbering = NUMBERING;
   QString types;
   int n = 0;
-  for (const auto &[kind, list] : {std::pair{"header", &f.headers}, std::pair{"footer", &f.footers}}) {
+  for (const auto &[kind, list] :
+       {std::pair{"header", &f.headers}, std::pair{"footer", &f.footers}}) {
     const char *root = kind == std::string_view("header") ? "hdr" : "ftr";
     for (const auto &[id, content] : *list) {
       const QString name = QStringLiteral("%1%2.xml").arg(QLatin1String(kind)).arg(++n);
@@ -119,9 +120,9 @@ QByteArray build(const WordFile &f) {
     }
   }
   if (!f.footnotes.isEmpty()) {
-    spec.docRels += QStringLiteral(
-        "<Relationship Id=\"rIdFn\" Type=\"%1footnotes\" Target=\"footnotes.xml\"/>")
-                        .arg(REL);
+    spec.docRels +=
+        QStringLiteral("<Relationship Id=\"rIdFn\" Type=\"%1footnotes\" Target=\"footnotes.xml\"/>")
+            .arg(REL);
     const QString separators = QStringLiteral(
         "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p>"
         "</w:footnote><w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r>"
@@ -187,17 +188,21 @@ std::vector<Pair> pairs() {
       "<w:p><w:r><w:t xml:space=\"preserve\">Il cliente </w:t></w:r><w:sdt><w:sdtPr><w:alias "
       "w:val=\"Nome\"/></w:sdtPr><w:sdtContent><w:r><w:t>%1</w:t></w:r></w:sdtContent></w:sdt>"
       "<w:r><w:t xml:space=\"preserve\"> %2</w:t></w:r></w:p>");
-  const QString noted = QStringLiteral("<w:p><w:r><w:t>Testo</w:t></w:r>") + noteRef(1) +
-                       QStringLiteral("<w:r><w:t xml:space=\"preserve\"> con nota.</w:t></w:r></w:p>");
+  const QString moving =
+      QStringLiteral("Alfa beta gamma delta epsilon zeta eta theta iota kappa lambda mu %1 pi");
+  const QString one = QStringLiteral("Primo secondo terzo quarto quinto sesto settimo ottavo.");
+  const QString two = QStringLiteral("Nove dieci undici dodici tredici quattordici quindici.");
+  const QString noted =
+      QStringLiteral("<w:p><w:r><w:t>Testo</w:t></w:r>") + noteRef(1) +
+      QStringLiteral("<w:r><w:t xml:space=\"preserve\"> con nota.</w:t></w:r></w:p>");
   return {
       {"removed paragraph after a heading",
        doc(heading("Titolo") + para("Il primo paragrafo del testo.") + para("Il secondo.")),
        doc(heading("Titolo") + para("Il secondo."))},
-      {"removed list item",
-       doc(item("Primo punto") + link + item("Terzo punto") + para("Fine.")),
+      {"removed list item", doc(item("Primo punto") + link + item("Terzo punto") + para("Fine.")),
        doc(item("Primo punto") + item("Terzo punto") + para("Fine."))},
-      {"removed list item after a link",
-       doc(link + item("Secondo punto") + para("Fine.")), doc(link + para("Fine."))},
+      {"removed list item after a link", doc(link + item("Secondo punto") + para("Fine.")),
+       doc(link + para("Fine."))},
       {"table rows added and removed",
        doc(para("Prima.") + table({{"A1", "B1"}, {"A2", "B2"}, {"A3", "B3"}}) + para("Dopo.")),
        doc(para("Prima.") + table({{"A1", "B1"}, {"A3", "B3"}, {"A4", "B4"}}) + para("Dopo."))},
@@ -206,31 +211,36 @@ std::vector<Pair> pairs() {
        doc(para("Prima.") + table({{"A2", "B2"}, {"A3", "B3"}}) + para("Dopo."))},
       {"tabs, breaks and spaces in removed text",
        doc(para("Inizio.") +
-        QStringLiteral("<w:p><w:r><w:t>uno</w:t><w:tab/><w:t xml:space=\"preserve\">due  "
-                       "tre</w:t><w:br/><w:t>quattro\u00a0cinque</w:t></w:r></w:p>") +
-        QStringLiteral("<w:p><w:r><w:t>sei</w:t><w:tab/><w:t>sette</w:t></w:r></w:p>") +
-        para("Fine.")),
+           QStringLiteral("<w:p><w:r><w:t>uno</w:t><w:tab/><w:t xml:space=\"preserve\">due  "
+                          "tre</w:t><w:br/><w:t>quattro\u00a0cinque</w:t></w:r></w:p>") +
+           QStringLiteral("<w:p><w:r><w:t>sei</w:t><w:tab/><w:t>sette</w:t></w:r></w:p>") +
+           para("Fine.")),
        doc(para("Inizio.") + para("Fine."))},
       {"removed text inside a paragraph keeps its tab",
        doc(QStringLiteral("<w:p><w:r><w:t>uno</w:t><w:tab/><w:t xml:space=\"preserve\">due tre "
                           "quattro</w:t></w:r></w:p>")),
        doc(para("uno quattro"))},
-      {"a paragraph break removed",
-       doc(para("uno due.") + para("tre quattro.")), doc(para("uno quattro."))},
-      {"footnote edit",
-       doc(noted, note(1, "Una nota vecchia e lunga.")),
+      {"a paragraph break removed", doc(para("uno due.") + para("tre quattro.")),
+       doc(para("uno quattro."))},
+      {"footnote edit", doc(noted, note(1, "Una nota vecchia e lunga.")),
        doc(noted, note(1, "Una nota nuova e lunga."))},
-      {"header edit in the second section",
-       twoSections("Intestazione uno", "Intestazione due"),
+      {"header edit in the second section", twoSections("Intestazione uno", "Intestazione due"),
        twoSections("Intestazione uno", "Intestazione seconda")},
-      {"header edit in the first section",
-       twoSections("Intestazione uno", "Intestazione due"),
+      {"header edit in the first section", twoSections("Intestazione uno", "Intestazione due"),
        twoSections("Intestazione prima", "Intestazione due")},
       {"content control", doc(control.arg("Mario Rossi", "firma qui.")),
        doc(control.arg("Luigi Bianchi", "firma subito qui."))},
+      {"a moved paragraph",
+       doc(para("Alfa beta gamma delta epsilon") + para(one) + para(two) + para("Tre")),
+       doc(para(one) + para(two) + para("Alfa beta gamma delta epsilon") + para("Tre"))},
+      {"a moved sentence", doc(para("Uno due tre quattro cinque sei. " + one) + para(two)),
+       doc(para(one) + para(two + " Uno due tre quattro cinque sei."))},
       {"a moved paragraph with an edit",
        doc(para("Alfa beta gamma delta epsilon.") + para("Uno.") + para("Due.") + para("Tre.")),
        doc(para("Uno.") + para("Due.") + para("Tre.") + para("Alfa beta gamma zeta epsilon."))},
+      {"a long moved paragraph with an edit",
+       doc(para(moving.arg("nu")) + para(one) + para(two) + para("Tre")),
+       doc(para(one) + para(two) + para(moving.arg("xi omicron")) + para("Tre"))},
   };
 }
 
@@ -280,46 +290,76 @@ QString shown(const QStringList &paragraphs) {
   return s;
 }
 
+QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One export to check: LibreOffice's view of the original and of the new version as compared
+// (`revisedView`: asis, or accept or reject for a file with tracked changes of its own).
+struct Check {
+  std::string name;
+  QString original, revised, revisedView;
+  QByteArray exported;
+};
+
 TEST(LibreOfficeCheck, AcceptAllGivesTheNewVersionRejectAllTheOriginal) {
   if (!libreOfficeInstalled()) {
     GTEST_SKIP() << "LibreOffice (soffice) with python3-uno is not installed";
   }
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const std::vector<Pair> cases = pairs();
-  QStringList args;
-  std::vector<bool> exported;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const QByteArray original = build(cases[i].original), revised = build(cases[i].revised);
-    QByteArray out;
+  const auto save = [&](const QString &name, const QByteArray &bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    return path;
+  };
+  const auto exported = [](const std::string &name, const QByteArray &original,
+                           const QByteArray &revised, const QString &mode) {
     try {
-      out = exportPair(docxSide(original), docxSide(revised), revised);
+      return exportPair(docxSide(original), docxSide(revised, mode), revised);
     } catch (const std::exception &e) {
-      ADD_FAILURE() << cases[i].name << ": the export was refused: " << e.what();
+      ADD_FAILURE() << name << ": the export was refused: " << e.what();
+      return QByteArray();
     }
-    exported.push_back(!out.isEmpty());
-    const auto save = [&](const char *what, const QByteArray &bytes) {
-      const QString path = dir.filePath(QStringLiteral("%1-%2.docx").arg(i).arg(what));
-      QFile f(path);
-      EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-      return path;
-    };
-    const QString o = save("original", original), r = save("revised", revised);
-    const QString x = save("export", out.isEmpty() ? revised : out);
-    args << "asis:" + o << "asis:" + r << "accept:" + x << "reject:" + x;
+  };
+  std::vector<Check> checks;
+  int n = 0;
+  for (const Pair &pair : pairs()) {
+    const QByteArray original = build(pair.original), revised = build(pair.revised);
+    const QString o = save(QStringLiteral("%1-original.docx").arg(++n), original);
+    const QString r = save(QStringLiteral("%1-revised.docx").arg(n), revised);
+    checks.push_back({pair.name, o, r, QStringLiteral("asis"),
+                      exported(pair.name, original, revised, QStringLiteral("accept"))});
+  }
+  // A real pair whose new version has tracked changes of its own, shown either way.
+  const QString o = QStringLiteral(SAMPLES_DIR "/contratto-originale.docx");
+  const QString r = QStringLiteral(SAMPLES_DIR "/contratto-rivisto.docx");
+  for (const QString &mode : {QStringLiteral("accept"), QStringLiteral("reject")}) {
+    const std::string name = "sample contract, its own revisions shown " + mode.toStdString();
+    checks.push_back({name, o, r, mode, exported(name, readAll(o), readAll(r), mode)});
+  }
+  QStringList args;
+  for (const Check &c : checks) {
+    const QString x = save(QStringLiteral("%1-export.docx").arg(++n), c.exported);
+    args << "asis:" + c.original << c.revisedView + ":" + c.revised << "accept:" + x
+         << "reject:" + x;
   }
   QString failure;
   const std::vector<Views> views = libreOfficeViews(args, failure);
   ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-  for (size_t i = 0; i < cases.size(); ++i) {
-    if (!exported[i]) {
+  for (size_t i = 0; i < checks.size(); ++i) {
+    if (checks[i].exported.isEmpty()) {
       continue;
     }
     const Views &original = views[4 * i], &revised = views[4 * i + 1];
     const Views &accepted = views[4 * i + 2], &rejected = views[4 * i + 3];
-    SCOPED_TRACE(cases[i].name);
-    ASSERT_TRUE(original.error.isEmpty() && revised.error.isEmpty()) << original.error.toStdString();
-    EXPECT_TRUE(accepted.error.isEmpty()) << "opened only with repair: " << accepted.error.toStdString();
+    SCOPED_TRACE(checks[i].name);
+    ASSERT_TRUE(original.error.isEmpty() && revised.error.isEmpty())
+        << original.error.toStdString();
+    EXPECT_TRUE(accepted.error.isEmpty())
+        << "opened only with repair: " << accepted.error.toStdString();
     EXPECT_EQ(shown(accepted.paragraphs), shown(revised.paragraphs)) << "accept all";
     EXPECT_EQ(shown(rejected.paragraphs), shown(original.paragraphs)) << "reject all";
   }

@@ -26,8 +26,7 @@ TEST_P(Marks, WriteTheDifferencesWhereTheyBelong) {
   const QByteArray out = exportBodies(c.original, c.revised);
   EXPECT_EQ(sketch(out), c.sketch);
   EXPECT_EQ(viewText(out, QStringLiteral("accept")), viewText(minimalDocx(c.revised), "accept"));
-  EXPECT_EQ(viewText(out, QStringLiteral("reject")),
-            viewText(minimalDocx(c.original), "accept"));
+  EXPECT_EQ(viewText(out, QStringLiteral("reject")), viewText(minimalDocx(c.original), "accept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,6 +172,57 @@ TEST(MarkRevisions, PlainTextOriginal) {
       exportPair(textSide(QStringLiteral("alpha\nomega\ngamma\n")), docxSide(revised), revised);
   EXPECT_EQ(viewText(out, "reject").simplified(), "alpha omega gamma");
   EXPECT_EQ(viewText(out, "accept"), "alpha beta\ngamma");
+}
+
+} // namespace
+} // namespace tessaro::test
+
+namespace tessaro::test {
+namespace {
+
+// A moved paragraph leaves as a move and arrives as one: both halves within range marks of one
+// name, no plain deletion or insertion.
+TEST(MarkRevisions, AMoveIsWrittenAsAMove) {
+  const QString moved = QStringLiteral("Alfa beta gamma delta epsilon");
+  const QString one = QStringLiteral("Uno due tre quattro cinque sei sette otto.");
+  const QString two = QStringLiteral("Nove dieci undici dodici tredici quattordici.");
+  const QByteArray out =
+      exportBodies(p(moved) + p(one) + p(two) + p("Tre"), p(one) + p(two) + p(moved) + p("Tre"));
+  const XmlDoc doc = partOf(out);
+  const auto groups = groupsNamed(*doc,
+                                  {"del", "ins", "moveFrom", "moveTo", "moveFromRangeStart",
+                                   "moveToRangeStart", "moveFromRangeEnd", "moveToRangeEnd"},
+                                  W);
+  EXPECT_TRUE(groups[0].empty());
+  EXPECT_TRUE(groups[1].empty());
+  EXPECT_FALSE(groups[2].empty());
+  EXPECT_FALSE(groups[3].empty());
+  ASSERT_EQ(groups[4].size(), 1u);
+  ASSERT_EQ(groups[5].size(), 1u);
+  EXPECT_STREQ(wa(groups[4][0], "name").value(), wa(groups[5][0], "name").value());
+  ASSERT_EQ(groups[6].size(), 1u);
+  EXPECT_STREQ(wa(groups[6][0], "id").value(), wa(groups[4][0], "id").value());
+  EXPECT_EQ(groups[7].size(), 1u);
+  EXPECT_EQ(viewText(out, "reject"), moved + "\n" + one + "\n" + two + "\nTre");
+}
+
+// Words added inside a moved block are an insertion within the moved text; the original's block
+// leaves whole.
+TEST(MarkRevisions, AnEditInsideAMoveIsAnInsertionInIt) {
+  const QString moving =
+      QStringLiteral("Alfa beta gamma delta epsilon zeta eta theta iota kappa lambda mu %1 pi");
+  const QString one = QStringLiteral("Uno due tre quattro cinque sei sette otto.");
+  const QString two = QStringLiteral("Nove dieci undici dodici tredici quattordici.");
+  const QByteArray out = exportBodies(p(moving.arg("nu")) + p(one) + p(two) + p("Tre"),
+                                      p(one) + p(two) + p(moving.arg("xi omicron")) + p("Tre"));
+  const XmlDoc doc = partOf(out);
+  const auto groups = groupsNamed(*doc, {"moveFrom", "moveTo", "ins", "del"}, W);
+  EXPECT_FALSE(groups[0].empty());
+  EXPECT_FALSE(groups[1].empty());
+  ASSERT_EQ(groups[2].size(), 1u);
+  EXPECT_STREQ(groups[2][0].first_child().child("w:t").text().get(), "xi omicron");
+  EXPECT_TRUE(groups[3].empty());
+  EXPECT_EQ(viewText(out, "reject"), moving.arg("nu") + "\n" + one + "\n" + two + "\nTre");
 }
 
 } // namespace

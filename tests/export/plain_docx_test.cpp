@@ -99,6 +99,54 @@ TEST(PlainDocx, HeadingsAreBoldAndRelativelyLarger) {
   EXPECT_FALSE(kid(runs[1], "rPr"));
 }
 
+TEST(PlainDocx, StylesFollowTheSizesAgainstTheBody) {
+  const PlainDocument plain = plainDocx(pdfModel({{"Big title", 50, 100, 200, 24},
+                                                  {"Section", 50, 140, 100, 16},
+                                                  {"body one", 50, 170, 500, 10},
+                                                  {"body two", 50, 182, 500, 10},
+                                                  {"body three", 50, 194, 200, 10},
+                                                  {"Sub", 50, 220, 100, 13},
+                                                  {"body four", 50, 250, 500, 10},
+                                                  {"body five", 50, 262, 200, 10}}));
+  QStringList styles;
+  for (pugi::xml_node p : allNamed(*plain.doc, "p", W)) {
+    styles << qs(wa(kid(kid(p, "pPr"), "pStyle"), "val").value());
+  }
+  EXPECT_EQ(styles.join(u','), "Heading1,Heading2,,Heading3,");
+  EXPECT_EQ(layout(plain), "Big title | Section | body one /body two /body three | Sub | "
+                           "body four /body five");
+  const XmlDoc sheet = xml(plain.styles.toUtf8());
+  ASSERT_TRUE(sheet);
+  // Body text is Normal at its own size, regular.
+  EXPECT_STREQ(wa(kid(firstNamed(*sheet, "rPr", W), "sz"), "val").value(), "20");
+  const auto runs = allNamed(*plain.doc, "r", W);
+  EXPECT_FALSE(kid(runs[2], "rPr"));
+  EXPECT_STREQ(wa(kid(kid(runs[0], "rPr"), "sz"), "val").value(), "48");
+  std::vector<QString> ids;
+  for (pugi::xml_node st : allNamed(*sheet, "style", W)) {
+    ids.push_back(qs(wa(st, "styleId").value()));
+  }
+  EXPECT_EQ(ids, (std::vector<QString>{"Normal", "Heading1", "Heading2", "Heading3"}));
+}
+
+TEST(PlainDocx, EachPageEndsWithAPageBreak) {
+  const PlainDocument plain = plainDocx(pdfModel({{"first page", 50, 100, 200},
+                                                  {"goes on and on", 50, 800, 500},
+                                                  {"to the next", 50, 60, 200, 11, 1}}));
+  // The break stands between the lines of the paragraph that crosses the page.
+  QStringList parts;
+  for (pugi::xml_node p : allNamed(*plain.doc, "p", W)) {
+    QString out;
+    for (pugi::xml_node r : kids(p, "r")) {
+      const pugi::xml_node br = kid(r, "br");
+      out += br ? QStringLiteral("<%1>").arg(qs(wa(br, "type").value()))
+                : qs(kid(r, "t").text().get());
+    }
+    parts << out;
+  }
+  EXPECT_EQ(parts.join(QStringLiteral(" | ")), "first page | goes on and on <page>to the next");
+}
+
 TEST(PlainDocx, PiecesCoverTheLinesAndTheJoiningBreak) {
   const DocumentModel m = pdfModel({{"ab", 50, 100, 500}, {"cd", 50, 113, 100}});
   const PlainDocument plain = plainDocx(m);

@@ -106,6 +106,22 @@ TEST_F(RenderPassTest, ScrollingDrawsOnlyAfterThePauseAndNeverTwiceAtOneResoluti
   EXPECT_EQ(images.drawings(), before + 1); // all still in the budget: nothing drawn again
 }
 
+TEST_F(RenderPassTest, ALongScrollAsksForThePagesBeforeItStops) {
+  renderFixture();
+  ASSERT_TRUE(imagesSettled());
+  const int before = images.drawings();
+  PagePane &pane = *panes[0];
+  // Small steps without a pause, as a long wheel scroll gives them.
+  const bool asked = QTest::qWaitFor(
+      [&] {
+        pane.setScrollY(pane.scrollY() + 2);
+        return images.drawings() > before || pane.scrollY() >= pane.maxScrollY();
+      },
+      20'000);
+  EXPECT_TRUE(asked);
+  EXPECT_LT(pane.scrollY(), pane.maxScrollY()) << "asked for only once the scroll ended";
+}
+
 TEST_F(RenderPassTest, ZoomStepsKeepThePositionAndRedrawAtTheNewResolution) {
   renderFixture();
   ASSERT_TRUE(imagesSettled());

@@ -3,6 +3,8 @@
 // scrolling; the change tooltip and the lit halves of a move.
 #include "shell/main_window.h"
 
+#include "nav/change_list_view.h"
+#include "nav/change_panel.h"
 #include "nav/change_tooltip.h"
 #include "nav/page_pane.h"
 #include "nav/pane_head.h"
@@ -13,6 +15,8 @@
 #include "shell/top_bar.h"
 #include "shell/workspace.h"
 #include "support/docx_builder.h"
+#include "views/pdf_view.h"
+#include "views/render_docx.h"
 #include "ui/buttons.h"
 #include "ui/file_intake.h"
 #include "ui/download_menu.h"
@@ -23,6 +27,7 @@
 #include "shell/word_download.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSettings>
@@ -412,6 +417,56 @@ TEST_F(ReviewerWindowTest, ASavedWordFileIsNamedInAToastThatOpensItsFolder) {
   window.toast(QStringLiteral("Scorrimento indipendente"));
   EXPECT_FALSE(toast->actionButton()->isVisible());
   EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// Where the character at `offset` of pane `side`'s text lies in its viewport.
+QPoint charPoint(PagePane *pane, int offset, bool pdf) {
+  const RenderedSide &side = *pane->side();
+  const auto box = pdf ? pdfCharBox(*side.model, offset) : wordCharBox(side, offset);
+  EXPECT_TRUE(box);
+  const QRectF &page = pane->column().pages.at(static_cast<size_t>(box->page));
+  const QPointF at = page.topLeft() + box->rect.center() * pane->column().zoom -
+                     QPointF(pane->horizontalScrollBar()->value(), pane->scrollY());
+  return at.toPoint();
+}
+
+TEST_F(ReviewerWindowTest, TextOnThePagesIsSelectedByDraggingAndCopied) {
+  openSamples();
+  for (int i = 0; i < 2; ++i) {
+    PagePane *p = pane(i);
+    const QString &text = p->side()->model->text;
+    const int from = static_cast<int>(text.indexOf(QStringLiteral("Fornitore")));
+    ASSERT_GE(from, 0);
+    const int to = from + static_cast<int>(QStringLiteral("Fornitore").size()) - 1;
+    const bool pdf = p->side()->kind == QLatin1String("pdf");
+    const QPoint start = charPoint(p, from, pdf) - QPoint(2, 0); // the first letter's left half
+    const QPoint end = charPoint(p, to, pdf) + QPoint(2, 0);     // the last letter's right half
+    QTest::mousePress(p->viewport(), Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), p->viewport()->mapToGlobal(QPointF(end)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(p->viewport(), &move);
+    QTest::mouseRelease(p->viewport(), Qt::LeftButton, {}, end);
+    EXPECT_EQ(p->selectedText(), QStringLiteral("Fornitore")) << "pane " << i;
+    p->setFocus();
+    QTest::keyClick(p, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Fornitore")) << "pane " << i;
+    // A plain click clears it.
+    QTest::mouseClick(p->viewport(), Qt::LeftButton, {}, start);
+    EXPECT_EQ(p->selectedText(), QString());
+  }
+}
+
+TEST_F(ReviewerWindowTest, AChangeOfTheListIsCopiedWithControlC) {
+  open();
+  ChangeListView *list = window.chrome()->panel()->list();
+  const int row = list->changes()->rowOfIndex(1);
+  ASSERT_GE(row, 0);
+  list->setFocus();
+  list->setCurrentIndex(list->changes()->index(row, 0));
+  QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_EQ(copied, itemPlainText(list->changes()->item(row)));
+  EXPECT_TRUE(copied.contains(QStringLiteral("modificato"))) << copied.toStdString();
 }
 
 TEST_F(ReviewerWindowTest, GoingBackKeepsTheFilesAndLeadsBackToTheComparison) {

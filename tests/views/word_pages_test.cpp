@@ -169,6 +169,85 @@ TEST(WordPictures, UndecodableAndHugePicturesKeepABoxOfTheirSize) {
   EXPECT_EQ(pictures, 2u);
 }
 
+// Headers of pictures declaring far more pixels than any real picture has, each followed by
+// bytes that would take long to decode: they are never decoded, a placeholder stands in and the
+// comparison says so.
+QByteArray bombHeader(const char *format) {
+  const auto be32 = [](uint32_t v) {
+    const char b[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+  };
+  const auto le = [](uint32_t v, int n) {
+    QByteArray out;
+    for (int k = 0; k < n; ++k) {
+      out += char(v >> (8 * k));
+    }
+    return out;
+  };
+  const QByteArray f(format);
+  if (f == "png") {
+    return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + be32(30'000) + be32(30'000) +
+           QByteArray("\x01\0\0\0\0", 5);
+  }
+  if (f == "gif") {
+    return "GIF89a" + le(65'535, 2) + le(65'535, 2);
+  }
+  if (f == "bmp") {
+    return "BM" + QByteArray(16, '\0') + le(40'000, 4) + le(uint32_t(-40'000), 4);
+  }
+  if (f == "jpeg") {
+    return QByteArray("\xFF\xD8\xFF\xE0\0\x04\0\0\xFF\xC0\0\x11\x08", 13) + le(0xEA60, 2) +
+           le(0xEA60, 2);
+  }
+  return "RIFF" + le(100, 4) + "WEBPVP8X" + le(10, 4) + QByteArray(4, '\0') + le(29'999, 3) +
+         le(29'999, 3);
+}
+
+TEST(WordPictures, PicturesDeclaringTooManyPixelsAreNeverDecoded) {
+  for (const char *format : {"png", "gif", "bmp", "jpeg", "webp"}) {
+    DocxParts parts;
+    const QByteArray name = QByteArray("media/bomb.") + format;
+    parts.docRels = imageRel("rB", name.constData());
+    parts.extra = {{QStringLiteral("word/") + QLatin1String(name),
+                    bombHeader(format) + QByteArray(100'000, '\0')}};
+    parts.body = para(run("uno") + inlinePicture("rB", 952500, 952500)) +
+                 para(run("due") + inlinePicture("rB", 952500, 952500));
+    const auto d = drawOne(parts);
+    EXPECT_EQ(d->a.word().hugePictures, 2) << format;
+    const auto body = bodyOf(d->left.pages[0], d->left);
+    ASSERT_FALSE(body.empty());
+    const WordPicture &pic = body[0]->box->pictures.at(0);
+    EXPECT_FALSE(pic.img && pic.img->src) << format;
+    // The placeholder's blue-grey stripes, not paper.
+    const QColor stripe = pixel(d->left.pages[0], body[0]->at + pic.rect.center());
+    EXPECT_TRUE(stripe != QColor(Qt::white) && stripe.blue() > stripe.red())
+        << format << " " << stripe.name().toStdString();
+    ASSERT_EQ(d->r.notes.size(), 2u) << format; // one for each side, in its colour
+    EXPECT_EQ(d->r.notes[0].text,
+              "Immagini troppo grandi da mostrare, al loro posto c'è un riquadro vuoto: 2.");
+  }
+}
+
+// Tables nested past the layout's limit lose their grid, never their text.
+TEST(WordTables, TablesNestedPastTheLimitKeepTheirTextAsParagraphs) {
+  QString inner = para(run("profondo"));
+  for (int level = 40; level >= 1; --level) {
+    inner = QStringLiteral("<w:tbl><w:tr><w:tc>%1%2</w:tc></w:tr></w:tbl>")
+                .arg(para(run(QStringLiteral("livello%1").arg(level))), inner) +
+            para({});
+  }
+  const auto d = drawOne(para(run("inizio")) + inner);
+  for (const char *word : {"livello1", "livello32", "livello33", "livello40", "profondo"}) {
+    const int at = static_cast<int>(d->a.m.text.indexOf(QString::fromLatin1(word) + u'\n'));
+    ASSERT_GE(at, 0) << word;
+    EXPECT_TRUE(wordCharBox(d->left, at)) << word << " is drawn";
+  }
+  EXPECT_TRUE(d->a.word().deepTables);
+  ASSERT_FALSE(d->r.notes.empty());
+  EXPECT_EQ(d->r.notes[0].text, "Le tabelle annidate troppo in profondità sono mostrate come "
+                                "paragrafi semplici: il testo c'è tutto.");
+}
+
 TEST(WordPictures, FloatingPicturesStandWhereTheirAnchorSays) {
   struct Case {
     QString h, v;
@@ -432,6 +511,60 @@ TEST(WordSections, ColumnsFillOneAfterTheOther) {
       return !b.box->rules.empty() && !b.box->hasText;
     });
     EXPECT_EQ(drawn, c.separator) << c.cols.toStdString();
+  }
+}
+
+DocxParts withFootnotes(const QString &body) {
+  DocxParts parts;
+  parts.body = body;
+  QString notes;
+  for (const char *text : {"First note.", "Second note."}) {
+    notes += QStringLiteral(R"(<w:footnote w:id="%1">)").arg(notes.count(u"<w:footnote ") + 1) +
+             para(QStringLiteral("<w:r><w:footnoteRef/></w:r>") + run(QLatin1String(text))) +
+             QStringLiteral("</w:footnote>");
+  }
+  parts.extra = {{QStringLiteral("word/footnotes.xml"),
+                  QStringLiteral("<w:footnotes %1>%2</w:footnotes>")
+                      .arg(QLatin1String(WORD_NAMESPACES), notes)
+                      .toUtf8()}};
+  return parts;
+}
+
+QString noteRef(int id) {
+  return QStringLiteral(R"(<w:r><w:footnoteReference w:id="%1"/></w:r>)").arg(id);
+}
+
+TEST(WordNotes, FootnotesStandAtTheFootOfThePageThatRefersToThem) {
+  const QString ref = para(run("Ref") + noteRef(1), R"(<w:spacing w:before="0" w:after="0" )"
+                                                    R"(w:line="1396" w:lineRule="exact"/>)");
+  struct Case {
+    int before; // lines of the page filled before the reference
+    int refPage;
+  };
+  // Nine lines and the reference's would fill the page, but its note needs room too.
+  for (const Case c : {Case{5, 0}, Case{9, 1}}) {
+    const auto d = drawOne(withFootnotes(tenths(c.before) + ref + tenths(12) +
+                                         para(run("Late") + noteRef(2))));
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Ref")), c.refPage) << c.before;
+    EXPECT_EQ(pageOf(*d, QStringLiteral("First note")), c.refPage) << c.before;
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Second note")), pageOf(*d, QStringLiteral("Late")));
+    const auto note = wordCharBox(
+        d->left, static_cast<int>(d->a.m.text.indexOf(QStringLiteral("First note"))));
+    ASSERT_TRUE(note);
+    EXPECT_GT(note->rect.top(), 1122.53 - MARGIN - 60) << "at the foot";
+    EXPECT_LT(note->rect.bottom(), 1122.53 - MARGIN + 1);
+    // Under a short line, and no body line below the note's top.
+    const WordPageContent &page = *d->left.pages[static_cast<size_t>(c.refPage)].word;
+    const bool separator = std::any_of(page.boxes.begin(), page.boxes.end(), [](const PlacedBox &b) {
+      return !b.box->hasText && b.box->rules.size() == 1;
+    });
+    EXPECT_TRUE(separator);
+    for (const PlacedBox *b : bodyOf(d->left.pages[static_cast<size_t>(c.refPage)], d->left)) {
+      if (b->box->hasText && b->at.y() < note->rect.top() - 20) {
+        EXPECT_LE(b->at.y() + b->box->h, note->rect.top());
+      }
+    }
+    expectPaperSized(d->left);
   }
 }
 
