@@ -110,8 +110,8 @@ void keepRecognition(const OcrCacheKey &key, const QByteArray &payload) {
   // Written beside the entry and renamed over it: a run reading at the same time finds the old
   // entry, the new one or none, never half of one.
   QSaveFile f(entryPath(key));
-  if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(OWNER) || f.write(header) != header.size() ||
-      f.write(payload) != payload.size() || !f.commit()) {
+  if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(OWNER) ||
+      f.write(header) != header.size() || f.write(payload) != payload.size() || !f.commit()) {
     qCInfo(lcCache) << "cannot write" << f.fileName() << f.errorString();
     return;
   }

@@ -58,7 +58,7 @@ OwnedPix greyOf(const PdfPagePixels &pixels) {
 struct Straightening {
   int quads = 0;
   double angle = 0;
-  double w = 0, h = 0; // the drawn page, in pixels
+  double w = 0, h = 0;   // the drawn page, in pixels
   double cx = 0, cy = 0; // the centre of the turned image
 
   std::array<double, 2> toDrawn(double x, double y) const {
@@ -147,8 +147,8 @@ struct Symbol {
 struct Word {
   std::vector<Symbol> symbols;
   Box box;
-  Box line;          // the word's text line
-  double base = 0;   // the line's baseline below the word's middle
+  Box line;        // the word's text line
+  double base = 0; // the line's baseline below the word's middle
   float conf = 0;
   bool endsLine = false;
   int lineIndex = 0; // of the text line in Tesseract's order
@@ -257,8 +257,8 @@ std::vector<RawRun> joinZoneLines(std::vector<RawRun> words, const std::vector<i
     const auto from = words.begin() + static_cast<std::ptrdiff_t>(first);
     const auto to = words.begin() + static_cast<std::ptrdiff_t>(end);
     if (inZone && end - first > 1) {
-      out.push_back(joinLine(std::vector<RawRun>(std::make_move_iterator(from),
-                                                 std::make_move_iterator(to))));
+      out.push_back(joinLine(
+          std::vector<RawRun>(std::make_move_iterator(from), std::make_move_iterator(to))));
     } else {
       out.insert(out.end(), std::make_move_iterator(from), std::make_move_iterator(to));
     }
@@ -270,8 +270,8 @@ std::vector<RawRun> joinZoneLines(std::vector<RawRun> words, const std::vector<i
 // Dashes standing alone are told apart poorly on a scan, and the same separator would read
 // differently from page to page: they are all read as the en dash that separates in Italian.
 bool isDash(const QString &s) {
-  return s.size() == 1 && (s[0] == u'-' || s[0].category() == QChar::Punctuation_Dash ||
-                           s[0] == QChar(0x2212));
+  return s.size() == 1 &&
+         (s[0] == u'-' || s[0].category() == QChar::Punctuation_Dash || s[0] == QChar(0x2212));
 }
 
 // The words in reading order: Tesseract's order of its blocks may put a line that stands alone
@@ -303,8 +303,9 @@ void orderLines(std::vector<Word> &words) {
       }
     }
   }
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const Line &x, const Line &y) { return x.box.t + x.box.b < y.box.t + y.box.b; });
+  std::stable_sort(lines.begin(), lines.end(), [](const Line &x, const Line &y) {
+    return x.box.t + x.box.b < y.box.t + y.box.b;
+  });
   std::vector<Word> ordered;
   ordered.reserve(words.size());
   for (const Line &l : lines) {
@@ -314,7 +315,7 @@ void orderLines(std::vector<Word> &words) {
   words = std::move(ordered);
 }
 
-// A word as a run in page points: `toPoint` maps a pixel of the drawn page onto the page.
+// A word as a run in page points: the drawing is `scale` pixels a point, its top left at (x0, y0).
 RawRun runOf(const Word &w, const Straightening &how, double scale, double x0, double y0,
              int page) {
   RawRun run;
@@ -417,8 +418,8 @@ OcrReader::OcrReader(const QString &langs) : m_api(std::make_unique<tesseract::T
 
 OcrReader::~OcrReader() { m_api->End(); }
 
-RecognisedPage OcrReader::recognise(const PdfPagePixels &pixels, double scale, double x0,
-                                    double y0, int page) {
+RecognisedPage OcrReader::recognise(const PdfPagePixels &pixels, double scale, double x0, double y0,
+                                    int page) {
   RecognisedPage out;
   if (pixels.width <= 0 || pixels.height <= 0) {
     return out;

@@ -24,7 +24,8 @@ constexpr double USABLE_SHARE = 0.5;
 
 bool unmapped(QChar c) {
   const auto u = c.unicode();
-  return u == 0xFFFD || c.category() == QChar::Other_PrivateUse || c.category() == QChar::Other_Control;
+  return u == 0xFFFD || c.category() == QChar::Other_PrivateUse ||
+         c.category() == QChar::Other_Control;
 }
 
 struct PageResult {
@@ -77,8 +78,8 @@ int ocrThreads(const std::vector<int> &pages, const ReadPages &read) {
     const double s = ocrScale(size.w, size.h);
     largest = std::max(largest, size.w * s * size.h * s);
   }
-  const auto byMemory = static_cast<int>(
-      static_cast<double>(limits::OCR_MEMORY) / (largest * limits::OCR_BYTES_PER_PIXEL));
+  const auto byMemory = static_cast<int>(static_cast<double>(limits::OCR_MEMORY) /
+                                         (largest * limits::OCR_BYTES_PER_PIXEL));
   return std::clamp(std::min({usableCores(), static_cast<int>(pages.size()), byMemory}), 1,
                     limits::OCR_THREADS);
 }

@@ -14,6 +14,7 @@ namespace tessaro {
 namespace {
 
 constexpr double GAP = 0.12;           // a gap wider than this many ems cuts a run
+constexpr double MAX_TRACKING = 0.5;   // ems: the widest letter spacing a run's gaps allow for
 constexpr double EM_PER_ADVANCE = 1.5; // a typical glyph advances about two thirds of an em
 constexpr double SAME_BASE = 0.01;     // points
 constexpr double NEW_LINE = 0.5;       // baseline moves beyond this many font heights
@@ -157,7 +158,13 @@ private:
         m_lastX = gl.x;
         continue;
       }
+      const bool continues = m_open && !m_clusters.empty() && sameRun(s->font, fh, gl.x, gl.y);
+      const double gap = gl.x - m_end;
       startOrContinue(ctx, s->font, fh, gl.x, gl.y);
+      if (continues) {
+        m_gapSum += std::max(0.0, gap);
+        ++m_gaps;
+      }
       m_clusters.push_back({gl.x, right, m_runText.size()});
       appendUcs(it.ucs);
       m_end = right;
@@ -212,7 +219,13 @@ private:
 
   bool sameRun(const fz_font *font, double fh, double x, double y) const {
     return font == m_font && std::abs(fh - m_fh) <= SAME_BASE * fh &&
-           std::abs(y - m_base) <= SAME_BASE && x >= m_lastX && x - m_end <= GAP * em();
+           std::abs(y - m_base) <= SAME_BASE && x >= m_lastX && x - m_end <= GAP * em() + tracking();
+  }
+
+  // The letter spacing of the open run, as its own gaps show it once it has a few: a word set
+  // spaced out, or kerned wide, is not cut where one gap is a little wider than the others.
+  double tracking() const {
+    return m_gaps < 2 ? 0 : std::clamp(m_gapSum / m_gaps, 0.0, MAX_TRACKING * m_fh);
   }
 
   // The em the open run's gaps are measured in: its font height, or more when its glyphs are
@@ -232,6 +245,8 @@ private:
       close(newLine);
     }
     m_open = true;
+    m_gapSum = 0;
+    m_gaps = 0;
     m_font = font;
     m_fh = fh;
     m_base = y;
@@ -297,6 +312,8 @@ private:
   bool m_open = false;
   const fz_font *m_font = nullptr;
   double m_fh = 0, m_base = 0, m_x = 0, m_end = 0, m_lastX = 0;
+  double m_gapSum = 0; // the open run's gaps between glyphs, negative ones as 0
+  int m_gaps = 0;
   double m_ascent = 0.8, m_descent = -0.2;
 };
 

@@ -13,7 +13,7 @@ namespace tessaro {
 enum class Shift { None, Super, Sub };
 
 // How an underline or a strike is drawn.
-enum class Stroke { Solid, Dotted, Dashed, LongDashed, DotDash, DotDotDash, Wavy };
+enum class Stroke { Solid, Dotted, Dashed, LongDashed, DotDash, DotDotDash, Wavy, Dots };
 
 struct LinePattern {
   Stroke stroke = Stroke::Solid;

@@ -115,6 +115,10 @@ QPen decorationPen(const Decoration &d, const QColor &ink) {
   case Stroke::DotDotDash:
     dashes({4, 2, 1, 2, 1, 2});
     break;
+  case Stroke::Dots: // a leader's round dots, about as far apart as periods
+    pen.setCapStyle(Qt::RoundCap);
+    dashes({0.01, 3});
+    break;
   }
   return pen;
 }

@@ -69,6 +69,10 @@ protected:
 constexpr int UNDERLINE = QTextFormat::UserProperty + 1;
 constexpr int STRIKE = QTextFormat::UserProperty + 2;
 constexpr int UNDERLINE_COLOR = QTextFormat::UserProperty + 3;
+// A tab: 1 when its leader is the one of the stop it reaches, 2 + the leader for a positional tab.
+constexpr int TAB = QTextFormat::UserProperty + 4;
+constexpr QChar TAB_CHAR(u'\t');
+constexpr QChar DECIMAL_MARK(u',');
 
 int encode(const LinePattern &p) {
   return 1 + static_cast<int>(p.stroke) + (p.heavy ? 16 : 0) + (p.doubled ? 32 : 0) +
@@ -106,6 +110,9 @@ struct ParaShape {
   double labelMinW = 0;
   Qt::Alignment align = Qt::AlignLeft;
   std::vector<int> splits; // layout positions where a saved page break cuts the paragraph
+  std::vector<TabStop> tabStops;    // the paragraph's own, cleared ones left out
+  std::vector<PositionalTab> ptabs; // in text order
+  double defaultTab = 48;           // px between default stops
   bool breakBefore = false;
   bool hasText = false;
 
@@ -181,6 +188,25 @@ double spacingUnit() {
     return u > 0.01 ? u : LU;
   }();
   return unit;
+}
+
+// Tab positions in Qt's units for page pixels `px`: Qt scales them by the device's resolution
+// over the screen's, so the scale is measured once.
+double tabUnits(double px) {
+  static const double unit = [] {
+    QTextLayout probe(QStringLiteral("\tx"), pageFont({QStringLiteral("DejaVu Sans")}, 16),
+                      layoutDevice());
+    QTextOption opt;
+    opt.setTabs({QTextOption::Tab(100, QTextOption::LeftTab)});
+    probe.setTextOption(opt);
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLineWidth(1e6);
+    probe.endLayout();
+    const double u = line.cursorToX(1) / 100;
+    return u > 0.01 ? u : LU;
+  }();
+  return px * LU / unit;
 }
 
 // Builds the text of one paragraph: the emit and caret steps over the side's cursors.
@@ -475,6 +501,12 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   p->before = std::max(0, pp.before.value_or(0)) / TW;
   p->after = std::max(0, pp.after.value_or(0)) / TW;
   p->align = alignment(pp.jc);
+  for (const TabStop &t : pp.tabs.value_or(std::vector<TabStop>{})) {
+    if (t.align != TabAlign::Clear && t.align != TabAlign::Bar) {
+      p->tabStops.push_back(t);
+    }
+  }
+  p->defaultTab = std::max(1, ctx.word->defaultTab) / TW;
   p->pbb = topLevel && pp.pbb.value_or(false);
   p->keepNext = pp.keepNext.value_or(false);
   p->keepLines = pp.keepLines.value_or(false);
@@ -506,12 +538,18 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       p->hasText = true;
       break;
     }
-    case PieceType::Tab:
+    case PieceType::Tab: {
       sh.placeCarets(false, piece.s);
-      sh.gap(TAB_EMS * p->px, pf.gapAdvance);
+      QTextCharFormat f = charFormat(runCss(piece.r, b.base), p->pt);
+      f.setProperty(TAB, piece.ptab ? 2 + static_cast<int>(piece.ptab->leader) : 1);
+      if (piece.ptab) {
+        p->ptabs.push_back(*piece.ptab);
+      }
+      Shaper::append(sh.body, QString(TAB_CHAR), f);
       sh.partChars = true;
       p->hasText = true;
       break;
+    }
     case PieceType::Br:
       sh.placeCarets(false, piece.s);
       sh.body.text += LINE_SEP;
@@ -598,10 +636,55 @@ double layoutLabel(ParaShape &p) {
   return std::max(p.labelMinW, line.naturalTextWidth() / LU);
 }
 
+// The paragraph's stops for Qt, in layout units from the text area's left edge; positional tabs
+// add theirs, which depend on the width.
+QList<QTextOption::Tab> tabStops(const ParaShape &p, double width) {
+  QList<QTextOption::Tab> out;
+  for (const TabStop &t : p.tabStops) {
+    const double at = tabUnits(t.pos / TW);
+    switch (t.align) {
+    case TabAlign::Center:
+      out.append(QTextOption::Tab(at, QTextOption::CenterTab));
+      break;
+    case TabAlign::Right:
+      out.append(QTextOption::Tab(at, QTextOption::RightTab));
+      break;
+    case TabAlign::Decimal:
+      out.append(QTextOption::Tab(at, QTextOption::DelimiterTab, DECIMAL_MARK));
+      break;
+    case TabAlign::Left:
+    case TabAlign::Bar:
+    case TabAlign::Clear:
+      out.append(QTextOption::Tab(at, QTextOption::LeftTab));
+      break;
+    }
+  }
+  for (const PositionalTab &t : p.ptabs) {
+    const double left = t.indent ? p.indL : 0, right = width - (t.indent ? p.indR : 0);
+    switch (t.align) {
+    case TabAlign::Center:
+      out.append(QTextOption::Tab(tabUnits((left + right) / 2), QTextOption::CenterTab));
+      break;
+    case TabAlign::Right:
+      out.append(QTextOption::Tab(tabUnits(right - 0.01), QTextOption::RightTab));
+      break;
+    default:
+      out.append(QTextOption::Tab(tabUnits(left), QTextOption::LeftTab));
+      break;
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
+    return a.position < b.position;
+  });
+  return out;
+}
+
 // The widest line when laid out at `width` with `wrap`.
 double widest(ParaShape &p, double width, QTextOption::WrapMode wrap) {
   QTextOption opt = p.layout->textOption();
   opt.setWrapMode(wrap);
+  opt.setTabs(tabStops(p, 0));
+  opt.setTabStopDistance(tabUnits(p.defaultTab));
   p.layout->setTextOption(opt);
   double w = 0;
   p.layout->beginLayout();
@@ -722,8 +805,76 @@ void decorate(ShapedLine &sl, const QTextLine &line, const QString &text, int a,
   }
 }
 
+// The leader of the stop that a tab starting at `x` reaches: the first explicit stop past it.
+TabLeader leaderOfStop(const std::vector<TabStop> &stops, double x) {
+  for (const TabStop &t : stops) {
+    if (t.pos / TW > x + 0.01) {
+      return t.leader;
+    }
+  }
+  return TabLeader::None;
+}
+
+// The dots or rule that fill the room a tab takes, at the height Word draws them.
+void leaderLine(ShapedLine &sl, const QTextLine &line, int at, TabLeader leader,
+                const QList<QGlyphRun> &runs, const QColor &color) {
+  if (leader == TabLeader::None) {
+    return;
+  }
+  // A tab has no glyph of its own: the line's text gives the font and the baseline.
+  const QList<QGlyphRun> around =
+      runs.isEmpty() ? line.glyphRuns(line.textStart(), line.textLength()) : runs;
+  const QGlyphRun *first = nullptr;
+  for (const QGlyphRun &run : around) {
+    if (!run.positions().isEmpty() && isRealFont(run.rawFont())) {
+      first = &run;
+      break;
+    }
+  }
+  if (first == nullptr) {
+    return;
+  }
+  const double x0 = line.cursorToX(at) / LU, x1 = line.cursorToX(at + 1) / LU;
+  if (x1 - x0 < 2) {
+    return;
+  }
+  DecorationMetrics m = decorationMetrics(first->rawFont());
+  const double em = first->rawFont().pixelSize() / LU;
+  const double baseline = first->positions().front().y() / LU;
+  const double unit = 1 / LU;
+  Decoration d{x0 + 0.1 * em, x1 - 0.1 * em, baseline, m.underlineThickness * unit, {}, color};
+  switch (leader) {
+  case TabLeader::None:
+    return;
+  case TabLeader::Dot:
+    d.pattern.stroke = Stroke::Dots;
+    d.thickness = 0.09 * em;
+    d.y = baseline - d.thickness / 2;
+    break;
+  case TabLeader::MiddleDot:
+    d.pattern.stroke = Stroke::Dots;
+    d.thickness = 0.09 * em;
+    d.y = baseline - m.strike * unit;
+    break;
+  case TabLeader::Hyphen:
+    d.pattern.stroke = Stroke::Dashed;
+    d.y = baseline - m.strike * unit;
+    break;
+  case TabLeader::Underscore:
+    d.y = baseline + m.underline * unit;
+    break;
+  case TabLeader::Heavy:
+    d.pattern.heavy = true;
+    d.thickness *= 2;
+    d.y = baseline + m.underline * unit;
+    break;
+  }
+  sl.decorations.push_back(d);
+}
+
 // The laid-out lines as glyphs and character edges, free of the font objects of this thread.
-std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count) {
+std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count,
+                                         const std::vector<TabStop> &stops = {}) {
   auto out = std::make_shared<ShapedText>();
   const QList<QTextLayout::FormatRange> formats = tl.formats();
   const auto formatAt = [&](int pos) {
@@ -749,7 +900,7 @@ std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count) {
     const auto opens = [&](int k) { // a word, a gap or a label's text begins at k
       const QChar before = text.at(k - 1);
       return before == u' ' || before == NBSP || before == ZWSP || before == LINE_SEP ||
-             before == EM_SPACE;
+             before == EM_SPACE || before == TAB_CHAR;
     };
     for (int k = sl.start; k <= sl.start + sl.len; ++k) {
       const bool closes = k < text.size() && opens(k + 1); // a word ends at k
@@ -783,6 +934,13 @@ std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count) {
       }
       const QColor color = coloured ? f.foreground().color() : QColor();
       const QList<QGlyphRun> runs = line.glyphRuns(cuts[c], cuts[c + 1] - cuts[c]);
+      if (const int tab = f.intProperty(TAB); tab > 0) {
+        sl.text += u' ';
+        const TabLeader leader =
+            tab == 1 ? leaderOfStop(stops, line.cursorToX(cuts[c]) / LU) : static_cast<TabLeader>(tab - 2);
+        leaderLine(sl, line, cuts[c], leader, runs, color);
+        continue;
+      }
       const double end = line.cursorToX(cuts[c + 1]) / LU;
       for (const QGlyphRun &run : runs) {
         addGlyphs(sl, run, color, end);
@@ -835,6 +993,8 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
   QTextLayout &tl = *p.layout;
   QTextOption opt = tl.textOption();
   opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  opt.setTabs(tabStops(p, width));
+  opt.setTabStopDistance(tabUnits(p.defaultTab));
   tl.setTextOption(opt);
   const double labelW = layoutLabel(p);
   const QString &text = tl.text();
@@ -888,7 +1048,7 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     --drawn;
   }
 
-  const std::shared_ptr<const ShapedText> body = freeze(tl, drawn);
+  const std::shared_ptr<const ShapedText> body = freeze(tl, drawn, p.tabStops);
   std::vector<std::shared_ptr<WordBox>> parts;
   for (size_t i = 0; i < partFirst.size(); ++i) {
     auto box = std::make_shared<WordBox>();

@@ -545,8 +545,13 @@ private:
         if (!text.isEmpty()) {
           addText(std::move(text), c);
         }
-      } else if (name == "tab" || name == "ptab") {
+      } else if (name == "tab") {
         add(PieceType::Tab, c);
+      } else if (name == "ptab") {
+        const std::string_view relative = wa(c, "relativeTo").value();
+        add(PieceType::Tab, c).ptab = PositionalTab{
+            tabAlign(wa(c, "alignment").value()), relative == "indent",
+            tabLeader(wa(c, "leader").value())};
       } else if (name == "br" || name == "cr") {
         if (std::strcmp(wa(c, "type").value(), "page") == 0) {
           add(PieceType::Page, {});
@@ -728,6 +733,7 @@ DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
     content->foot = build.parse(root(*src.footer), &src.footer->rels);
   }
   content->defR = build.defR();
+  content->defaultTab = src.defaultTab;
   content->hugePictures = build.hugePictures();
   for (const std::vector<Block> *blocks : {&content->blocks, &content->head, &content->foot}) {
     content->deepTables =

@@ -56,6 +56,7 @@ struct Piece {
   std::shared_ptr<const PicturePiece> img; // Img
   int vi = 0;                              // Img: index of its visual item, set by the walk
   bool autoNumber = false;                 // Text: a note number, written by Word rather than typed
+  std::optional<PositionalTab> ptab;       // Tab: from a w:ptab
   // Offsets in the model's text, set by the text walk; end exclusive.
   int s = 0, e = 0;
 };
@@ -140,6 +141,7 @@ struct WordContent {
   PageSetup page;                 // the last section's
   std::vector<Section> sections; // in order, the last one ending at `notesAt`
   RunProps defR;                 // the document's default run properties
+  int defaultTab = 720;          // twips between the default tab stops
   // What the pages cannot show as saved, for the comparison's notes: uses of pictures larger
   // than PICTURE_MAX_PIXELS (a placeholder stands in), and tables nested past
   // LAYOUT_MAX_TABLE_DEPTH (their text is laid out as plain paragraphs).

@@ -281,6 +281,12 @@ std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
   pkg->otherFooters = otherParts(zip, pkg->rels, sections, "footerReference", pkg->footer);
   if (settings) {
     readNoteNumbering(settings->document_element(), pkg->noteNumbering);
+    // A stop closer than a tenth of a point or past 22 inches is not one Word writes.
+    const std::optional<double> tab =
+        measure(wa(kid(settings->document_element(), "defaultTabStop"), "val"), 20);
+    if (tab && *tab >= 2 && *tab <= 31680) {
+      pkg->defaultTab = static_cast<int>(*tab);
+    }
   }
   readNoteNumbering(sectPr, pkg->noteNumbering);
   pkg->footnotes = partAt(zip, related(u"footnotes", "word/footnotes.xml"));

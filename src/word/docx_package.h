@@ -73,6 +73,7 @@ struct WordPackage {
   std::optional<PackagePart> footnotes, endnotes;
   // From the settings part, with the last section's own note properties over them.
   NoteNumbering noteNumbering;
+  int defaultTab = 720; // twips between default tab stops, from the settings part
 };
 
 // Reads a Word package (.docx, .docm, .dotx, .dotm: macros are never read). Not a ZIP archive, or

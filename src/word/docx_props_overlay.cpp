@@ -25,6 +25,9 @@ void overlay(ParaProps &under, const ParaProps &top) {
   put(under.ilvl, top.ilvl);
   put(under.numId, top.numId);
   put(under.pbb, top.pbb);
+  if (top.tabs) {
+    under.tabs = mergeTabs(under.tabs.value_or(std::vector<TabStop>{}), *top.tabs);
+  }
   put(under.keepNext, top.keepNext);
   put(under.keepLines, top.keepLines);
   put(under.widowControl, top.widowControl);

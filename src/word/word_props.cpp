@@ -40,6 +40,54 @@ void readToggle(pugi::xml_node e, std::string_view name, std::optional<bool> &fi
 
 } // namespace
 
+TabAlign tabAlign(std::string_view val) {
+  if (val == "center") {
+    return TabAlign::Center;
+  }
+  if (val == "right" || val == "end") {
+    return TabAlign::Right;
+  }
+  if (val == "decimal") {
+    return TabAlign::Decimal;
+  }
+  if (val == "bar") {
+    return TabAlign::Bar;
+  }
+  if (val == "clear") {
+    return TabAlign::Clear;
+  }
+  return TabAlign::Left;
+}
+
+TabLeader tabLeader(std::string_view val) {
+  if (val == "dot") {
+    return TabLeader::Dot;
+  }
+  if (val == "hyphen") {
+    return TabLeader::Hyphen;
+  }
+  if (val == "underscore") {
+    return TabLeader::Underscore;
+  }
+  if (val == "middleDot") {
+    return TabLeader::MiddleDot;
+  }
+  if (val == "heavy") {
+    return TabLeader::Heavy;
+  }
+  return TabLeader::None;
+}
+
+std::vector<TabStop> mergeTabs(std::vector<TabStop> under, const std::vector<TabStop> &top) {
+  for (const TabStop &t : top) {
+    std::erase_if(under, [&](const TabStop &u) { return u.pos == t.pos; });
+    under.push_back(t);
+  }
+  std::stable_sort(under.begin(), under.end(),
+                   [](const TabStop &a, const TabStop &b) { return a.pos < b.pos; });
+  return under;
+}
+
 ParaProps readPPr(pugi::xml_node e, ParaProps o) {
   if (!e) {
     return o;
@@ -79,6 +127,17 @@ ParaProps readPPr(pugi::xml_node e, ParaProps o) {
   readToggle(e, "keepNext", o.keepNext);
   readToggle(e, "keepLines", o.keepLines);
   readToggle(e, "widowControl", o.widowControl);
+  if (pugi::xml_node tabs = kid(e, "tabs")) {
+    std::vector<TabStop> top;
+    for (pugi::xml_node t = tabs.first_child(); t; t = t.next_sibling()) {
+      const std::optional<double> pos = measure(wa(t, "pos"), TWIPS_PER_POINT);
+      if (localName(t) != "tab" || !pos) {
+        continue;
+      }
+      top.push_back({toInt(*pos), tabAlign(wa(t, "val").value()), tabLeader(wa(t, "leader").value())});
+    }
+    o.tabs = mergeTabs(o.tabs.value_or(std::vector<TabStop>{}), top);
+  }
   return o;
 }
 

@@ -7,8 +7,37 @@
 #include <pugixml.hpp>
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace tessaro {
+
+enum class TabAlign { Left, Center, Right, Decimal, Bar, Clear };
+enum class TabLeader { None, Dot, Hyphen, Underscore, MiddleDot, Heavy };
+
+struct TabStop {
+  int pos = 0; // twips from the text area's left edge
+  TabAlign align = TabAlign::Left;
+  TabLeader leader = TabLeader::None;
+  friend bool operator==(const TabStop &, const TabStop &) = default;
+};
+
+// A w:ptab: a tab to the left edge, the middle or the right edge of the text area (or of the
+// paragraph's indents).
+struct PositionalTab {
+  TabAlign align = TabAlign::Left; // Left, Center or Right
+  bool indent = false;             // relative to the indents rather than the margins
+  TabLeader leader = TabLeader::None;
+  friend bool operator==(const PositionalTab &, const PositionalTab &) = default;
+};
+
+// The kinds of w:tab's val, w:ptab's alignment and their leaders, as written.
+TabAlign tabAlign(std::string_view val);
+TabLeader tabLeader(std::string_view val);
+
+// The stops of `under` with those of a higher level over them: a stop of `top` replaces, and a
+// cleared one removes, the stop at its position. Sorted by position.
+std::vector<TabStop> mergeTabs(std::vector<TabStop> under, const std::vector<TabStop> &top);
 
 struct ParaProps {
   std::optional<QString> jc;
@@ -18,6 +47,7 @@ struct ParaProps {
   std::optional<int> ilvl;
   std::optional<QString> numId; // "0" switches numbering off
   std::optional<bool> pbb;      // page break before
+  std::optional<std::vector<TabStop>> tabs; // cleared stops stay, to clear those below them
   // Kept on one page with the next paragraph; kept whole on one page; no single line of it
   // alone at the foot or the top of a page (on unless set off).
   std::optional<bool> keepNext, keepLines, widowControl;

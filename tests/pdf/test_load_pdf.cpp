@@ -154,6 +154,16 @@ TEST(LoadPdf, StretchedLettersPlacedOneByOneReadAsWords) {
   EXPECT_EQ(loadPdf(pdfOfPages({content})).text, u"APL Co. Pte Ltd\n"_qs);
 }
 
+TEST(LoadPdf, LetterSpacedWordsStayWhole) {
+  // 12-point Helvetica spaced 1.3 points a letter, one pair kerned 0.24 points wider: the
+  // run's own spacing measures its gaps, so the word is not cut there; plain text is not
+  // affected, and a gap of a word space still parts words.
+  const QByteArray content = "BT /F1 12 Tf 1.3 Tc 20 300 Td [(Obse) -20 (rvation)] TJ ET\n"
+                             "BT /F1 12 Tf 1.3 Tc 20 270 Td [(Obse) -20 (rvation) -400 (two)] TJ ET\n"
+                             "BT /F1 12 Tf 20 240 Td [(plain) -200 (text)] TJ ET\n";
+  EXPECT_EQ(loadPdf(pdfOfPages({content})).text, u"Observation\nObservation two\nplain text\n"_qs);
+}
+
 TEST(LoadPdf, InvisibleTextCountsAndDoubleDrawnTextOnce) {
   const QByteArray content = "BT /F1 12 Tf 3 Tr 20 300 Td (hidden) Tj ET\n"
                              "BT /F1 12 Tf 2 Tr 20 270 Td (outlined) Tj ET\n"

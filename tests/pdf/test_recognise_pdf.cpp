@@ -61,18 +61,19 @@ QByteArray noisePdf(int pw, int ph, double w, double h) {
     c = static_cast<char>(random.bounded(256));
   }
   PdfWriter pdf;
-  const int image = pdf.add(flateStream("<< /Type /XObject /Subtype /Image /Width " +
-                                            QByteArray::number(pw) + " /Height " +
-                                            QByteArray::number(ph) +
-                                            " /ColorSpace /DeviceGray /BitsPerComponent 8",
-                                        pixels));
-  pdf.addPage("q " + QByteArray::number(w) + " 0 0 " + QByteArray::number(h) + " 0 0 cm /Noise Do Q",
+  const int image = pdf.add(flateStream(
+      "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(pw) + " /Height " +
+          QByteArray::number(ph) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
+      pixels));
+  pdf.addPage("q " + QByteArray::number(w) + " 0 0 " + QByteArray::number(h) +
+                  " 0 0 cm /Noise Do Q",
               {}, "/XObject << /Noise " + QByteArray::number(image) + " 0 R >>", w, h);
   return pdf.finish();
 }
 
 TEST_F(RecognisePdf, AScanReadsAsTheTextItWasPrintedFrom) {
-  const DocumentModel text = loadPdf(fileBytes(QStringLiteral(TESSARO_SOURCE_DIR "/samples/contratto-rivisto.pdf")));
+  const DocumentModel text =
+      loadPdf(fileBytes(QStringLiteral(TESSARO_SOURCE_DIR "/samples/contratto-rivisto.pdf")));
   DocumentModel scan = recognise(scanBytes());
   EXPECT_EQ(scan.pdf->notes.scannedPages, std::vector<int>{0});
   // The scan itself is the page, not a picture on it.
@@ -170,9 +171,9 @@ TEST_F(RecognisePdf, HostilePagesAreReadWithinTheLimits) {
 
 TEST(OcrLanguages, OnlyNamesJoinedByPlusAreLanguages) {
   const std::pair<const char *, bool> cases[] = {
-      {"ita+eng", true},     {"ita", true},     {"chi_sim+eng", true}, {"", false},
-      {"ita+", false},       {"+eng", false},   {"ita++eng", false},  {"../etc/passwd", false},
-      {"/usr/share", false}, {"ita eng", false}, {"ita;rm", false},    {"itá", false},
+      {"ita+eng", true},     {"ita", true},      {"chi_sim+eng", true}, {"", false},
+      {"ita+", false},       {"+eng", false},    {"ita++eng", false},   {"../etc/passwd", false},
+      {"/usr/share", false}, {"ita eng", false}, {"ita;rm", false},     {"itá", false},
   };
   for (const auto &[langs, valid] : cases) {
     EXPECT_EQ(validOcrLanguages(QString::fromUtf8(langs)), valid) << langs;

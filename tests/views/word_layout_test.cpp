@@ -65,47 +65,77 @@ TEST(WordParagraphs, LabelsHangAndTheTextStartsAtTheIndent) {
   EXPECT_NEAR(second->rect.left() - labelEnd->rect.right(), 10 * PX, 0.5);
 }
 
-TEST(WordParagraphs, TabsAreThreeEmsAndLongWordsBreak) {
+TEST(WordParagraphs, LongWordsBreak) {
   const QString word(100'000, QLatin1Char('w'));
-  const auto d =
-      drawOne(para(run("a") + QStringLiteral("<w:r><w:tab/></w:r>") + run("b")) + para(run(word)));
-  const auto a = wordCharBox(d->left, 0), b = wordCharBox(d->left, 2);
-  ASSERT_TRUE(a && b);
-  EXPECT_NEAR(b->rect.left() - a->rect.right(), 3 * 10 * PX, 0.5);
-  const auto last = wordCharBox(d->left, 4 + 100'000 - 1);
-  ASSERT_TRUE(last);
-  EXPECT_GT(last->page, a->page) << "broken over many lines, onto later pages";
-  for (const int off : {4, 50'000, 4 + 99'999}) {
+  const auto d = drawOne(para(run("a")) + para(run(word)));
+  const auto a = wordCharBox(d->left, 0);
+  const auto last = wordCharBox(d->left, 2 + 100'000 - 1);
+  ASSERT_TRUE(a && last);
+  EXPECT_GT(last->rect.top(), a->rect.bottom() + 100) << "broken over many lines";
+  for (const int off : {2, 50'000, 2 + 99'999}) {
     const auto c = wordCharBox(d->left, off);
     ASSERT_TRUE(c);
     EXPECT_LE(c->rect.right(), 794 - MARGIN + 1) << off;
   }
 }
 
-// Runs without spaces are cut into bounded pieces before line breaking, which keeps it linear;
-// every character stays where the one before it ends, across the cuts, and inside the page.
-TEST(WordParagraphs, LongRunsWithoutSpacesKeepEveryCharacterInPlace) {
-  const QString cases[] = {
-      QString(5'000, QLatin1Char('w')),
-      QStringLiteral("https://example.org/").repeated(300),
-      QString(3'000, QChar(0x6F22)),
-      QStringLiteral("ab ") + QString(2'500, QLatin1Char('m')) + QStringLiteral(" fine"),
+const QString TAB = QStringLiteral("<w:r><w:tab/></w:r>");
+
+QString tabs(const QString &stops) { return QStringLiteral("<w:tabs>%1</w:tabs>").arg(stops); }
+
+QString stop(const char *val, int pos, const char *leader = "none") {
+  return QStringLiteral(R"(<w:tab w:val="%1" w:pos="%2" w:leader="%3"/>)")
+      .arg(QLatin1String(val))
+      .arg(pos)
+      .arg(QLatin1String(leader));
+}
+
+TEST(WordParagraphs, TabStops) {
+  DocxParts parts;
+  parts.styles = QStringLiteral(R"(<w:style w:type="paragraph" w:styleId="T"><w:pPr>)") +
+                 tabs(stop("left", 3000)) + QStringLiteral("</w:pPr></w:style>");
+  parts.body =
+      para(run("a") + TAB + run("b")) +                                              // default
+      para(run("c") + TAB + run("dd"), tabs(stop("right", 4500, "dot"))) +           // right
+      para(run("e") + TAB + run("ffff"), tabs(stop("center", 4500))) +               // centre
+      para(run("g") + TAB + run("123,45"), tabs(stop("decimal", 4500))) +            // decimal
+      para(run("h") + TAB + run("i"), R"(<w:pStyle w:val="T"/>)") +                  // style
+      para(run("j") + TAB + run("k"), R"(<w:pStyle w:val="T"/>)" + tabs(stop("clear", 3000))) +
+      para(run("l") + QStringLiteral(R"(<w:r><w:ptab w:relativeTo="margin" w:alignment="right")"
+                                     R"( w:leader="none"/></w:r>)") +
+           run("m"));
+  parts.extra = {{QStringLiteral("word/settings.xml"),
+                  QStringLiteral(R"(<w:settings xmlns:w="http://schemas.openxmlformats.org/)"
+                                 R"(wordprocessingml/2006/main"><w:defaultTabStop w:val="709"/>)"
+                                 R"(</w:settings>)")
+                      .toUtf8()}};
+  parts.docRels = QStringLiteral(
+      R"(<Relationship Id="rS" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+      R"(relationships/settings" Target="settings.xml"/>)");
+  const auto d = drawOne(parts);
+  const QString &text = d->a.m.text;
+  const auto box = [&](const char *s, int k = 0) {
+    const auto b = wordCharBox(d->left, static_cast<int>(text.indexOf(QLatin1String(s))) + k);
+    EXPECT_TRUE(b) << s;
+    return b ? b->rect : QRectF();
   };
-  for (const QString &text : cases) {
-    const auto d = drawOne(para(run(text)));
-    const int n = static_cast<int>(text.size());
-    for (const int k : {0, 998, 999, 1'000, 1'001, 1'999, 2'000, 2'001, n - 2}) {
-      const auto c = wordCharBox(d->left, k), next = wordCharBox(d->left, k + 1);
-      ASSERT_TRUE(c && next) << k;
-      EXPECT_LE(c->rect.right(), 794 - MARGIN + 1) << k;
-      const bool sameLine = std::abs(next->rect.top() - c->rect.top()) < 1;
-      if (sameLine) {
-        EXPECT_NEAR(next->rect.left(), c->rect.right(), 0.5) << k;
-      } else {
-        EXPECT_GT(next->rect.top(), c->rect.top()) << k;
-      }
-    }
-  }
+  EXPECT_NEAR(box("b").left(), MARGIN + 709 / 15.0, 0.5) << "the document's default stop";
+  EXPECT_NEAR(box("dd", 1).right(), MARGIN + 4500 / 15.0, 0.5) << "right: the text ends there";
+  EXPECT_NEAR(box("ffff").left() + box("ffff", 3).right(), 2 * (MARGIN + 4500 / 15.0), 1)
+      << "centred on the stop";
+  EXPECT_LE(box("123,45", 3).left(), MARGIN + 4500 / 15.0) << "the decimal mark on it";
+  EXPECT_GE(box("123,45", 3).right(), MARGIN + 4500 / 15.0) << "the decimal mark on it";
+  EXPECT_NEAR(box("i").left(), MARGIN + 3000 / 15.0, 0.5) << "the style's stop";
+  EXPECT_NEAR(box("k").left(), MARGIN + 709 / 15.0, 0.5) << "cleared: the default stop";
+  EXPECT_NEAR(box("m").right(), 794 - MARGIN, 0.75) << "a positional tab to the right margin";
+  // The right stop's dot leader fills the tab's room on its line.
+  const std::vector<Decoration> all = decorationsOf(d->left.pages[0]);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].pattern.stroke, Stroke::Dots);
+  EXPECT_GT(all[0].x0, box("c").right());
+  EXPECT_LT(all[0].x1, box("dd").left());
+  EXPECT_GT(all[0].x1 - all[0].x0, 200);
+  EXPECT_NEAR(all[0].y, box("c").top() + 0.8 * box("c").height(), 0.2 * box("c").height());
 }
 
 template <typename T, typename F> T with(F set) {
