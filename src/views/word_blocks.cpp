@@ -22,12 +22,14 @@ struct CellShape {
   std::vector<std::shared_ptr<BlockShape>> blocks;
   int span = 1;
   bool cont = false;
+  std::optional<QColor> shade;
 };
 
 struct TableShape {
   std::vector<std::vector<CellShape>> rows;
   std::vector<RowProps> rowProps;
   int cols = 1;
+  std::vector<double> grid; // the document's column widths in px, when it gives one per column
   std::optional<std::pair<std::vector<double>, std::vector<double>>> widths; // column min, max
 };
 
@@ -72,6 +74,9 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
   auto shape = std::make_shared<TableShape>();
   shape->rowProps = t.rowProps;
   shape->rowProps.resize(t.rows.size());
+  for (const int tw : t.grid) {
+    shape->grid.push_back(tw / TW);
+  }
   for (const std::vector<TableCell> &row : t.rows) {
     std::vector<CellShape> cells;
     int cols = 0;
@@ -79,6 +84,11 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
       CellShape c;
       c.span = std::clamp(cell.span, 1, limits::TABLE_MAX_SPAN);
       c.cont = cell.cont;
+      if (cell.shd) {
+        if (const QColor shade = QColor::fromString(*cell.shd); shade.isValid()) {
+          c.shade = shade;
+        }
+      }
       // Past the nesting limit a cell's tables give up their grid: their paragraphs are laid out
       // one after the other, so that every word is still drawn.
       c.blocks = depth <= limits::LAYOUT_MAX_TABLE_DEPTH ? shapeBlocks(ctx, cell.blocks, depth)
@@ -179,8 +189,27 @@ size_t rowCols(const std::vector<CellShape> &row) {
   return n;
 }
 
+// The document's grid when it has one for every column (narrowed to `width` if wider), else
+// widths from the content.
+std::vector<double> columns(TableShape &t, double width) {
+  if (t.grid.size() != static_cast<size_t>(t.cols)) {
+    return fitColumns(t, width);
+  }
+  const double sum = std::accumulate(t.grid.begin(), t.grid.end(), 0.0);
+  if (!(sum > 1)) {
+    return fitColumns(t, width);
+  }
+  std::vector<double> w = t.grid;
+  if (sum > width) {
+    for (double &v : w) {
+      v *= width / sum;
+    }
+  }
+  return w;
+}
+
 std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double width) {
-  const std::vector<double> w = fitColumns(t, width);
+  const std::vector<double> w = columns(t, width);
   std::vector<double> x(w.size() + 1, 0);
   std::partial_sum(w.begin(), w.end(), x.begin() + 1);
   auto box = std::make_shared<WordBox>();
@@ -193,6 +222,7 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       double x0, x1;
       size_t col, end;
       bool cont;
+      std::optional<QColor> shade;
     };
     std::vector<Placed> placed;
     double rowH = 2 * CELL_PAD_Y + CELL_BORDER;
@@ -202,7 +232,7 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       const double x0 = x[col], x1 = x[end];
       auto content = flowStack(ctx, c.blocks, std::max(1.0, x1 - x0 - CELL_EXTRA));
       rowH = std::max(rowH, content->h + 2 * CELL_PAD_Y + CELL_BORDER);
-      placed.push_back({std::move(content), x0, x1, col, end, c.cont});
+      placed.push_back({std::move(content), x0, x1, col, end, c.cont, c.shade});
       col = end;
     }
     // A cell whose lower neighbour continues its vertical merge has no border under it.
@@ -217,6 +247,9 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       }
     }
     for (const Placed &p : placed) {
+      if (p.shade) {
+        box->fills.push_back({QRectF(p.x0, y, p.x1 - p.x0, rowH), *p.shade});
+      }
       embed(ctx, *box, *p.content, QPointF(p.x0 + CELL_BORDER / 2 + CELL_PAD_X, y + CELL_PAD_Y));
       const double l = crisp(p.x0), rr = crisp(p.x1), top = crisp(y), bottom = crisp(y + rowH);
       box->rules.emplace_back(l, top, l, bottom);

@@ -317,6 +317,16 @@ private:
 
   void table(pugi::xml_node tbl, std::vector<Block> &out) {
     TableBlock t;
+    for (pugi::xml_node col = kid(tbl, "tblGrid").first_child(); col; col = col.next_sibling()) {
+      if (!isElement(col) || localName(col) != "gridCol") {
+        continue;
+      }
+      const std::optional<double> w = measure(wa(col, "w"), 20);
+      t.grid.push_back(w ? static_cast<int>(std::clamp(*w, 0.0, 1e6)) : 0);
+      if (t.grid.size() > static_cast<size_t>(limits::TABLE_MAX_SPAN)) {
+        break;
+      }
+    }
     forEachWrapped(tbl, "tr", [&](pugi::xml_node tr) {
       std::vector<TableCell> &row = t.rows.emplace_back();
       const pugi::xml_node trPr = kid(tr, "trPr");
@@ -330,6 +340,10 @@ private:
         }
         if (const pugi::xml_node merge = kid(tcPr, "vMerge")) {
           cell.cont = std::strcmp(wa(merge, "val").value(), "restart") != 0;
+        }
+        const std::string_view fill = wa(kid(tcPr, "shd"), "fill").value();
+        if (fill.size() == 6) {
+          cell.shd = QLatin1Char('#') + QString::fromLatin1(fill.data(), 6);
         }
         blocks(tc, cell.blocks);
       });

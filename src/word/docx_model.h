@@ -79,6 +79,7 @@ struct TableCell {
   std::vector<Block> blocks;
   int span = 1;      // grid columns covered
   bool cont = false; // continues a vertical merge from the row above
+  std::optional<QString> shd; // the cell's shading fill, "#RRGGBB"
 };
 
 // How a table row meets a page end.
@@ -90,6 +91,7 @@ struct RowProps {
 struct TableBlock {
   std::vector<std::vector<TableCell>> rows;
   std::vector<RowProps> rowProps; // one per row
+  std::vector<int> grid;          // w:tblGrid's column widths in twips; empty when absent
 };
 
 // Page size, margins and header and footer distances of the last section, in twips.

@@ -270,6 +270,31 @@ std::vector<double> rulesAcross(const WordBox &table, double x) {
   return ys;
 }
 
+TEST(WordTables, TheDocumentsGridAndCellShading) {
+  const QString grid =
+      QStringLiteral(R"(<w:tblGrid><w:gridCol w:w="1500"/><w:gridCol w:w="4500"/></w:tblGrid>)");
+  const QString navy = QStringLiteral(R"(<w:shd w:val="clear" w:color="auto" w:fill="1F3864"/>)");
+  const auto d = drawOne(QStringLiteral("<w:tbl>%1%2</w:tbl>")
+                             .arg(grid, row(cell("Voce", navy) + cell("Descrizione lunga"))));
+  const PlacedBox &table = firstBlock(*d);
+  const auto second = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"Descrizione")));
+  ASSERT_TRUE(second);
+  EXPECT_NEAR(second->rect.left(), MARGIN + 1500 / 15.0 + 6.5, 0.5) << "the grid's first column";
+  double right = 0;
+  for (const QLineF &l : table.box->rules) {
+    right = std::max({right, l.x1(), l.x2()});
+  }
+  EXPECT_NEAR(right, 6000 / 15.0, 1) << "the table as wide as its grid, not the page";
+  ASSERT_EQ(table.box->fills.size(), 1u);
+  const WordFill &fill = table.box->fills[0];
+  EXPECT_EQ(fill.color, QColor(0x1f, 0x38, 0x64));
+  EXPECT_NEAR(fill.rect.left(), 0, 0.01);
+  EXPECT_NEAR(fill.rect.width(), 1500 / 15.0, 0.01);
+  const auto voce = wordCharBox(d->left, 0);
+  ASSERT_TRUE(voce);
+  EXPECT_TRUE(fill.rect.translated(table.at).contains(voce->rect)) << "behind the cell's text";
+}
+
 TEST(WordTables, AVerticalMergeHasNoBordersInsideIt) {
   const QString restart = R"(<w:vMerge w:val="restart"/>)", cont = "<w:vMerge/>";
   const auto d =
