@@ -7,14 +7,15 @@
 #include "cli/options.h"
 #include "cli/readers.h"
 #include "cli/render_folder.h"
+#include "core/parallel.h"
 #include "core/run.h"
 #include "views/page_painter.h"
 #include "pdf/pdf_model.h"
 #include "views/page_images.h"
+#include "views/png_pages.h"
 #include "views/render_pass.h"
 #include "views/word_lines.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -73,10 +74,11 @@ QSize pixelSize(const PagePlan &page, double zoom) {
           std::max(1, static_cast<int>(std::ceil(page.size.height() * zoom)))};
 }
 
-// Lays the side out and writes its pages into `sub` of the new render, on the calling thread
-// (layout and drawing stay on one thread, as in the window's worker).
+// Lays the side out and draws its pages on the calling thread (layout and drawing stay on one
+// thread, as in the window's worker); `pages` encodes them into `sub` of the new render meanwhile.
 DrawnSide drawSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result,
-                   const RenderFolder &folder, const QString &sub, double zoom) {
+                   const RenderFolder &folder, const QString &sub, double zoom,
+                   PngPageWriter &pages) {
   DrawnSide out;
   out.side = renderSide(sides, i, result);
   const PdfContent *pdf = sides[static_cast<size_t>(i)].model.pdf.get();
@@ -96,15 +98,8 @@ DrawnSide drawSide(const std::array<Side, 2> &sides, int i, const ComparisonResu
     paintPage(painter, page, style, MarkState{}, QRectF(QPointF(0, 0), page.size),
               pdfImage.isNull() ? nullptr : &pdfImage);
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!img.save(&buffer, "PNG")) {
-      throw std::runtime_error("a page could not be encoded as PNG");
-    }
-    saveOutputFile(
-        folder.target(QStringLiteral("%1/page-%2.png").arg(sub).arg(page.number, 4, 10, QLatin1Char('0'))),
-        png);
+    pages.write(std::move(img),
+                folder.target(QStringLiteral("%1/page-%2.png").arg(sub).arg(page.number, 4, 10, QLatin1Char('0'))));
     out.pages.push_back({px, scale});
   }
   return out;
@@ -157,12 +152,15 @@ int renderCommand(const QStringList &args) {
   RenderFolder folder(o.out, {o.left, o.right});
   const auto [sides, result] = compareFiles({o.left, o.right, o.modes, false, {}, {}, o.ocr});
   const QStringList names{QStringLiteral("left"), QStringLiteral("right")};
+  PngPageWriter pages(usableCores());
   std::array<std::future<DrawnSide>, 2> work;
   for (int i = 0; i < 2; ++i) {
-    work[static_cast<size_t>(i)] = std::async(std::launch::async, drawSide, std::cref(sides), i,
-                                              std::cref(result), std::cref(folder), names[i], o.zoom);
+    work[static_cast<size_t>(i)] =
+        std::async(std::launch::async, drawSide, std::cref(sides), i, std::cref(result),
+                   std::cref(folder), names[i], o.zoom, std::ref(pages));
   }
   const std::array<DrawnSide, 2> drawn{work[0].get(), work[1].get()};
+  pages.finish();
   JsonWriter json;
   json.beginObject().field("zoom", o.zoom).key("hunks").beginArray();
   for (const Hunk &h : result.hunks) {
