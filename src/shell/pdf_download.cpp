@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -182,9 +181,7 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
     try {
       if (printer.outputFormat() == QPrinter::PdfFormat) {
         const QString path = printer.outputFileName();
-        saveOutputFile({path, QFileInfo(path).fileName(),
-                        {runner.sides[0]->file.path, runner.sides[1]->file.path}},
-                       pdf);
+        saveOutputFile(downloadTarget(path, runner), pdf);
         announceSaved(m_window, path);
       } else {
         // A paper printer gets the sheets drawn at its own resolution.

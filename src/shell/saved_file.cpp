@@ -1,5 +1,6 @@
 #include "shell/saved_file.h"
 
+#include "core/run.h"
 #include "core/strings.h"
 #include "shell/main_window.h"
 #include "ui/toast.h"
@@ -17,6 +18,10 @@ QString saveFolder(const QString &newVersionPath) {
     return folder.absoluteFilePath();
   }
   return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+OutputTarget downloadTarget(const QString &path, const ComparisonRunner &runner) {
+  return {path, QFileInfo(path).fileName(), {runner.sides[0]->file.path, runner.sides[1]->file.path}};
 }
 
 void announceSaved(MainWindow &window, const QString &path) {

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -50,8 +49,7 @@ void WordDownload::saveTo(const QString &path) {
     return;
   }
   // Refused at once when it would replace one of the compared files, a folder or a device.
-  const OutputTarget target{path, QFileInfo(path).fileName(),
-                            {runner.sides[0]->file.path, runner.sides[1]->file.path}};
+  const OutputTarget target = downloadTarget(path, runner);
   try {
     checkOutputTarget(target);
   } catch (const UserError &e) {
