@@ -419,6 +419,27 @@ TEST_F(ReviewerWindowTest, ASavedWordFileIsNamedInAToastThatOpensItsFolder) {
   EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+TEST_F(ReviewerWindowTest, AWordFileNamedAsAComparedFileIsRefusedAndThatFileStaysWhole) {
+  open();
+  auto *word = window.findChild<WordDownload *>();
+  ASSERT_TRUE(word);
+  const QString input = files.path(QStringLiteral("b.docx"));
+  QFile before(input);
+  ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+  const QByteArray bytes = before.readAll();
+  QSignalSpy done(word, &WordDownload::finished);
+  word->saveTo(input);
+  ASSERT_FALSE(done.isEmpty()); // refused at once, before any work starts
+  EXPECT_FALSE(done.front().front().toBool());
+  EXPECT_EQ(window.toastView()->message(),
+            QStringLiteral("«b.docx» è uno dei file confrontati: scegli un altro nome per il "
+                           "risultato."));
+  EXPECT_FALSE(window.toastView()->actionButton()->isVisible());
+  QFile after(input);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), bytes);
+}
+
 // Where the character at `offset` of pane `side`'s text lies in its viewport.
 QPoint charPoint(PagePane *pane, int offset, bool pdf) {
   const RenderedSide &side = *pane->side();
