@@ -743,6 +743,17 @@ void addGlyphs(ShapedLine &sl, const QGlyphRun &run, const QColor &color, double
   }
 }
 
+// The first of `runs` that draws glyphs in a real font: the one whose metrics place a line's
+// underline, strike and tab leaders. Null when none does.
+const QGlyphRun *firstDrawnRun(const QList<QGlyphRun> &runs) {
+  for (const QGlyphRun &run : runs) {
+    if (!run.positions().isEmpty() && isRealFont(run.rawFont())) {
+      return &run;
+    }
+  }
+  return nullptr;
+}
+
 // The underline and strike of the text [a, b) of `line`, drawn in format `f`, from the metrics of
 // the first font that draws it and under its glyphs' baseline. White space that ends the line is
 // not underlined, nor the spaces of a words-only underline.
@@ -752,13 +763,7 @@ void decorate(ShapedLine &sl, const QTextLine &line, const QString &text, int a,
   if (!under && !strike) {
     return;
   }
-  const QGlyphRun *first = nullptr;
-  for (const QGlyphRun &run : runs) {
-    if (!run.positions().isEmpty() && isRealFont(run.rawFont())) {
-      first = &run;
-      break;
-    }
-  }
+  const QGlyphRun *first = firstDrawnRun(runs);
   if (first == nullptr) {
     return;
   }
@@ -824,13 +829,7 @@ void leaderLine(ShapedLine &sl, const QTextLine &line, int at, TabLeader leader,
   // A tab has no glyph of its own: the line's text gives the font and the baseline.
   const QList<QGlyphRun> around =
       runs.isEmpty() ? line.glyphRuns(line.textStart(), line.textLength()) : runs;
-  const QGlyphRun *first = nullptr;
-  for (const QGlyphRun &run : around) {
-    if (!run.positions().isEmpty() && isRealFont(run.rawFont())) {
-      first = &run;
-      break;
-    }
-  }
+  const QGlyphRun *first = firstDrawnRun(around);
   if (first == nullptr) {
     return;
   }
