@@ -454,8 +454,13 @@ private:
     std::vector<std::pair<int, int>> ranges;
     DeletedRows group;
     for (const OriginalText::Row &row : m_original.rows()) {
-      if (!ranges.empty() && row.s <= ranges.back().second) {
-        continue; // a row of a table nested in a row already taken
+      // The rows go by their start: none from here on lies in x..y.
+      if (row.s > y) {
+        break;
+      }
+      // Ended before x, or a row of a table nested in a row already taken.
+      if (row.e < x || (!ranges.empty() && row.s <= ranges.back().second)) {
+        continue;
       }
       int first = -1, last = -1;
       for (int i = row.s; i <= row.e; ++i) {

@@ -125,7 +125,7 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
       keepOnlyRootOf(root);
     }
     makeXmlSafe(*part.doc);
-    part.changed = resolveRevisions(*part.doc, mode) || part.changed;
+    part.changed = resolveRevisions(*part.doc, mode);
   }
 
   DocumentModel b = buildDocxModel(pkg, QStringLiteral("accept"));

@@ -743,6 +743,23 @@ void addGlyphs(ShapedLine &sl, const QGlyphRun &run, const QColor &color, double
   }
 }
 
+// The first of `runs` that draws glyphs in a real font: the one whose metrics place a line's
+// underline, strike and tab leaders. Null when none does.
+const QGlyphRun *firstDrawnRun(const QList<QGlyphRun> &runs) {
+  for (const QGlyphRun &run : runs) {
+    if (!run.positions().isEmpty() && isRealFont(run.rawFont())) {
+      return &run;
+    }
+  }
+  return nullptr;
+}
+
+// The font's underline and strike in page pixels rather than layout units.
+DecorationMetrics pageMetrics(const QRawFont &font) {
+  const DecorationMetrics m = decorationMetrics(font);
+  return {m.underline / LU, m.underlineThickness / LU, m.strike / LU, m.strikeThickness / LU};
+}
+
 // The underline and strike of the text [a, b) of `line`, drawn in format `f`, from the metrics of
 // the first font that draws it and under its glyphs' baseline. White space that ends the line is
 // not underlined, nor the spaces of a words-only underline.
@@ -752,20 +769,11 @@ void decorate(ShapedLine &sl, const QTextLine &line, const QString &text, int a,
   if (!under && !strike) {
     return;
   }
-  const QGlyphRun *first = nullptr;
-  for (const QGlyphRun &run : runs) {
-    if (!run.positions().isEmpty() && isRealFont(run.rawFont())) {
-      first = &run;
-      break;
-    }
-  }
+  const QGlyphRun *first = firstDrawnRun(runs);
   if (first == nullptr) {
     return;
   }
-  DecorationMetrics m = decorationMetrics(first->rawFont());
-  for (double *v : {&m.underline, &m.underlineThickness, &m.strike, &m.strikeThickness}) {
-    *v /= LU;
-  }
+  const DecorationMetrics m = pageMetrics(first->rawFont());
   const double baseline = first->positions().front().y() / LU;
   if (b >= line.textStart() + line.textLength()) {
     while (b > a && text.at(b - 1).isSpace()) {
@@ -824,13 +832,7 @@ void leaderLine(ShapedLine &sl, const QTextLine &line, int at, TabLeader leader,
   // A tab has no glyph of its own: the line's text gives the font and the baseline.
   const QList<QGlyphRun> around =
       runs.isEmpty() ? line.glyphRuns(line.textStart(), line.textLength()) : runs;
-  const QGlyphRun *first = nullptr;
-  for (const QGlyphRun &run : around) {
-    if (!run.positions().isEmpty() && isRealFont(run.rawFont())) {
-      first = &run;
-      break;
-    }
-  }
+  const QGlyphRun *first = firstDrawnRun(around);
   if (first == nullptr) {
     return;
   }
@@ -838,11 +840,10 @@ void leaderLine(ShapedLine &sl, const QTextLine &line, int at, TabLeader leader,
   if (x1 - x0 < 2) {
     return;
   }
-  DecorationMetrics m = decorationMetrics(first->rawFont());
+  const DecorationMetrics m = pageMetrics(first->rawFont());
   const double em = first->rawFont().pixelSize() / LU;
   const double baseline = first->positions().front().y() / LU;
-  const double unit = 1 / LU;
-  Decoration d{x0 + 0.1 * em, x1 - 0.1 * em, baseline, m.underlineThickness * unit, {}, color};
+  Decoration d{x0 + 0.1 * em, x1 - 0.1 * em, baseline, m.underlineThickness, {}, color};
   switch (leader) {
   case TabLeader::None:
     return;
@@ -854,19 +855,19 @@ void leaderLine(ShapedLine &sl, const QTextLine &line, int at, TabLeader leader,
   case TabLeader::MiddleDot:
     d.pattern.stroke = Stroke::Dots;
     d.thickness = 0.09 * em;
-    d.y = baseline - m.strike * unit;
+    d.y = baseline - m.strike;
     break;
   case TabLeader::Hyphen:
     d.pattern.stroke = Stroke::Dashed;
-    d.y = baseline - m.strike * unit;
+    d.y = baseline - m.strike;
     break;
   case TabLeader::Underscore:
-    d.y = baseline + m.underline * unit;
+    d.y = baseline + m.underline;
     break;
   case TabLeader::Heavy:
     d.pattern.heavy = true;
     d.thickness *= 2;
-    d.y = baseline + m.underline * unit;
+    d.y = baseline + m.underline;
     break;
   }
   sl.decorations.push_back(d);
