@@ -233,6 +233,21 @@ bool consistent(const DocumentModel &m, const PdfContent &c) {
   return true;
 }
 
+// A payload of fixed fields, written in order.
+template <typename... Fields> QByteArray encodeFields(const Fields &...fields) {
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  (s << ... << fields);
+  return out;
+}
+
+// Reads the fields back in order; false unless they fill the payload exactly.
+template <typename... Fields> bool decodeFields(const QByteArray &payload, Fields &...fields) {
+  QDataStream s(payload);
+  (s >> ... >> fields);
+  return s.status() == QDataStream::Ok && s.atEnd();
+}
+
 } // namespace
 
 QDataStream &operator<<(QDataStream &s, const Rect &r) { return s << r.x0 << r.y0 << r.x1 << r.y1; }
@@ -399,34 +414,24 @@ DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBy
 }
 
 QByteArray encodeLoadRequest(const LoadRequest &request) {
-  QByteArray out;
-  QDataStream s(&out, QIODevice::WriteOnly);
-  s << request.doc << request.bytes;
-  return out;
+  return encodeFields(request.doc, request.bytes);
 }
 
 std::optional<LoadRequest> decodeLoadRequest(const QByteArray &payload) {
-  QDataStream s(payload);
   LoadRequest r;
-  s >> r.doc >> r.bytes;
-  if (s.status() != QDataStream::Ok || !s.atEnd()) {
+  if (!decodeFields(payload, r.doc, r.bytes)) {
     return std::nullopt;
   }
   return r;
 }
 
 QByteArray encodeDrawRequest(const DrawRequest &request) {
-  QByteArray out;
-  QDataStream s(&out, QIODevice::WriteOnly);
-  s << request.doc << request.page << request.scale << request.bytes;
-  return out;
+  return encodeFields(request.doc, request.page, request.scale, request.bytes);
 }
 
 std::optional<DrawRequest> decodeDrawRequest(const QByteArray &payload) {
-  QDataStream s(payload);
   DrawRequest r;
-  s >> r.doc >> r.page >> r.scale >> r.bytes;
-  if (s.status() != QDataStream::Ok || !s.atEnd()) {
+  if (!decodeFields(payload, r.doc, r.page, r.scale, r.bytes)) {
     return std::nullopt;
   }
   return r;
@@ -457,34 +462,24 @@ bool validOcrLanguages(const QString &langs) {
 }
 
 QByteArray encodeRecogniseRequest(const RecogniseRequest &request) {
-  QByteArray out;
-  QDataStream s(&out, QIODevice::WriteOnly);
-  s << request.doc << request.bytes << request.langs;
-  return out;
+  return encodeFields(request.doc, request.bytes, request.langs);
 }
 
 std::optional<RecogniseRequest> decodeRecogniseRequest(const QByteArray &payload) {
-  QDataStream s(payload);
   RecogniseRequest r;
-  s >> r.doc >> r.bytes >> r.langs;
-  if (s.status() != QDataStream::Ok || !s.atEnd() || !validOcrLanguages(r.langs)) {
+  if (!decodeFields(payload, r.doc, r.bytes, r.langs) || !validOcrLanguages(r.langs)) {
     return std::nullopt;
   }
   return r;
 }
 
 QByteArray encodeOcrProgress(const OcrProgress &progress) {
-  QByteArray out;
-  QDataStream s(&out, QIODevice::WriteOnly);
-  s << progress.done << progress.total;
-  return out;
+  return encodeFields(progress.done, progress.total);
 }
 
 std::optional<OcrProgress> decodeOcrProgress(const QByteArray &payload) {
-  QDataStream s(payload);
   OcrProgress p;
-  s >> p.done >> p.total;
-  if (s.status() != QDataStream::Ok || !s.atEnd() || p.done < 0 || p.total < p.done) {
+  if (!decodeFields(payload, p.done, p.total) || p.done < 0 || p.total < p.done) {
     return std::nullopt;
   }
   return p;

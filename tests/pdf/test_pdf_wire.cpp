@@ -52,5 +52,48 @@ TEST(PdfWire, MapsThatDoNotFitTheTextAreRefused) {
   }
 }
 
+// A request arrives whole and as sent; one cut short or with bytes after it is refused.
+TEST(PdfWire, RequestsArriveAsSentAndBrokenOnesAreRefused) {
+  const QByteArray load = encodeLoadRequest({7, QByteArrayLiteral("%PDF")});
+  const auto l = decodeLoadRequest(load);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->doc, 7u);
+  EXPECT_EQ(l->bytes, QByteArrayLiteral("%PDF"));
+
+  const QByteArray draw = encodeDrawRequest({9, 3, 1.5, {}});
+  const auto d = decodeDrawRequest(draw);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->doc, 9u);
+  EXPECT_EQ(d->page, 3);
+  EXPECT_EQ(d->scale, 1.5);
+  EXPECT_TRUE(d->bytes.isEmpty());
+
+  const QByteArray recognise =
+      encodeRecogniseRequest({4, QByteArrayLiteral("%PDF"), QStringLiteral("ita+eng")});
+  const auto r = decodeRecogniseRequest(recognise);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->langs, QStringLiteral("ita+eng"));
+  EXPECT_FALSE(decodeRecogniseRequest(encodeRecogniseRequest({4, {}, QStringLiteral("../x")})));
+
+  const QByteArray progress = encodeOcrProgress({2, 5});
+  const auto p = decodeOcrProgress(progress);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->done, 2);
+  EXPECT_EQ(p->total, 5);
+  EXPECT_FALSE(decodeOcrProgress(encodeOcrProgress({6, 5})));
+  EXPECT_FALSE(decodeOcrProgress(encodeOcrProgress({-1, 5})));
+
+  const auto cut = [](const QByteArray &whole) { return whole.chopped(1); };
+  const auto longer = [](const QByteArray &whole) { return whole + '\0'; };
+  EXPECT_FALSE(decodeLoadRequest(cut(load)));
+  EXPECT_FALSE(decodeLoadRequest(longer(load)));
+  EXPECT_FALSE(decodeDrawRequest(cut(draw)));
+  EXPECT_FALSE(decodeDrawRequest(longer(draw)));
+  EXPECT_FALSE(decodeRecogniseRequest(cut(recognise)));
+  EXPECT_FALSE(decodeRecogniseRequest(longer(recognise)));
+  EXPECT_FALSE(decodeOcrProgress(cut(progress)));
+  EXPECT_FALSE(decodeOcrProgress(longer(progress)));
+}
+
 } // namespace
 } // namespace tessaro
