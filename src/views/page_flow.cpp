@@ -492,14 +492,16 @@ std::shared_ptr<WordBox> sliceBox(const WordBox &box, double y0, double y1) {
       out->hasText = true;
     }
   }
-  for (const QLineF &l : box.rules) {
+  for (const WordRule &r : box.rules) {
+    const QLineF &l = r.line;
     const double top = std::min(l.y1(), l.y2()), bottom = std::max(l.y1(), l.y2());
     if (top == bottom) {
       if (top >= y0 - FIT && top <= y1 + FIT) {
-        out->rules.push_back(l.translated(up));
+        out->rules.push_back(r.translated(up));
       }
     } else if (bottom > y0 && top < y1) {
-      out->rules.emplace_back(l.x1(), std::max(top, y0) - y0, l.x2(), std::min(bottom, y1) - y0);
+      out->rules.push_back(
+          r.along({l.x1(), std::max(top, y0) - y0, l.x2(), std::min(bottom, y1) - y0}));
     }
   }
   for (const WordPicture &p : box.pictures) {
@@ -538,7 +540,9 @@ std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page) {
   }
   if (!page.separators.empty()) {
     auto rules = std::make_shared<WordBox>();
-    rules->rules = page.separators;
+    for (const QLineF &l : page.separators) {
+      rules->rules.push_back(WordRule().along(l));
+    }
     content->boxes.push_back({std::move(rules), QPointF(0, 0), true});
   }
   return content;
