@@ -67,6 +67,14 @@ const std::vector<BadObject> BAD_OBJECTS = {
        return std::pair{"/XObject << /Bad " + QByteArray::number(n) + " 0 R >>", SHOW_IMAGE};
      },
      true},
+    {"picture past MuPDF's size limit",
+     [](PdfWriter &w, int) {
+       const int n = w.add(streamOf("/Type /XObject /Subtype /Image /Width 1048576 /Height 1048576 "
+                                    "/ColorSpace /DeviceGray /BitsPerComponent 8",
+                                    QByteArray(1, '\x80')));
+       return std::pair{"/XObject << /Bad " + QByteArray::number(n) + " 0 R >>", SHOW_IMAGE};
+     },
+     true},
     {"JBIG2 picture on a huge page",
      [](PdfWriter &w, int) {
        const int n = w.add(streamOf("/Type /XObject /Subtype /Image /Width 16 /Height 16 "
