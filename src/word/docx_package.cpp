@@ -302,12 +302,15 @@ std::shared_ptr<const FurnitureMap> furnitureMap(const WordPackage &pkg, pugi::x
                                                  pugi::xml_node settings) {
   auto map = std::make_shared<FurnitureMap>();
   map->evenAndOdd = on(kid(settings, "evenAndOddHeaders"));
+  map->sectionEndnotes =
+      std::string_view(wa(kid(kid(settings, "endnotePr"), "pos"), "val").value()) == "sectEnd";
   const QHash<QString, int> heads =
       partNumbers(pkg.header, pkg.otherHeaders, map->headSectionPages);
   const QHash<QString, int> feet = partNumbers(pkg.footer, pkg.otherFooters, map->footSectionPages);
   for (pugi::xml_node sect : modelSections(body)) {
     SectionFurniture &s = map->sections.emplace_back();
     s.titlePage = on(kid(sect, "titlePg"));
+    s.numberFormat = qs(wa(kid(sect, "pgNumType"), "fmt").value());
     const auto name = [&](std::string_view kind, const QHash<QString, int> &parts,
                           std::array<int, PAGE_KINDS> &out) {
       for (pugi::xml_node ref : kids(sect, kind)) {

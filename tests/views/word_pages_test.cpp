@@ -611,6 +611,34 @@ TEST(WordNotes, FootnotesStandAtTheFootOfThePageThatRefersToThem) {
   }
 }
 
+TEST(WordNotes, EndnotesAtTheDocumentsEndOrTheirSectionsAsTheSettingsSay) {
+  DocxParts parts;
+  parts.body = sectionEnd(QStringLiteral("One"), {})
+                   .replace(QStringLiteral("</w:p>"),
+                            QStringLiteral(R"(<w:r><w:endnoteReference w:id="1"/></w:r></w:p>)")) +
+               para(run("Two")) + QStringLiteral("<w:sectPr/>");
+  parts.extra = {{QStringLiteral("word/endnotes.xml"),
+                  QStringLiteral(R"(<w:endnotes %1><w:endnote w:id="1">%2</w:endnote></w:endnotes>)")
+                      .arg(QLatin1String(WORD_NAMESPACES),
+                           para(QStringLiteral("<w:r><w:endnoteRef/></w:r>") + run("The note.")))
+                      .toUtf8()}};
+  for (const bool sectEnd : {false, true}) {
+    DocxParts withPos = parts;
+    if (sectEnd) {
+      withPos.extra.emplace_back(
+          QStringLiteral("word/settings.xml"),
+          QStringLiteral(R"(<w:settings %1><w:endnotePr><w:pos w:val="sectEnd"/></w:endnotePr>)"
+                         R"(</w:settings>)")
+              .arg(QLatin1String(WORD_NAMESPACES))
+              .toUtf8());
+    }
+    const auto d = drawOne(withPos);
+    ASSERT_EQ(d->left.pages.size(), 2u) << sectEnd;
+    EXPECT_EQ(pageOf(*d, QStringLiteral("The note")), sectEnd ? 0 : 1) << sectEnd;
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Two")), 1) << sectEnd;
+  }
+}
+
 TEST(WordPagination, AtMostTwoThousandPagesAreExamined) {
   QString body;
   const QString line = exactLine(QStringLiteral("x"), 6900); // two to a page
@@ -713,6 +741,39 @@ TEST(WordFurniture, HeaderAndFooterOnEveryPageWithTheirNumbers) {
   const auto head = wordCharBox(s, static_cast<int>(d->b.m.text.indexOf(u"new")));
   ASSERT_TRUE(head);
   EXPECT_EQ(head->page, 0);
+}
+
+TEST(WordFurniture, PageNumbersWrittenInTheirSectionsFormat) {
+  struct Case {
+    const char *pgNumType;
+    QStringList numbers; // of the two pages
+  };
+  const Case cases[] = {
+      {R"(<w:pgNumType w:fmt="lowerRoman"/>)", {"i", "ii"}},
+      {R"(<w:pgNumType w:fmt="upperRoman" w:start="4"/>)", {"IV", "V"}},
+      {R"(<w:pgNumType w:fmt="lowerLetter"/>)", {"a", "b"}},
+      {R"(<w:pgNumType w:fmt="upperLetter"/>)", {"A", "B"}},
+      {R"(<w:pgNumType w:fmt="numberInDash"/>)", {"- 1 -", "- 2 -"}},
+      {R"(<w:pgNumType w:fmt="decimal"/>)", {"", ""}}, // drawn by the painter as it stands
+  };
+  const QString field =
+      QStringLiteral(R"(<w:fldSimple w:instr=" PAGE "><w:r><w:t>9</w:t></w:r></w:fldSimple>)");
+  for (const Case &c : cases) {
+    DocxParts parts = withFurniture(tenths(15), para(run("Head")), para(run("Page ") + field));
+    parts.body.replace(QStringLiteral("</w:sectPr>"),
+                       QLatin1String(c.pgNumType) + QStringLiteral("</w:sectPr>"));
+    const auto d = drawOne(parts);
+    ASSERT_EQ(d->left.pages.size(), 2u) << c.pgNumType;
+    for (size_t i = 0; i < 2; ++i) {
+      const PlacedBox &foot = d->left.pages[i].word->boxes.back();
+      const bool written = std::any_of(foot.box->texts.begin(), foot.box->texts.end(),
+                                       [&](const WordText &t) {
+                                         return t.text->lines.front().text == c.numbers[i];
+                                       });
+      EXPECT_EQ(written, !c.numbers[i].isEmpty()) << c.pgNumType << " page " << i;
+      EXPECT_EQ(foot.box->fields.empty(), !c.numbers[i].isEmpty()) << c.pgNumType;
+    }
+  }
 }
 
 // The text of each page's header and footer.
