@@ -107,6 +107,45 @@ int headingLevel(const std::vector<int> &sizes, double fh) {
   return std::max(level, 1);
 }
 
+struct Face {
+  bool bold = false, italic = false;
+  friend bool operator==(const Face &, const Face &) = default;
+};
+
+// A stretch of a line in one face.
+struct Stretch {
+  int s = 0, e = 0;
+  Face face;
+  bool known = false; // the face is that of a run, not the default
+};
+
+// The line cut where its runs' faces change; characters without a run (the spaces between runs)
+// go with the stretch before them.
+std::vector<Stretch> stretchesOf(const DocumentModel &pdf, const Line &line) {
+  const PdfContent &c = *pdf.pdf;
+  std::vector<Stretch> out;
+  for (int k = line.s; k < line.e; ++k) {
+    const int item =
+        static_cast<size_t>(k) < c.cItem.size() ? c.cItem[static_cast<size_t>(k)] : -1;
+    std::optional<Face> face;
+    if (item >= 0 && static_cast<size_t>(item) < c.items.size()) {
+      const TextRun &r = c.items[static_cast<size_t>(item)];
+      face = Face{r.bold, r.italic};
+    }
+    if (out.empty() || (face && out.back().known && *face != out.back().face)) {
+      out.push_back({k, k + 1, face.value_or(Face{}), face.has_value()});
+      continue;
+    }
+    Stretch &open = out.back();
+    open.e = k + 1;
+    if (face && !open.known) {
+      open.face = *face;
+      open.known = true;
+    }
+  }
+  return out;
+}
+
 struct Edges {
   double left = 0, right = 0;
 };
@@ -175,7 +214,8 @@ std::vector<Paragraph> paragraphsOf(const std::vector<Line> &lines, double media
   std::vector<Paragraph> out;
   const Line *prev = nullptr;
   for (const Line &line : lines) {
-    bool open = out.empty() || !line.g || !prev->g || std::abs(line.g->fh - prev->g->fh) > 1;
+    bool open = out.empty() || !line.g || !prev->g || std::abs(line.g->fh - prev->g->fh) > 1 ||
+                line.g->rotated != prev->g->rotated;
     if (!open && line.g->page == prev->g->page) {
       const double step = line.g->base - prev->g->base;
       open = step < 0 || step > 1.6 * std::max(line.g->fh, prev->g->fh);
@@ -235,22 +275,33 @@ PlainDocument plainDocx(const DocumentModel &pdf) {
       }
       previous = &line;
       const bool last = i + 1 == para.lines.size();
-      pugi::xml_node r = p.append_child("w:r");
-      if (sized) {
-        pugi::xml_node rPr = r.append_child("w:rPr");
-        if (heading) {
-          rPr.append_child("w:b");
+      const std::vector<Stretch> stretches = stretchesOf(pdf, line);
+      for (const Stretch &st : stretches) {
+        pugi::xml_node r = p.append_child("w:r");
+        // Headings are bold by their style, also where the PDF's font does not tell its weight.
+        const bool bold = heading || st.face.bold;
+        if (sized || bold || st.face.italic) {
+          pugi::xml_node rPr = r.append_child("w:rPr");
+          if (bold) {
+            rPr.append_child("w:b");
+          }
+          if (st.face.italic) {
+            rPr.append_child("w:i");
+          }
+          if (sized) {
+            rPr.append_child("w:sz").append_attribute("w:val").set_value(halfPoints(para.fh));
+          }
         }
-        rPr.append_child("w:sz").append_attribute("w:val").set_value(halfPoints(para.fh));
+        const bool end = &st == &stretches.back();
+        pugi::xml_node t = r.append_child("w:t");
+        t.append_attribute("xml:space").set_value("preserve");
+        QString text = xmlSafe(pdf.text.mid(st.s, st.e - st.s));
+        if (end && !last) {
+          text += QLatin1Char(' ');
+        }
+        t.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+        out.pieces.push_back({t, st.s, st.e + (end && !last ? 1 : 0)});
       }
-      pugi::xml_node t = r.append_child("w:t");
-      t.append_attribute("xml:space").set_value("preserve");
-      QString text = xmlSafe(pdf.text.mid(line.s, line.e - line.s));
-      if (!last) {
-        text += QLatin1Char(' ');
-      }
-      t.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
-      out.pieces.push_back({t, line.s, line.e + (last ? 0 : 1)});
     }
     previousPara = p;
   }

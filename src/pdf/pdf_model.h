@@ -26,7 +26,10 @@ struct TextRun {
   double h = 0;          // fh * (ascent - descent)
   double w = 0;          // advance width
   std::vector<float> xs; // left edge of every code unit, then the run's right edge
-  bool unsure = false;   // a word recognised from a scan with low confidence
+  bool unsure : 1 = false;  // a word recognised from a scan with low confidence
+  bool bold : 1 = false;    // its font is bold or heavier
+  bool italic : 1 = false;  // its font is italic or oblique
+  bool rotated : 1 = false; // its baseline is not horizontal: its letters may stand one a line
   friend bool operator==(const TextRun &, const TextRun &) = default;
 };
 

@@ -15,18 +15,26 @@ bool startsWord(QStringView text, qsizetype at, QLatin1StringView name) {
   return rest.size() == name.size() || !isWordChar(rest[name.size()]);
 }
 
-} // namespace
-
-QString pageField(QStringView instr) {
+qsizetype nameAt(QStringView instr) {
   qsizetype at = 0;
   while (at < instr.size() && instr[at].isSpace()) {
     ++at;
   }
+  return at;
+}
+
+} // namespace
+
+bool isSectionPages(QStringView instr) {
+  return startsWord(instr, nameAt(instr), QLatin1StringView("SECTIONPAGES"));
+}
+
+QString pageField(QStringView instr) {
+  const qsizetype at = nameAt(instr);
   if (startsWord(instr, at, QLatin1StringView("PAGE"))) {
     return QStringLiteral("PAGE");
   }
-  if (startsWord(instr, at, QLatin1StringView("NUMPAGES")) ||
-      startsWord(instr, at, QLatin1StringView("SECTIONPAGES"))) {
+  if (startsWord(instr, at, QLatin1StringView("NUMPAGES")) || isSectionPages(instr)) {
     return QStringLiteral("NUMPAGES");
   }
   return {};

@@ -11,4 +11,7 @@ namespace tessaro {
 // NUMPAGES), else the empty text. Letter case is ignored; switches may follow the name.
 QString pageField(QStringView instr);
 
+// Whether the instruction names a SECTIONPAGES field: the pages of its own section.
+bool isSectionPages(QStringView instr);
+
 } // namespace tessaro

@@ -16,6 +16,7 @@ struct PdfLine {
   double x, base, w; // points; w is the line's width
   double fh = 11;
   int page = 0;
+  bool bold = false, italic = false, rotated = false;
 };
 
 // One text run per line.
@@ -31,6 +32,9 @@ DocumentModel pdfModel(const std::vector<PdfLine> &lines, PdfPage page = {595.28
     r.base = l.base;
     r.fh = l.fh;
     r.w = l.w;
+    r.bold = l.bold;
+    r.italic = l.italic;
+    r.rotated = l.rotated;
     for (qsizetype k = 0; k < l.text.size(); ++k) {
       c->cItem.push_back(static_cast<int32_t>(c->items.size()));
     }
@@ -97,6 +101,36 @@ TEST(PlainDocx, HeadingsAreBoldAndRelativelyLarger) {
   EXPECT_EQ(localName(rPr.first_child()), "b");
   EXPECT_STREQ(wa(kid(rPr, "sz"), "val").value(), "32");
   EXPECT_FALSE(kid(runs[1], "rPr"));
+}
+
+// Bold and italic come from the fonts of the runs; a line changes run where its face changes.
+TEST(PlainDocx, BoldAndItalicFollowTheFonts) {
+  DocumentModel m = pdfModel({{"Nota: ", 50, 100, 40, 11, 0, true},
+                              {"il testo ", 90, 100, 60},
+                              {"in corsivo", 150, 100, 400, 11, 0, false, true},
+                              {"Fine.", 50, 113, 100}});
+  // The first three runs make one line.
+  m.text = QStringLiteral("Nota: il testo in corsivo\nFine.\n");
+  auto c = std::make_shared<PdfContent>(*m.pdf);
+  c->cItem.erase(c->cItem.begin() + 6);
+  c->cItem.erase(c->cItem.begin() + 15);
+  m.pdf = c;
+  const PlainDocument plain = plainDocx(m);
+  EXPECT_EQ(layout(plain), "Nota: /il testo /in corsivo /Fine.");
+  QStringList faces;
+  for (pugi::xml_node r : allNamed(*plain.doc, "r", W)) {
+    const pugi::xml_node rPr = kid(r, "rPr");
+    faces << QStringLiteral("%1%2").arg(kid(rPr, "b") ? "b" : "", kid(rPr, "i") ? "i" : "");
+  }
+  EXPECT_EQ(faces.join(u','), "b,,i,");
+}
+
+// Text set at an angle is a paragraph of its own, not part of the body lines beside it.
+TEST(PlainDocx, TurnedTextStandsApart) {
+  PdfLine turned{"BOZZA", 50, 113, 500};
+  turned.rotated = true;
+  EXPECT_EQ(layout(plainDocx(pdfModel({{"one", 50, 100, 500}, turned, {"two", 50, 126, 500}}))),
+            "one | BOZZA | two");
 }
 
 TEST(PlainDocx, StylesFollowTheSizesAgainstTheBody) {
