@@ -34,9 +34,9 @@ struct Frame {
   double dx = 1, dy = 0; // the unit vector of its direction
   bool turned() const { return dx != 1 || dy != 0; }
   fz_point into(double x, double y) const {
-    return turned() ? fz_point{static_cast<float>(x * dx + y * dy),
-                               static_cast<float>(-x * dy + y * dx)}
-                    : fz_point{static_cast<float>(x), static_cast<float>(y)};
+    return turned()
+               ? fz_point{static_cast<float>(x * dx + y * dy), static_cast<float>(-x * dy + y * dx)}
+               : fz_point{static_cast<float>(x), static_cast<float>(y)};
   }
   fz_point out(double u, double v) const {
     return {static_cast<float>(u * dx - v * dy), static_cast<float>(u * dy + v * dx)};
@@ -260,7 +260,8 @@ private:
 
   bool sameRun(const fz_font *font, double fh, double x, double y) const {
     return font == m_font && m_spanFrame == m_frame && std::abs(fh - m_fh) <= SAME_BASE * fh &&
-           std::abs(y - m_base) <= SAME_BASE && x >= m_lastX && x - m_end <= GAP * em() + tracking();
+           std::abs(y - m_base) <= SAME_BASE && x >= m_lastX &&
+           x - m_end <= GAP * em() + tracking();
   }
 
   // The letter spacing of the open run, as its own gaps show it once it has a few: a word set
@@ -282,8 +283,8 @@ private:
       return;
     }
     if (m_open) {
-      const bool newLine = m_spanFrame != m_frame ||
-                           std::abs(y - m_base) > NEW_LINE * std::max(fh, m_fh) || x < m_x;
+      const bool newLine =
+          m_spanFrame != m_frame || std::abs(y - m_base) > NEW_LINE * std::max(fh, m_fh) || x < m_x;
       close(newLine);
     }
     m_open = true;
@@ -391,7 +392,7 @@ private:
   double m_ascent = 0.8, m_descent = -0.2;
   Frame m_frame;     // the open run's
   Frame m_spanFrame; // of the span being read
-  Face m_face; // the open run's font's
+  Face m_face;       // the open run's font's
 };
 
 struct TextDevice {

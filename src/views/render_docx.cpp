@@ -4,7 +4,12 @@
 #include "core/strings.h"
 #include "views/document_fonts.h"
 #include "views/page_flow.h"
+#include "word/docx_fields.h"
 #include "word/xml_access.h"
+
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -68,6 +73,7 @@ struct FurniturePlan {
   struct Parts {
     std::array<int, PAGE_KINDS> head{-1, -1, -1}, foot{-1, -1, -1};
     bool titlePage = false;
+    QString numberFormat; // empty for decimal
   };
   std::vector<Parts> sections; // one per FlowSection
   bool evenAndOdd = false;
@@ -102,6 +108,9 @@ FurniturePlan furniturePlan(const WordContent &word, size_t sections) {
     const SectionFurniture &own = map->sections[i];
     FurniturePlan::Parts &s = plan.sections[i];
     s.titlePage = own.titlePage;
+    if (own.numberFormat != u"decimal") {
+      s.numberFormat = own.numberFormat;
+    }
     for (size_t k = 0; k < PAGE_KINDS; ++k) {
       s.head[k] = own.head[k] >= 0 || i == 0 ? own.head[k] : plan.sections[i - 1].head[k];
       s.foot[k] = own.foot[k] >= 0 || i == 0 ? own.foot[k] : plan.sections[i - 1].foot[k];
@@ -382,6 +391,52 @@ void placeNotes(LayoutContext &ctx, const WordContent &word, std::vector<FlowSec
 
 int digits(int n) { return static_cast<int>(QString::number(std::max(1, n)).size()); }
 
+// The box with its PAGE fields written out as `number`, for page numbers that are not decimal
+// (the painter writes fields in decimal).
+std::shared_ptr<const WordBox> withPageNumber(const std::shared_ptr<WordBox> &box,
+                                              const QString &number) {
+  const auto page = [](const WordField &f) { return !f.numPages; };
+  if (std::none_of(box->fields.begin(), box->fields.end(), page)) {
+    return box;
+  }
+  auto out = std::make_shared<WordBox>(*box);
+  std::erase_if(out->fields, page);
+  for (const WordField &f : box->fields) {
+    if (f.numPages) {
+      continue;
+    }
+    QTextLayout layout(number, f.format.font().resolve(pageFont(f.families, f.px)),
+                       layoutDevice());
+    layout.beginLayout();
+    QTextLine tl = layout.createLine();
+    tl.setLineWidth(1e4);
+    layout.endLayout();
+    auto text = std::make_shared<ShapedText>();
+    ShapedLine &line = text->lines.emplace_back();
+    line.h = tl.height() / LU;
+    line.ascent = tl.ascent() / LU;
+    line.len = static_cast<int>(number.size());
+    line.text = number;
+    line.x1 = tl.naturalTextWidth() / LU;
+    line.edges = {{0, 0.f}, {line.len, static_cast<float>(line.x1)}};
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+      const QRawFont raw = run.rawFont();
+      GlyphSpan span;
+      span.font = {raw.familyName(), raw.styleName(), raw.pixelSize() / LU, raw.weight(),
+                   raw.style() != QFont::StyleNormal};
+      span.color = f.color;
+      const QList<quint32> glyphs = run.glyphIndexes();
+      span.glyphs.assign(glyphs.begin(), glyphs.end());
+      for (const QPointF &at : run.positions()) {
+        span.positions.push_back(at / LU);
+      }
+      line.spans.push_back(std::move(span));
+    }
+    out->texts.push_back({text, 0, 1, QPointF(f.left.x(), f.left.y() - line.ascent), false});
+  }
+  return out;
+}
+
 } // namespace
 
 RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised, int sideIdx,
@@ -439,7 +494,8 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
     layout->furniture.push_back(
         body.blank ? PageFurniture{}
                    : PageFurniture{shownPart(layout->heads, parts.head[kind]),
-                                   shownPart(layout->feet, parts.foot[kind])});
+                                   shownPart(layout->feet, parts.foot[kind]),
+                                   parts.numberFormat});
   }
   for (const BodyPage &body : layout->body) {
     PagePlan page;
@@ -471,11 +527,21 @@ void finishDocxPages(RenderedSide &side) {
   auto layout = std::make_shared<WordLayout>(*side.word);
 
   const int count = static_cast<int>(side.pages.size());
+  // What each page's PAGE field shows, and the room the widest of them needs.
+  std::vector<QString> numbers;
+  int widest = digits(count);
+  for (int i = 0; i < count; ++i) {
+    const QString &fmt = layout->furniture[static_cast<size_t>(i)].numberFormat;
+    const int n = layout->body[static_cast<size_t>(i)].number;
+    numbers.push_back(fmt.isEmpty() ? QString() : pageNumberText(n, fmt));
+    widest = std::max(widest, static_cast<int>(std::max(numbers.back().size(),
+                                                          QString::number(n).size())));
+  }
   // Page numbers wider than one digit: the headers and footers again, with room for them.
   const auto fields = [](const FurniturePart &p) { return p.box && !p.box->fields.empty(); };
-  if (digits(count) > 1 && (std::any_of(layout->heads.begin(), layout->heads.end(), fields) ||
-                            std::any_of(layout->feet.begin(), layout->feet.end(), fields))) {
-    LayoutContext ctx = context(*side.model, *layout, digits(count));
+  if (widest > 1 && (std::any_of(layout->heads.begin(), layout->heads.end(), fields) ||
+                     std::any_of(layout->feet.begin(), layout->feet.end(), fields))) {
+    LayoutContext ctx = context(*side.model, *layout, widest);
     ctx.flushAt = lastLaidOut(*side.model->word, layout->feet);
     for (std::vector<FurniturePart> *parts : {&layout->heads, &layout->feet}) {
       for (FurniturePart &part : *parts) {
@@ -550,13 +616,18 @@ void finishDocxPages(RenderedSide &side) {
     if (head) {
       const QPointF at(g.left, g.header);
       const bool live = firstShown[static_cast<size_t>(shown.head)] == i;
-      content->boxes.insert(content->boxes.begin(), {head->box, at, live});
+      const QString &number = numbers[static_cast<size_t>(i)];
+      content->boxes.insert(content->boxes.begin(),
+                            {number.isEmpty() ? head->box : withPageNumber(head->box, number), at,
+                             live});
       addBox(head->box.get(), at, live);
     }
     if (foot) {
       const QPointF at(g.left, page.size.height() - g.footer - foot->box->h);
       const bool live = lastShown[static_cast<size_t>(shown.foot)] == i;
-      content->boxes.push_back({foot->box, at, live});
+      const QString &number = numbers[static_cast<size_t>(i)];
+      content->boxes.push_back(
+          {number.isEmpty() ? foot->box : withPageNumber(foot->box, number), at, live});
       addBox(foot->box.get(), at, live);
     }
     for (const auto &[f, live] : floating) {

@@ -27,9 +27,11 @@ struct FurniturePart {
   size_t begin = 0; // its first fragment
 };
 
-// The header and footer part each page shows, numbered as in FurnitureMap; -1 for none.
+// The header and footer part each page shows, numbered as in FurnitureMap (-1 for none), and
+// how its number is written.
 struct PageFurniture {
   int head = -1, foot = -1;
+  QString numberFormat; // of the page's number; empty for decimal
 };
 
 struct WordLayout {

@@ -1,5 +1,7 @@
 #include "word/docx_fields.h"
 
+#include "word/numbering_defs.h"
+
 namespace tessaro {
 
 namespace {
@@ -24,6 +26,16 @@ qsizetype nameAt(QStringView instr) {
 }
 
 } // namespace
+
+QString pageNumberText(int n, const QString &fmt) {
+  if (fmt == u"numberInDash") {
+    return QStringLiteral("- %1 -").arg(n);
+  }
+  const bool known = fmt == u"lowerRoman" || fmt == u"upperRoman" || fmt == u"lowerLetter" ||
+                     fmt == u"upperLetter";
+  // Roman numerals and letters count from one.
+  return known && n > 0 ? fmtNum(n, fmt) : QString::number(n);
+}
 
 bool isSectionPages(QStringView instr) {
   return startsWord(instr, nameAt(instr), QLatin1StringView("SECTIONPAGES"));

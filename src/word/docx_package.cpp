@@ -308,6 +308,7 @@ std::shared_ptr<const FurnitureMap> furnitureMap(const WordPackage &pkg, pugi::x
   for (pugi::xml_node sect : modelSections(body)) {
     SectionFurniture &s = map->sections.emplace_back();
     s.titlePage = on(kid(sect, "titlePg"));
+    s.numberFormat = qs(wa(kid(sect, "pgNumType"), "fmt").value());
     const auto name = [&](std::string_view kind, const QHash<QString, int> &parts,
                           std::array<int, PAGE_KINDS> &out) {
       for (pugi::xml_node ref : kids(sect, kind)) {

@@ -64,9 +64,10 @@ inline constexpr size_t PAGE_KINDS = 3;
 struct SectionFurniture {
   std::array<int, PAGE_KINDS> head{-1, -1, -1}, foot{-1, -1, -1};
   bool titlePage = false; // w:titlePg: its first page has a header and footer of its own
+  QString numberFormat;   // of its page numbers (w:pgNumType w:fmt); empty when not given
 };
 
-// Which headers and footers the pages of each section show.
+// Which headers and footers the pages of each section show, and how they write page numbers.
 struct FurnitureMap {
   // The body's sections in reading order, as the model reads them: those that end in a
   // top-level paragraph, then the body's own.

@@ -159,10 +159,9 @@ TEST(MarkRevisions, RemovedTextAtAWrappersEdgeGoesWhereItStood) {
     QString original, revised;
     const char *parent; // of the deletion
   };
-  for (const Case &c : {Case{wrapped("Mario Rossi", " firma qui"), wrapped("Mario", " firma qui"),
-                             "customXml"},
-                        Case{wrapped("Mario", " Rossi firma qui"), wrapped("Mario", " firma qui"),
-                             "p"}}) {
+  for (const Case &c :
+       {Case{wrapped("Mario Rossi", " firma qui"), wrapped("Mario", " firma qui"), "customXml"},
+        Case{wrapped("Mario", " Rossi firma qui"), wrapped("Mario", " firma qui"), "p"}}) {
     const XmlDoc doc = partOf(exportBodies(c.original, c.revised));
     const auto dels = allNamed(*doc, "del", W);
     ASSERT_EQ(dels.size(), 1u) << c.original.toStdString();

@@ -220,5 +220,51 @@ TEST(PlainDocx, PdfNewVersionIsExportedWithItsDifferences) {
   }
 }
 
+// Running lines the reading found (by their page numbers) go into the header and footer when the
+// text begins or ends with them; their numbers become fields. One in the middle stays in the text.
+TEST(PlainDocx, RunningLinesGoIntoTheHeaderAndFooter) {
+  const auto side = [](const QString &line) {
+    Side out;
+    out.kind = QStringLiteral("pdf");
+    out.model = pdfModel({{"Rapporto 1", 50, 30, 100},
+                          {line, 50, 100, 500},
+                          {"Pagina 9", 50, 420, 100},
+                          {"e va avanti", 50, 60, 100, 11, 1},
+                          {"Pagina 2 di 2", 50, 800, 100, 11, 1}});
+    const QString &text = out.model.text;
+    for (const auto &[in, digits] : {std::pair{"Rapporto 1", "1"},
+                                     std::pair{"Pagina 9", "9"},
+                                     std::pair{"Pagina 2 di 2", "2"},
+                                     {"Pagina 2 di 2", "di 2"}}) {
+      const QString l = QLatin1String(in), d = QLatin1String(digits);
+      const int at = static_cast<int>(text.indexOf(l) + l.indexOf(d) + d.size() - 1);
+      out.model.roles.push_back({at, at + 1});
+    }
+    return out;
+  };
+  const Side revised = side(QStringLiteral("Il testo cambia qui"));
+  const PlainDocument plain = plainDocx(revised.model);
+  ASSERT_TRUE(plain.header && plain.footer);
+  const auto fields = [](const XmlDoc &part) {
+    QStringList out;
+    for (pugi::xml_node f : allNamed(*part, "fldSimple", W)) {
+      out << qs(wa(f, "instr").value()).trimmed();
+    }
+    return out.join(u',');
+  };
+  EXPECT_EQ(fields(plain.header), "PAGE");
+  EXPECT_EQ(fields(plain.footer), "PAGE,NUMPAGES");
+  EXPECT_EQ(layout(plain), "Il testo cambia qui | Pagina 9 | e va avanti");
+
+  const QByteArray out = exportPair(side(QStringLiteral("Il testo era qui")), revised);
+  // The model's text leaves the page number fields out of headers and footers.
+  EXPECT_EQ(viewText(out, "accept"),
+            "Rapporto \nIl testo cambia qui\nPagina 9\ne va avanti\nPagina  di ");
+  EXPECT_EQ(viewText(out, "reject"),
+            "Rapporto \nIl testo era qui\nPagina 9\ne va avanti\nPagina  di ");
+  EXPECT_TRUE(partOf(out, QStringLiteral("word/header.xml")));
+  EXPECT_TRUE(firstNamed(*partOf(out), "footerReference", W));
+}
+
 } // namespace
 } // namespace tessaro::test

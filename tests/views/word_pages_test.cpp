@@ -715,6 +715,39 @@ TEST(WordFurniture, HeaderAndFooterOnEveryPageWithTheirNumbers) {
   EXPECT_EQ(head->page, 0);
 }
 
+TEST(WordFurniture, PageNumbersWrittenInTheirSectionsFormat) {
+  struct Case {
+    const char *pgNumType;
+    QStringList numbers; // of the two pages
+  };
+  const Case cases[] = {
+      {R"(<w:pgNumType w:fmt="lowerRoman"/>)", {"i", "ii"}},
+      {R"(<w:pgNumType w:fmt="upperRoman" w:start="4"/>)", {"IV", "V"}},
+      {R"(<w:pgNumType w:fmt="lowerLetter"/>)", {"a", "b"}},
+      {R"(<w:pgNumType w:fmt="upperLetter"/>)", {"A", "B"}},
+      {R"(<w:pgNumType w:fmt="numberInDash"/>)", {"- 1 -", "- 2 -"}},
+      {R"(<w:pgNumType w:fmt="decimal"/>)", {"", ""}}, // drawn by the painter as it stands
+  };
+  const QString field =
+      QStringLiteral(R"(<w:fldSimple w:instr=" PAGE "><w:r><w:t>9</w:t></w:r></w:fldSimple>)");
+  for (const Case &c : cases) {
+    DocxParts parts = withFurniture(tenths(15), para(run("Head")), para(run("Page ") + field));
+    parts.body.replace(QStringLiteral("</w:sectPr>"),
+                       QLatin1String(c.pgNumType) + QStringLiteral("</w:sectPr>"));
+    const auto d = drawOne(parts);
+    ASSERT_EQ(d->left.pages.size(), 2u) << c.pgNumType;
+    for (size_t i = 0; i < 2; ++i) {
+      const PlacedBox &foot = d->left.pages[i].word->boxes.back();
+      const bool written = std::any_of(foot.box->texts.begin(), foot.box->texts.end(),
+                                       [&](const WordText &t) {
+                                         return t.text->lines.front().text == c.numbers[i];
+                                       });
+      EXPECT_EQ(written, !c.numbers[i].isEmpty()) << c.pgNumType << " page " << i;
+      EXPECT_EQ(foot.box->fields.empty(), !c.numbers[i].isEmpty()) << c.pgNumType;
+    }
+  }
+}
+
 // The text of each page's header and footer.
 std::vector<std::pair<QString, QString>> furnitureTexts(const RenderedSide &side) {
   const auto textOf = [](const std::vector<FurniturePart> &parts, const PlacedBox &b) {
