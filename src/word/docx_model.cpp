@@ -9,6 +9,7 @@
 #include "word/table_borders.h"
 #include "word/table_style.h"
 #include "word/docx_props_overlay.h"
+#include "word/paragraph_spacing.h"
 #include "word/docx_text_walk.h"
 #include "word/xml_access.h"
 
@@ -229,6 +230,7 @@ public:
       out.emplace_back(std::move(last));
     }
     readBoxes(out);
+    spaceParagraphs(out);
     return out;
   }
 
