@@ -14,8 +14,10 @@
 #include <QLoggingCategory>
 
 #include <array>
+#include <cstdio>
 #include <future>
 #include <optional>
+#include <unistd.h>
 
 namespace tessaro::cli {
 namespace {
@@ -45,12 +47,27 @@ ExportOptions parseOptions(const QStringList &args) {
 
 Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
 
+bool watched() { return isatty(fileno(stderr)) != 0; }
+
+void printStep(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+
+// The pages done, on one line of the terminal written over as the export goes on.
+void printPages(int done, int total) {
+  const QString text = tx(QStringLiteral("Preparing the PDF… page {n} of {total}"),
+                          {{QStringLiteral("n"), QString::number(done)},
+                           {QStringLiteral("total"), QString::number(total)}});
+  std::fprintf(stderr, "\r%s%s", text.toUtf8().constData(), done >= total ? "\n" : "");
+}
+
 } // namespace
 
 int exportPdfCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
   const OutputTarget target = outputFor(o.files[2], o.files[0], o.files[1]);
-  const auto [sides, result] = compareFiles({o.files[0], o.files[1], o.modes, false, {}, {}, o.ocr});
+  // Progress is for someone watching a long export.
+  const bool shown = watched();
+  const auto [sides, result] = compareFiles(
+      {o.files[0], o.files[1], o.modes, false, shown ? printStep : nullptr, {}, o.ocr});
   QByteArray pdf;
   // A failed export has one message whatever the cause; the cause goes to the log.
   try {
@@ -76,7 +93,7 @@ int exportPdfCommand(const QStringList &args) {
     source.dates = printDates(sides[0], sides[1]);
     source.created = QDateTime::currentDateTime();
     source.redlinePages = redlinePages ? &*redlinePages : nullptr;
-    pdf = comparisonPdf(source, o.layout);
+    pdf = comparisonPdf(source, o.layout, shown ? printPages : PrintProgress{});
   } catch (const std::exception &e) {
     qCWarning(logExport) << "export-pdf failed:" << e.what();
     throw UserError(tx(QStringLiteral("The PDF couldn’t be prepared.")));

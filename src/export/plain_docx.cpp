@@ -11,32 +11,48 @@
 
 namespace tessaro {
 
-const std::vector<std::pair<QString, QString>> PLAIN_PARTS = {
-    {QStringLiteral("[Content_Types].xml"),
-     XML_HEAD + QStringLiteral(
-                    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                    "<Default Extension=\"rels\" "
-                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                    "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-                    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-                    "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
-                    "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>")},
-    {QStringLiteral("_rels/.rels"),
-     XML_HEAD +
-         QStringLiteral("<Relationships "
-                        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-                        "officeDocument/2006/relationships/officeDocument\" "
-                        "Target=\"word/document.xml\"/></Relationships>")},
-    {QStringLiteral("word/_rels/document.xml.rels"),
-     XML_HEAD +
-         QStringLiteral("<Relationships "
-                        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-                        "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
-                        "</Relationships>")},
-};
+std::vector<std::pair<QString, QString>> plainParts(const PlainDocument &plain) {
+  const QString main =
+      QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.");
+  const QString rel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/"
+                                     "relationships/");
+  QString types, rels;
+  for (const auto &[part, kind, id] :
+       {std::tuple{&plain.header, "header", "rIdH"}, std::tuple{&plain.footer, "footer", "rIdF"}}) {
+    if (*part) {
+      types += QStringLiteral("<Override PartName=\"/word/%1.xml\" ContentType=\"%2%1+xml\"/>")
+                   .arg(QLatin1String(kind), main);
+      rels += QStringLiteral("<Relationship Id=\"%1\" Type=\"%2%3\" Target=\"%3.xml\"/>")
+                  .arg(QLatin1String(id), rel, QLatin1String(kind));
+    }
+  }
+  return {
+      {QStringLiteral("[Content_Types].xml"),
+       XML_HEAD +
+           QStringLiteral(
+               "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+               "<Default Extension=\"rels\" "
+               "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+               "<Override PartName=\"/word/document.xml\" ContentType=\"%1document.main+xml\"/>"
+               "<Override PartName=\"/word/styles.xml\" ContentType=\"%1styles+xml\"/>%2</Types>")
+               .arg(main, types)},
+      {QStringLiteral("_rels/.rels"),
+       XML_HEAD +
+           QStringLiteral("<Relationships "
+                          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                          "<Relationship Id=\"rId1\" Type=\"%1officeDocument\" "
+                          "Target=\"word/document.xml\"/></Relationships>")
+               .arg(rel)},
+      {QStringLiteral("word/_rels/document.xml.rels"),
+       XML_HEAD +
+           QStringLiteral("<Relationships "
+                          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                          "<Relationship Id=\"rId1\" Type=\"%1styles\" Target=\"styles.xml\"/>"
+                          "%2</Relationships>")
+               .arg(rel, rels)},
+  };
+}
 
 QString plainStyles(int bodyHalfPoints, const std::vector<int> &headingHalfPoints) {
   QString headings;
@@ -107,6 +123,73 @@ int headingLevel(const std::vector<int> &sizes, double fh) {
   return std::max(level, 1);
 }
 
+struct Face {
+  bool bold = false, italic = false;
+  friend bool operator==(const Face &, const Face &) = default;
+};
+
+// What a stretch of a running header or footer line stands for.
+enum class Field { None, Page, Pages };
+
+// A stretch of a line in one face.
+struct Stretch {
+  int s = 0, e = 0;
+  Face face;
+  bool known = false; // the face is that of a run, not the default
+  Field field = Field::None;
+};
+
+// The page numbers of a line, as (start, end) in the text.
+std::vector<std::pair<int, int>> numbersIn(const DocumentModel &pdf, int s, int e) {
+  std::vector<std::pair<int, int>> out;
+  for (const RoleRange &r : pdf.roles) {
+    if (r.role == TextRole::PageNumber && r.s < e && r.e > s) {
+      out.emplace_back(std::max(r.s, s), std::min(r.e, e));
+    }
+  }
+  return out;
+}
+
+// The line cut where its runs' faces change; characters without a run (the spaces between runs)
+// go with the stretch before them. With `fields`, its page numbers are stretches of their own:
+// the first the page's number, a second the page count.
+std::vector<Stretch> stretchesOf(const DocumentModel &pdf, const Line &line, bool fields = false) {
+  const PdfContent &c = *pdf.pdf;
+  std::vector<Stretch> out;
+  const std::vector<std::pair<int, int>> numbers =
+      fields ? numbersIn(pdf, line.s, line.e) : std::vector<std::pair<int, int>>{};
+  for (size_t n = 0; n < numbers.size(); ++n) {
+    const auto [ns, ne] = numbers[n];
+    std::vector<Stretch> before = stretchesOf(pdf, {n ? numbers[n - 1].second : line.s, ns});
+    out.insert(out.end(), before.begin(), before.end());
+    out.push_back({ns, ne, {}, false, n == 0 ? Field::Page : Field::Pages});
+  }
+  if (!numbers.empty()) {
+    std::vector<Stretch> rest = stretchesOf(pdf, {numbers.back().second, line.e});
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+  }
+  for (int k = line.s; k < line.e; ++k) {
+    const int item = static_cast<size_t>(k) < c.cItem.size() ? c.cItem[static_cast<size_t>(k)] : -1;
+    std::optional<Face> face;
+    if (item >= 0 && static_cast<size_t>(item) < c.items.size()) {
+      const TextRun &r = c.items[static_cast<size_t>(item)];
+      face = Face{r.bold, r.italic};
+    }
+    if (out.empty() || (face && out.back().known && *face != out.back().face)) {
+      out.push_back({k, k + 1, face.value_or(Face{}), face.has_value()});
+      continue;
+    }
+    Stretch &open = out.back();
+    open.e = k + 1;
+    if (face && !open.known) {
+      open.face = *face;
+      open.known = true;
+    }
+  }
+  return out;
+}
+
 struct Edges {
   double left = 0, right = 0;
 };
@@ -175,7 +258,8 @@ std::vector<Paragraph> paragraphsOf(const std::vector<Line> &lines, double media
   std::vector<Paragraph> out;
   const Line *prev = nullptr;
   for (const Line &line : lines) {
-    bool open = out.empty() || !line.g || !prev->g || std::abs(line.g->fh - prev->g->fh) > 1;
+    bool open = out.empty() || !line.g || !prev->g || std::abs(line.g->fh - prev->g->fh) > 1 ||
+                line.g->rotated != prev->g->rotated;
     if (!open && line.g->page == prev->g->page) {
       const double step = line.g->base - prev->g->base;
       open = step < 0 || step > 1.6 * std::max(line.g->fh, prev->g->fh);
@@ -193,6 +277,54 @@ std::vector<Paragraph> paragraphsOf(const std::vector<Line> &lines, double media
   return out;
 }
 
+// How a line's runs are written.
+struct LineLook {
+  double fh = 0, median = 0; // of its paragraph, of the body
+  bool heading = false;
+  bool last = false; // of its paragraph: no joining space after it
+};
+
+// One run per stretch of the line, each w:t a piece; a page number as a field (not a piece)
+// showing the number the PDF had.
+void appendLine(pugi::xml_node p, const DocumentModel &pdf, const std::vector<Stretch> &stretches,
+                const LineLook &look, std::vector<MarkPiece> &pieces) {
+  const bool sized = std::abs(look.fh - look.median) > 1;
+  for (const Stretch &st : stretches) {
+    pugi::xml_node holder = p;
+    if (st.field != Field::None) {
+      holder = p.append_child("w:fldSimple");
+      holder.append_attribute("w:instr").set_value(st.field == Field::Page ? " PAGE "
+                                                                           : " NUMPAGES ");
+    }
+    pugi::xml_node r = holder.append_child("w:r");
+    // Headings are bold by their style, also where the PDF's font does not tell its weight.
+    const bool bold = look.heading || st.face.bold;
+    if (sized || bold || st.face.italic) {
+      pugi::xml_node rPr = r.append_child("w:rPr");
+      if (bold) {
+        rPr.append_child("w:b");
+      }
+      if (st.face.italic) {
+        rPr.append_child("w:i");
+      }
+      if (sized) {
+        rPr.append_child("w:sz").append_attribute("w:val").set_value(halfPoints(look.fh));
+      }
+    }
+    const bool end = &st == &stretches.back() && !look.last;
+    pugi::xml_node t = r.append_child("w:t");
+    t.append_attribute("xml:space").set_value("preserve");
+    QString text = xmlSafe(pdf.text.mid(st.s, st.e - st.s));
+    if (end) {
+      text += QLatin1Char(' ');
+    }
+    t.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+    if (st.field == Field::None) {
+      pieces.push_back({t, st.s, st.e + (end ? 1 : 0)});
+    }
+  }
+}
+
 } // namespace
 
 PlainDocument plainDocx(const DocumentModel &pdf) {
@@ -204,11 +336,43 @@ PlainDocument plainDocx(const DocumentModel &pdf) {
                     .arg(QString::fromLatin1(W)));
   pugi::xml_node body = out.doc->document_element().first_child();
 
-  const std::vector<Line> lines = linesOf(pdf);
-  const double median = medianHeight(lines);
+  const std::vector<Line> all = linesOf(pdf);
+  // Running headers and footers, as the reading found them (their page numbers), go into the
+  // header and footer when the text begins or ends with them, so that the text keeps its order.
+  const auto running = [&](const Line &l, bool top) {
+    return l.g && !numbersIn(pdf, l.s, l.e).empty() &&
+           static_cast<size_t>(l.g->page) < pdf.pdf->pages.size() &&
+           (l.g->base < pdf.pdf->pages[static_cast<size_t>(l.g->page)].h / 2) == top;
+  };
+  size_t bodyStart = 0, bodyEnd = all.size();
+  while (bodyStart < bodyEnd && running(all[bodyStart], true)) {
+    ++bodyStart;
+  }
+  while (bodyEnd > bodyStart && running(all[bodyEnd - 1], false)) {
+    --bodyEnd;
+  }
+  const std::vector<Line> lines(all.begin() + static_cast<std::ptrdiff_t>(bodyStart),
+                                all.begin() + static_cast<std::ptrdiff_t>(bodyEnd));
+  const double median = medianHeight(lines.empty() ? all : lines);
   const std::vector<Paragraph> paras = paragraphsOf(lines, median);
   const std::vector<int> headings = headingSizes(paras, median);
   out.styles = plainStyles(halfPoints(median), headings);
+
+  const auto furniture = [&](const char *root, size_t from, size_t to) {
+    XmlDoc part;
+    if (from < to) {
+      part =
+          xml(QStringLiteral("<w:%1 xmlns:w=\"%2\"/>").arg(QLatin1String(root), QLatin1String(W)));
+      for (size_t i = from; i < to; ++i) {
+        const Line &line = all[i];
+        appendLine(part->document_element().append_child("w:p"), pdf, stretchesOf(pdf, line, true),
+                   {line.g->fh, median, false, true}, out.pieces);
+      }
+    }
+    return part;
+  };
+  out.header = furniture("hdr", 0, bodyStart);
+
   // A page break where each page of the PDF ends, inside a paragraph that goes on past it.
   const auto pageBreak = [](pugi::xml_node p) {
     p.append_child("w:r").append_child("w:br").append_attribute("w:type").set_value("page");
@@ -227,35 +391,31 @@ PlainDocument plainDocx(const DocumentModel &pdf) {
                          .toUtf8()
                          .constData());
     }
-    const bool sized = std::abs(para.fh - median) > 1;
     for (size_t i = 0; i < para.lines.size(); ++i) {
       const Line &line = *para.lines[i];
       if (previous && previous->g && line.g && line.g->page > previous->g->page) {
         pageBreak(i == 0 ? previousPara : p);
       }
       previous = &line;
-      const bool last = i + 1 == para.lines.size();
-      pugi::xml_node r = p.append_child("w:r");
-      if (sized) {
-        pugi::xml_node rPr = r.append_child("w:rPr");
-        if (heading) {
-          rPr.append_child("w:b");
-        }
-        rPr.append_child("w:sz").append_attribute("w:val").set_value(halfPoints(para.fh));
-      }
-      pugi::xml_node t = r.append_child("w:t");
-      t.append_attribute("xml:space").set_value("preserve");
-      QString text = xmlSafe(pdf.text.mid(line.s, line.e - line.s));
-      if (!last) {
-        text += QLatin1Char(' ');
-      }
-      t.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
-      out.pieces.push_back({t, line.s, line.e + (last ? 0 : 1)});
+      appendLine(p, pdf, stretchesOf(pdf, line),
+                 {para.fh, median, heading, i + 1 == para.lines.size()}, out.pieces);
     }
     previousPara = p;
   }
+  out.footer = furniture("ftr", bodyEnd, all.size());
 
   pugi::xml_node sect = body.append_child("w:sectPr");
+  if (out.header || out.footer) {
+    out.doc->document_element().append_attribute("xmlns:r").set_value(RNS);
+  }
+  for (const auto &[part, kind, id] : {std::tuple{&out.header, "w:headerReference", "rIdH"},
+                                       std::tuple{&out.footer, "w:footerReference", "rIdF"}}) {
+    if (*part) {
+      pugi::xml_node ref = sect.append_child(kind);
+      ref.append_attribute("w:type").set_value("default");
+      ref.append_attribute("r:id").set_value(id);
+    }
+  }
   const PdfPage first = pdf.pdf->pages.empty() ? PdfPage{595.28, 841.89} : pdf.pdf->pages.front();
   pugi::xml_node size = sect.append_child("w:pgSz");
   size.append_attribute("w:w").set_value(static_cast<long long>(std::lround(first.w * 20)));

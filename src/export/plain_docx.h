@@ -16,7 +16,8 @@ namespace tessaro {
 
 struct PlainDocument {
   XmlDoc doc;                    // w:document with one w:body
-  std::vector<MarkPiece> pieces; // one per w:t, offsets in the PDF model's text
+  XmlDoc header, footer;         // the running lines the text begins and ends with; may be null
+  std::vector<MarkPiece> pieces; // one per w:t but page numbers, offsets in the PDF model's text
   QString styles;                // word/styles.xml: the body's size, the headings' levels
 };
 
@@ -24,8 +25,9 @@ struct PlainDocument {
 PlainDocument plainDocx(const DocumentModel &pdf);
 
 // The package parts around the plain document, as (part name, XML text with its declaration), in
-// the order the archive holds them; word/styles.xml and word/document.xml follow them.
-extern const std::vector<std::pair<QString, QString>> PLAIN_PARTS;
+// the order the archive holds them; word/styles.xml, the header and footer and word/document.xml
+// follow them.
+std::vector<std::pair<QString, QString>> plainParts(const PlainDocument &plain);
 
 // The styles part: Normal at the body's size, Heading 1 to 3 at the given sizes (half-points).
 QString plainStyles(int bodyHalfPoints, const std::vector<int> &headingHalfPoints);

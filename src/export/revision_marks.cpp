@@ -57,12 +57,6 @@ struct PlacedDeletion {
   pugi::xml_node cut; // the first node of the part after the cut, when it cuts
 };
 
-bool isWrapper(pugi::xml_node n) {
-  const std::string_view name = localName(n);
-  return name == "hyperlink" || name == "sdtContent" || name == "fldSimple" || name == "smartTag" ||
-         name == "customXml";
-}
-
 bool isProps(pugi::xml_node n) { return localName(n).ends_with("Pr"); }
 
 // The properties of the original copied for the new version: without the marks of its own
@@ -136,6 +130,7 @@ public:
       addDeletedRows(g);
     }
     markMoves();
+    freePlainTextControls();
     return m_touched;
   }
 
@@ -647,7 +642,7 @@ private:
     }
     for (;;) {
       pugi::xml_node parent = d.nodes.front().parent();
-      if (!isWrapper(parent)) {
+      if (!isRunWrapper(parent)) {
         return;
       }
       pugi::xml_node outer = localName(parent) == "sdtContent" ? parent.parent() : parent;
@@ -777,6 +772,24 @@ private:
         end.append_attribute(wa(start, "id").name()).set_value(wa(start, "id").value());
         first.parent().insert_move_before(start, first);
         last.parent().insert_move_after(end, last);
+      }
+    }
+  }
+
+  // LibreOffice reads a plain-text content control as a field, whose text can hold no revision:
+  // the revisions in it would be lost. A control that received some becomes an ordinary one.
+  void freePlainTextControls() {
+    for (pugi::xml_node doc : m_touched) {
+      for (pugi::xml_node sdt : allNamed(doc, "sdt", W)) {
+        pugi::xml_node plain = kid(kid(sdt, "sdtPr"), "text");
+        if (!plain) {
+          continue;
+        }
+        const auto marks =
+            groupsNamed(kid(sdt, "sdtContent"), {"ins", "del", "moveFrom", "moveTo"}, W);
+        if (std::any_of(marks.begin(), marks.end(), [](const auto &m) { return !m.empty(); })) {
+          plain.parent().remove_child(plain);
+        }
       }
     }
   }

@@ -115,8 +115,7 @@ private:
 // Whether a text element stands inside a link, a field or a content control of its paragraph.
 bool nestedInParagraph(pugi::xml_node el) {
   for (pugi::xml_node up = el.parent(); up && !isNs(up, W, "p"); up = up.parent()) {
-    const std::string_view name = localName(up);
-    if (name == "hyperlink" || name == "sdtContent" || name == "fldSimple" || name == "smartTag") {
+    if (isRunWrapper(up)) {
       return true;
     }
   }

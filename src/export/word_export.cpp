@@ -72,10 +72,16 @@ QByteArray fromPdf(const Side &original, const Side &revised, const std::vector<
   markRevisions(original.model, revised.model, plain.pieces,
                 hunksFor(how, hunks, original.model, revised.model), revisionDate(when), body);
   std::vector<ZipOutEntry> entries;
-  for (const auto &[name, text] : PLAIN_PARTS) {
+  for (const auto &[name, text] : plainParts(plain)) {
     entries.push_back({name, text, std::nullopt});
   }
   entries.push_back({QStringLiteral("word/styles.xml"), plain.styles, std::nullopt});
+  for (const auto &[name, part] :
+       {std::pair{"word/header.xml", &plain.header}, std::pair{"word/footer.xml", &plain.footer}}) {
+    if (*part) {
+      entries.push_back({QLatin1String(name), QString::fromUtf8(serialise(**part)), std::nullopt});
+    }
+  }
   const PackedText document = packText(serialise(*plain.doc));
   entries.push_back({QStringLiteral("word/document.xml"), std::nullopt, document.entry});
   return writeZip(entries, when);

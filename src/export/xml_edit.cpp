@@ -1,5 +1,7 @@
 #include "export/xml_edit.h"
 
+#include "word/xml_access.h"
+
 namespace tessaro {
 
 NodeBin::NodeBin(pugi::xml_node anyNode) : m_doc(anyNode.root()) {}
@@ -66,6 +68,12 @@ std::string nameLike(pugi::xml_node e, std::string_view local) {
   }
   out.append(local);
   return out;
+}
+
+bool isRunWrapper(pugi::xml_node e) {
+  const std::string_view name = localName(e);
+  return name == "hyperlink" || name == "sdtContent" || name == "fldSimple" || name == "smartTag" ||
+         name == "customXml";
 }
 
 } // namespace tessaro

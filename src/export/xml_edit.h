@@ -34,6 +34,10 @@ void keepOnlyRootOf(pugi::xml_node e);
 // Replaces e by its own child nodes, in order.
 void unwrap(pugi::xml_node e, NodeBin &bin);
 
+// Whether e holds runs of its paragraph inside it: a link, a simple field, a content control's
+// content, a smart tag or custom XML. Removed text is never put into one it was not in.
+bool isRunWrapper(pugi::xml_node e);
+
 // The prefix of e's qualified name ("w" for w:p), empty when it has none.
 std::string_view prefixOf(pugi::xml_node e);
 // `local` with the prefix of e in front: the name for a new element in e's namespace.

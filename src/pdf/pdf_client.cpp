@@ -137,43 +137,40 @@ public:
     }
   }
 
-  // The reply to one request. Throws HelperFailed.
-  PdfMessage exchange(PdfRequest kind, const QByteArray &payload, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::optional<QByteArray> frame;
-    if (writeMessage(m_fd, {static_cast<quint8>(kind), payload}, deadline)) {
-      frame = readFrame(m_fd, deadline);
-    }
-    auto message = frame ? decodeMessage(std::move(*frame)) : std::nullopt;
-    if (!message) {
+  // The reply to one request. A long request sends Progress messages before its reply: each one
+  // that tells of more work done is passed to `progress` and gives the helper `timeoutMs` more, so
+  // the watchdog measures one piece of work, not the whole job. Throws HelperFailed, and Cancelled
+  // when `progress` says stop.
+  PdfMessage exchange(PdfRequest kind, const QByteArray &payload, int timeoutMs,
+                      const HelperProgress &progress = {}) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!writeMessage(m_fd, {static_cast<quint8>(kind), payload}, deadline)) {
       throw HelperFailed{std::chrono::steady_clock::now() >= deadline};
     }
-    return std::move(*message);
-  }
-
-  // Like exchange, for a request whose reply comes after Progress messages: each one is passed to
-  // `progress` and gives the helper `timeoutMs` more. Throws Cancelled when `progress` says stop.
-  PdfMessage exchange(PdfRequest kind, const QByteArray &payload, int timeoutMs,
-                      const std::function<bool(const OcrProgress &)> &progress) {
-    PdfMessage reply = exchange(kind, payload, timeoutMs);
-    while (reply.code == static_cast<quint8>(PdfStatus::Progress)) {
-      const auto told = decodeOcrProgress(reply.payload);
-      if (!told) {
-        throw HelperFailed{};
-      }
-      if (progress && !progress(*told)) {
-        throw Cancelled();
-      }
-      const auto deadline =
-          std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    OcrProgress last{-1, 0};
+    for (;;) {
       auto frame = readFrame(m_fd, deadline);
       auto message = frame ? decodeMessage(std::move(*frame)) : std::nullopt;
       if (!message) {
         throw HelperFailed{std::chrono::steady_clock::now() >= deadline};
       }
-      reply = std::move(*message);
+      if (message->code != static_cast<quint8>(PdfStatus::Progress)) {
+        return std::move(*message);
+      }
+      const auto told = decodeOcrProgress(message->payload);
+      if (!told) {
+        throw HelperFailed{};
+      }
+      // A helper repeating itself is not getting on: its time keeps running.
+      if (told->done <= last.done && told->total == last.total) {
+        continue;
+      }
+      last = *told;
+      if (progress && !progress(told->done, told->total)) {
+        throw Cancelled();
+      }
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     }
-    return reply;
   }
 
   // Whether this helper was last seen holding the open document `doc`.
@@ -325,8 +322,10 @@ void setPdfHelperPath(const QString &path) {
   pool().clear();
 }
 
-PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload, int timeoutMs) {
-  return withHelper(0, [&](HelperProcess &h) { return h.exchange(kind, payload, timeoutMs); });
+PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload, int timeoutMs,
+                        const HelperProgress &progress) {
+  return withHelper(0,
+                    [&](HelperProcess &h) { return h.exchange(kind, payload, timeoutMs, progress); });
 }
 
 DocumentModel loadPdf(const QByteArray &bytes, int timeoutMs) {
@@ -353,12 +352,9 @@ DocumentModel recognisePdf(const QByteArray &bytes, const QString &langs,
     }
   }
   const QByteArray request = encodeRecogniseRequest({doc, bytes, langs});
-  const auto onProgress = [&](const OcrProgress &p) {
-    return !progress || progress(p.done, p.total);
-  };
   return withHelper(0, [&](HelperProcess &h) {
     const PdfMessage reply = h.exchange(PdfRequest::Recognise, request,
-                                        limits::PDF_HELPER_TIMEOUT_MS, onProgress);
+                                        limits::PDF_HELPER_TIMEOUT_MS, progress);
     DocumentModel model = modelOf(h, reply, "PDF recognition", bytes, doc);
     // A PDF that had text throughout is read as fast again.
     if (!model.pdf->notes.scannedPages.empty()) {

@@ -18,12 +18,18 @@ namespace tessaro {
 // already started are let go.
 void setPdfHelperPath(const QString &path);
 
+// How far a long request has come (pieces done of `total`); returns false to stop it.
+using HelperProgress = std::function<bool(int done, int total)>;
+
 // Sends one request and waits for the reply. A helper that dies or breaks the protocol is
 // replaced and asked once more; one that does not answer within `timeoutMs`, or a second
-// failure, fails the request with the damaged-file UserError. A helper that cannot be started
+// failure, fails the request with the damaged-file UserError. The time runs per piece of work:
+// each progress report of a long request (embedding, reading many pages) starts it again, and
+// `progress` hears of it; Cancelled is thrown when it says stop. A helper that cannot be started
 // throws std::runtime_error.
 PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload,
-                        int timeoutMs = limits::PDF_HELPER_TIMEOUT_MS);
+                        int timeoutMs = limits::PDF_HELPER_TIMEOUT_MS,
+                        const HelperProgress &progress = {});
 
 // The DocumentModel of a PDF side. Throws UserError for password-protected and damaged files,
 // also when the helper's reply does not decode into a sound model twice.

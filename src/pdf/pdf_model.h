@@ -19,25 +19,28 @@ struct PdfPage {
 
 struct TextRun {
   int page = 0;
-  double x = 0;          // origin on the baseline
-  double base = 0;       // baseline y
-  double fh = 0;         // font height
-  double top = 0;        // base - fh * ascent
-  double h = 0;          // fh * (ascent - descent)
-  double w = 0;          // advance width
-  std::vector<float> xs; // left edge of every code unit, then the run's right edge
-  bool unsure = false;   // a word recognised from a scan with low confidence
+  double x = 0;             // origin on the baseline
+  double base = 0;          // baseline y
+  double fh = 0;            // font height
+  double top = 0;           // base - fh * ascent
+  double h = 0;             // fh * (ascent - descent)
+  double w = 0;             // advance width
+  std::vector<float> xs;    // left edge of every code unit, then the run's right edge
+  bool unsure : 1 = false;  // a word recognised from a scan with low confidence
+  bool bold : 1 = false;    // its font is bold or heavier
+  bool italic : 1 = false;  // its font is italic or oblique
+  bool rotated : 1 = false; // its baseline is not horizontal: its letters may stand one a line
   friend bool operator==(const TextRun &, const TextRun &) = default;
 };
 
 // What reading had to mend or leave out; told in the comparison's notes. Pages count from 0.
 struct PdfReadNotes {
-  bool repaired = false;        // MuPDF rebuilt the file's structure; all pages were read
-  std::vector<int> slowPages;   // left out: reading them took longer than the budget
-  std::vector<int> cutPages;    // their text stopped at the page limit
-  std::optional<int> textCutAt; // the document's text limit was reached on this page: its text
-                                // and that of the pages after it is missing
-  std::vector<int> partPages;   // some of their annotations or fields could not be read
+  bool repaired = false;            // MuPDF rebuilt the file's structure; all pages were read
+  std::vector<int> slowPages;       // left out: reading them took longer than the budget
+  std::vector<int> cutPages;        // their text stopped at the page limit
+  std::optional<int> textCutAt;     // the document's text limit was reached on this page: its text
+                                    // and that of the pages after it is missing
+  std::vector<int> partPages;       // some of their annotations or fields could not be read
   std::vector<int> scannedPages;    // their text was recognised from the page's picture
   std::vector<int> unreadScanPages; // recognising their text failed: they have none
   friend bool operator==(const PdfReadNotes &, const PdfReadNotes &) = default;

@@ -331,6 +331,29 @@ void readNotes(QDataStream &s, PdfReadNotes &n, qint64 most) {
   readVector(s, n.unreadScanPages, most);
 }
 
+// The model's layout on the wire; a payload of another layout is refused whole rather than read
+// askew. Raised whenever a field is added or changed.
+constexpr quint8 PDF_MODEL_FORMAT = 2;
+
+// A text run's flags, one bit each.
+enum RunFlag : quint8 { RUN_UNSURE = 1, RUN_BOLD = 2, RUN_ITALIC = 4, RUN_ROTATED = 8 };
+constexpr quint8 RUN_FLAGS = RUN_UNSURE | RUN_BOLD | RUN_ITALIC | RUN_ROTATED;
+
+quint8 runFlags(const TextRun &r) {
+  return static_cast<quint8>((r.unsure ? RUN_UNSURE : 0) | (r.bold ? RUN_BOLD : 0) |
+                             (r.italic ? RUN_ITALIC : 0) | (r.rotated ? RUN_ROTATED : 0));
+}
+
+void setRunFlags(TextRun &r, quint8 flags) {
+  if ((flags & ~RUN_FLAGS) != 0) {
+    throw std::runtime_error("malformed PDF model");
+  }
+  r.unsure = (flags & RUN_UNSURE) != 0;
+  r.bold = (flags & RUN_BOLD) != 0;
+  r.italic = (flags & RUN_ITALIC) != 0;
+  r.rotated = (flags & RUN_ROTATED) != 0;
+}
+
 QByteArray encodePdfModel(const DocumentModel &model) {
   const PdfContent &c = *model.pdf;
   // Room for the bulk (the text, the runs with their edges) up front, so that the buffer is not
@@ -342,7 +365,7 @@ QByteArray encodePdfModel(const DocumentModel &model) {
   QByteArray out;
   out.reserve(bulk + 4096);
   QDataStream s(&out, QIODevice::WriteOnly);
-  s << model.text << static_cast<qint32>(model.hints);
+  s << PDF_MODEL_FORMAT << model.text << static_cast<qint32>(model.hints);
   s << static_cast<quint64>(model.roles.size());
   for (const RoleRange &r : model.roles) {
     s << static_cast<qint32>(r.s) << static_cast<qint32>(r.e) << static_cast<quint8>(r.role);
@@ -360,7 +383,7 @@ QByteArray encodePdfModel(const DocumentModel &model) {
   for (const TextRun &r : c.items) {
     s << static_cast<qint32>(r.page) << r.x << r.base << r.fh << r.top << r.h << r.w;
     writeVector(s, r.xs);
-    s << r.unsure;
+    s << runFlags(r);
   }
   writeUnitSources(s, c.cItem, c.cIdx);
   s << static_cast<quint64>(c.sigs.size());
@@ -380,6 +403,11 @@ DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBy
   auto c = std::make_shared<PdfContent>();
   c->bytes = fileBytes;
   c->doc = doc;
+  quint8 format = 0;
+  s >> format;
+  if (format != PDF_MODEL_FORMAT) {
+    throw std::runtime_error("PDF model of another format");
+  }
   qint32 hints = 0;
   s >> m.text >> hints;
   m.hints = hints;
@@ -400,7 +428,9 @@ DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBy
     s >> page >> r.x >> r.base >> r.fh >> r.top >> r.h >> r.w;
     r.page = page;
     readVector(s, r.xs, most);
-    s >> r.unsure;
+    quint8 flags = 0;
+    s >> flags;
+    setRunFlags(r, flags);
   });
   readUnitSources(s, c->cItem, c->cIdx, static_cast<size_t>(m.text.size()));
   readList(s, c->sigs, most, [&](PdfSignature &g) { s >> g; });

@@ -129,7 +129,8 @@ void pageAnnots(fz_context *ctx, pdf_obj *pageObj, pdf_graft_map *map, PageAnnot
 
 } // namespace
 
-QByteArray embedPages(const QByteArray &payload) {
+QByteArray embedPages(const QByteArray &payload,
+                      const std::function<void(int done, int total)> &progress) {
   const auto request = decodeEmbedRequest(payload);
   if (!request) {
     throw std::runtime_error("malformed embed request");
@@ -170,6 +171,7 @@ QByteArray embedPages(const QByteArray &payload) {
       pdf_dict_put(ctx, multiply, PDF_NAME(BM), PDF_NAME(Multiply));
       pdf_obj *multiplyRef = pdf_add_object_drop(ctx, dst, multiply);
       int n = 0;
+      const int total = static_cast<int>(request->placements.size());
       for (const PagePlacement &p : request->placements) {
         fz_matrix ctm;
         fz_rect bounds;
@@ -253,6 +255,9 @@ QByteArray embedPages(const QByteArray &payload) {
         fz_drop_buffer(ctx, before);
         fz_drop_buffer(ctx, after);
         pdf_dict_put_drop(ctx, sheet, PDF_NAME(Contents), contents);
+        if (progress) {
+          progress(n, total);
+        }
       }
       pdf_drop_obj(ctx, multiplyRef);
     });

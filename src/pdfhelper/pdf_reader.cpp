@@ -96,7 +96,8 @@ PageRead readPage(fz_context *ctx, fz_document *doc, int index, BudgetWatch &wat
 // the one where the limit falls has then been read with its text, whatever the threads' timing.
 class PageQueue {
 public:
-  explicit PageQueue(int pages) : m_reads(static_cast<size_t>(pages)) {}
+  PageQueue(int pages, const ReadProgress &progress)
+      : m_reads(static_cast<size_t>(pages)), m_progress(progress) {}
 
   void work(fz_context *ctx, fz_document *doc, BudgetWatch &watch) {
     for (int i = m_next++; i < static_cast<int>(m_reads.size()) && !m_failed; i = m_next++) {
@@ -113,6 +114,10 @@ public:
       }
       m_units += unitsOf(read.raw.runs);
       m_runs += static_cast<int64_t>(read.raw.runs.size());
+      const int done = ++m_done;
+      if (m_progress) {
+        m_progress(done, static_cast<int>(m_reads.size()));
+      }
     }
   }
 
@@ -131,7 +136,8 @@ public:
 
 private:
   std::vector<PageRead> m_reads;
-  std::atomic<int> m_next{0};
+  const ReadProgress &m_progress;
+  std::atomic<int> m_next{0}, m_done{0};
   std::atomic<bool> m_failed{false};
   std::atomic<int64_t> m_units{0}, m_runs{0};
 };
@@ -182,7 +188,8 @@ int readThreads(int pages) {
 }
 
 DocumentModel readPdf(PdfDocument &doc, int threads,
-                      const std::function<void(ReadPages &)> &beforeModel) {
+                      const std::function<void(ReadPages &)> &beforeModel,
+                      const ReadProgress &progress) {
   std::vector<PdfSignature> sigs = readSignatures(doc.bytes());
   const int n = doc.pageCount();
   // A repaired file would be repaired again by every further opening.
@@ -190,7 +197,7 @@ DocumentModel readPdf(PdfDocument &doc, int threads,
     threads = 1;
   }
   threads = std::clamp(threads, 1, limits::PDF_HELPER_READ_THREADS);
-  PageQueue queue(n);
+  PageQueue queue(n, progress);
   std::atomic<bool> repairedElsewhere{false};
   {
     BudgetWatch watch{std::chrono::milliseconds(limits::PDF_PAGE_READ_BUDGET_MS)};

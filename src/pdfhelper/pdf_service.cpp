@@ -7,6 +7,7 @@
 #include "pdfhelper/pdf_reader.h"
 #include "pdfhelper/scanned_pages.h"
 
+#include <chrono>
 #include <exception>
 #include <list>
 #include <memory>
@@ -60,28 +61,56 @@ OpenDocuments &openDocuments() {
   return *docs;
 }
 
-PdfMessage load(const QByteArray &payload) {
+// Tells the client how far a long request has come: its watchdog restarts at each report, so
+// reports go at least as often as pieces finish, and at most a few times a second. Called from
+// several threads and inside MuPDF calls, it never throws; a client that has gone is noticed at
+// the reply.
+class ProgressReport {
+public:
+  explicit ProgressReport(const std::function<void(const PdfMessage &)> &send) : m_send(send) {}
+
+  void operator()(int done, int total) noexcept {
+    if (!m_send) {
+      return;
+    }
+    try {
+      std::lock_guard lock(m_mutex);
+      const auto now = std::chrono::steady_clock::now();
+      if (done < total && now - m_last < INTERVAL) {
+        return;
+      }
+      m_last = now;
+      m_send(status(PdfStatus::Progress, encodeOcrProgress({done, total})));
+    } catch (...) {
+    }
+  }
+
+private:
+  static constexpr std::chrono::milliseconds INTERVAL{250};
+  const std::function<void(const PdfMessage &)> &m_send;
+  std::mutex m_mutex;
+  std::chrono::steady_clock::time_point m_last{};
+};
+
+PdfMessage load(const QByteArray &payload, ProgressReport &progress) {
   const auto request = decodeLoadRequest(payload);
   if (!request) {
     return status(PdfStatus::Failed, "malformed load request");
   }
   const auto doc = openDocuments().open(request->doc, request->bytes);
-  return status(PdfStatus::Ok, encodePdfModel(readPdf(*doc)));
+  return status(PdfStatus::Ok,
+                encodePdfModel(readPdf(*doc, {}, [&](int done, int total) {
+                  progress(done, total);
+                })));
 }
 
-PdfMessage recognise(const QByteArray &payload,
-                     const std::function<void(const PdfMessage &)> &progress) {
+PdfMessage recognise(const QByteArray &payload, ProgressReport &progress) {
   const auto request = decodeRecogniseRequest(payload);
   if (!request) {
     return status(PdfStatus::Failed, "malformed recognise request");
   }
   const auto doc = openDocuments().open(request->doc, request->bytes);
-  OcrTask task{request->langs, {}};
-  if (progress) {
-    task.progress = [&](int done, int total) {
-      progress(status(PdfStatus::Progress, encodeOcrProgress({done, total})));
-    };
-  }
+  OcrTask task{request->langs, [&](int done, int total) { progress(done, total); }};
   try {
     return status(PdfStatus::Ok, encodePdfModel(readPdf(*doc, [&](ReadPages &read) {
                     recogniseScannedPages(*doc, read, task);
@@ -109,16 +138,19 @@ PdfMessage draw(const QByteArray &payload) {
 
 PdfMessage answerPdfRequest(const PdfMessage &request,
                             const std::function<void(const PdfMessage &)> &progress) {
+  ProgressReport report(progress);
   try {
     switch (static_cast<PdfRequest>(request.code)) {
     case PdfRequest::Load:
-      return load(request.payload);
+      return load(request.payload, report);
     case PdfRequest::Draw:
       return draw(request.payload);
     case PdfRequest::Embed:
-      return status(PdfStatus::Ok, embedPages(request.payload));
+      return status(PdfStatus::Ok, embedPages(request.payload, [&](int done, int total) {
+                      report(done, total);
+                    }));
     case PdfRequest::Recognise:
-      return recognise(request.payload, progress);
+      return recognise(request.payload, report);
     }
     return status(PdfStatus::Failed, "unknown request");
   } catch (const PdfOpenError &e) {
@@ -131,8 +163,8 @@ PdfMessage answerPdfRequest(const PdfMessage &request,
 int servePdfRequests(int fd) {
   while (auto frame = readFrame(fd)) {
     const auto request = decodeMessage(std::move(*frame));
-    // Progress comes from the recognition's threads, one at a time; a client that has gone is
-    // noticed at the reply.
+    // Progress comes from the working threads, one at a time; a client that has gone is noticed
+    // at the reply.
     const auto progress = [fd](const PdfMessage &m) { writeMessage(fd, m); };
     const PdfMessage reply = request ? answerPdfRequest(*request, progress)
                                      : status(PdfStatus::Failed, "empty request");

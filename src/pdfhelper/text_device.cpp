@@ -19,6 +19,7 @@ constexpr double EM_PER_ADVANCE = 1.5; // a typical glyph advances about two thi
 constexpr double SAME_BASE = 0.01;     // points
 constexpr double NEW_LINE = 0.5;       // baseline moves beyond this many font heights
 constexpr double MIN_PICTURE = 14;     // points, both ways
+constexpr double LEVEL = 0.02; // a baseline that rises more than this per unit along it is turned
 
 struct Glyph {
   const fz_font *font;
@@ -26,6 +27,42 @@ struct Glyph {
   float x, y;
   friend bool operator==(const Glyph &, const Glyph &) = default;
 };
+
+// The frame a span's text runs in: upright, or turned to run along (dx, dy). Points go into it
+// and back out.
+struct Frame {
+  double dx = 1, dy = 0; // the unit vector of its direction
+  bool turned() const { return dx != 1 || dy != 0; }
+  fz_point into(double x, double y) const {
+    return turned()
+               ? fz_point{static_cast<float>(x * dx + y * dy), static_cast<float>(-x * dy + y * dx)}
+               : fz_point{static_cast<float>(x), static_cast<float>(y)};
+  }
+  fz_point out(double u, double v) const {
+    return {static_cast<float>(u * dx - v * dy), static_cast<float>(u * dy + v * dx)};
+  }
+  friend bool operator==(const Frame &, const Frame &) = default;
+};
+
+// The face of a font as its style flags or its name tell it ("Arial-BoldItalicMT").
+struct Face {
+  bool bold = false, italic = false;
+};
+
+Face faceOf(fz_context *ctx, fz_font *font) {
+  Face face;
+  const char *name = nullptr;
+  mupdf::call(ctx, [&] {
+    face.bold = fz_font_is_bold(ctx, font) != 0;
+    face.italic = fz_font_is_italic(ctx, font) != 0;
+    name = fz_font_name(ctx, font);
+  });
+  const QByteArray lower = QByteArray(name ? name : "").toLower();
+  const auto has = [&](const char *word) { return lower.contains(word); };
+  face.bold = face.bold || has("bold") || has("black") || has("heavy");
+  face.italic = face.italic || has("italic") || has("oblique");
+  return face;
+}
 
 // Thrown inside the collector when the page's text reaches its limit.
 struct PageTextFull {};
@@ -132,13 +169,17 @@ private:
       fh = 1;
     }
     const double scaleX = std::hypot(m.a, m.b);
+    // Page space has y downwards: upright text runs along +x. Turned text is cut into runs in
+    // its own frame, where it runs along +x in its turn.
+    const bool turned = m.a <= 0 || std::abs(m.b) > LEVEL * m.a;
+    m_spanFrame = turned ? Frame{m.a / scaleX, m.b / scaleX} : Frame{};
     for (int i = 0; i < s->len; ++i, ++g) {
       if (g >= m_lastCall.size()) {
         m_content.cut = true;
         throw PageTextFull{};
       }
       const fz_text_item &it = s->items[i];
-      const Glyph &gl = m_lastCall[g];
+      const fz_point gl = m_spanFrame.into(m_lastCall[g].x, m_lastCall[g].y);
       if (it.gid < 0) {
         // A further character of the glyph before (a ligature).
         if (m_open && !m_clusters.empty()) {
@@ -218,8 +259,9 @@ private:
   }
 
   bool sameRun(const fz_font *font, double fh, double x, double y) const {
-    return font == m_font && std::abs(fh - m_fh) <= SAME_BASE * fh &&
-           std::abs(y - m_base) <= SAME_BASE && x >= m_lastX && x - m_end <= GAP * em() + tracking();
+    return font == m_font && m_spanFrame == m_frame && std::abs(fh - m_fh) <= SAME_BASE * fh &&
+           std::abs(y - m_base) <= SAME_BASE && x >= m_lastX &&
+           x - m_end <= GAP * em() + tracking();
   }
 
   // The letter spacing of the open run, as its own gaps show it once it has a few: a word set
@@ -241,10 +283,12 @@ private:
       return;
     }
     if (m_open) {
-      const bool newLine = std::abs(y - m_base) > NEW_LINE * std::max(fh, m_fh) || x < m_x;
+      const bool newLine =
+          m_spanFrame != m_frame || std::abs(y - m_base) > NEW_LINE * std::max(fh, m_fh) || x < m_x;
       close(newLine);
     }
     m_open = true;
+    m_frame = m_spanFrame;
     m_gapSum = 0;
     m_gaps = 0;
     m_font = font;
@@ -260,6 +304,7 @@ private:
     });
     m_ascent = asc != 0 ? asc : 0.8;
     m_descent = desc != 0 ? desc : -0.2;
+    m_face = faceOf(ctx, font);
   }
 
   void close(bool eol) {
@@ -276,6 +321,9 @@ private:
     t.fh = m_fh;
     t.top = m_base - m_fh * m_ascent;
     t.h = m_fh * (m_ascent - m_descent);
+    t.bold = m_face.bold;
+    t.italic = m_face.italic;
+    t.rotated = m_frame.turned();
     double right = m_x;
     t.xs.reserve(static_cast<size_t>(m_runText.size()) + 1);
     for (size_t i = 0; i < m_clusters.size(); ++i) {
@@ -296,7 +344,34 @@ private:
     }
     t.xs.push_back(static_cast<float>(right));
     t.w = right - m_x;
+    if (m_frame.turned()) {
+      toPage(t);
+    }
     m_content.runs.push_back(std::move(r));
+  }
+
+  // A turned run measured in its frame becomes the box that holds it on the page, its characters
+  // spread across the box's width in their order.
+  void toPage(TextRun &t) const {
+    const double bottom = t.top + t.h;
+    const fz_point corners[] = {m_frame.out(t.x, t.top), m_frame.out(t.x + t.w, t.top),
+                                m_frame.out(t.x, bottom), m_frame.out(t.x + t.w, bottom)};
+    double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const fz_point &c : corners) {
+      x0 = std::min<double>(x0, c.x);
+      x1 = std::max<double>(x1, c.x);
+      y0 = std::min<double>(y0, c.y);
+      y1 = std::max<double>(y1, c.y);
+    }
+    const double along = t.w > 0 ? t.w : 1;
+    for (float &x : t.xs) {
+      x = static_cast<float>(x0 + (x - t.x) / along * (x1 - x0));
+    }
+    t.x = x0;
+    t.w = x1 - x0;
+    t.top = y0;
+    t.h = y1 - y0;
+    t.base = y1;
   }
 
   fz_context *m_ctx;
@@ -315,6 +390,9 @@ private:
   double m_gapSum = 0; // the open run's gaps between glyphs, negative ones as 0
   int m_gaps = 0;
   double m_ascent = 0.8, m_descent = -0.2;
+  Frame m_frame;     // the open run's
+  Frame m_spanFrame; // of the span being read
+  Face m_face;       // the open run's font's
 };
 
 struct TextDevice {

@@ -2,6 +2,7 @@
 
 #include "core/limits.h"
 #include "pdf/page_embed_request.h"
+#include "print/pdf_to_unicode.h"
 #include "print/print_paint.h"
 #include "views/page_images.h"
 
@@ -38,8 +39,10 @@ QByteArray comparisonPdf(const PrintSource &source, PrintLayout layout,
     writer.setTitle(request.info.title);
     PaintHooks hooks;
     hooks.progress = progress;
+    hooks.searchableText = true;
     painted = paintComparison(writer, job, source, hooks);
   }
+  unifyRadicals(request.sheets);
   // The helper puts the PDF pages in and writes the bookmarks, links and document information,
   // which QPdfWriter cannot.
   std::array<int, 2> sourceOf{-1, -1};

@@ -2,6 +2,7 @@
 
 #include "core/strings.h"
 #include "pdf/pdf_model.h"
+#include "print/pdf_text_layer.h"
 #include "print/print_fit.h"
 #include "print/print_text.h"
 #include "views/page_painter.h"
@@ -494,9 +495,16 @@ private:
     m_painter.setClipRect(shown, Qt::IntersectClip);
     m_painter.translate(pageAt);
     m_painter.scale(z, z);
-    paintPage(m_painter, page, m_style, MarkState{}, QRectF(0, band.top, page.size.width(),
-                                                            band.bottom - band.top),
-              image.isNull() ? nullptr : &image);
+    const QRectF exposed(0, band.top, page.size.width(), band.bottom - band.top);
+    if (page.word && m_hooks.searchableText) {
+      const PdfWordPage word = pdfWordPage(page.word, band.top, band.bottom, m_fonts);
+      PagePlan shownPage = page;
+      shownPage.word = word.content;
+      paintPage(m_painter, shownPage, m_style, MarkState{}, exposed, nullptr);
+      paintOutlinedLines(m_painter, word, m_fonts);
+    } else {
+      paintPage(m_painter, page, m_style, MarkState{}, exposed, image.isNull() ? nullptr : &image);
+    }
     m_painter.restore();
     if (page.pdfPage >= 0 && m_hooks.progress && band.bottom >= page.size.height()) {
       m_hooks.progress(++m_pdfDone, m_job.pdfPages);
@@ -606,6 +614,7 @@ private:
   const PrintJob &m_job;
   const PrintSource &m_source;
   const PaintHooks &m_hooks;
+  PdfFonts m_fonts;
   PageStyle m_style;
   QSizeF m_sheet;
   double m_contentH; // the sheet less its running line

@@ -33,6 +33,9 @@ struct PaintHooks {
   std::function<QImage(const PdfContent &pdf, int page, double resolution)> pdfImage;
   // After each PDF page: how many of the job's PDF pages are done.
   std::function<void(int done, int total)> progress;
+  // The drawing is saved as a PDF: Word text is kept as readers extract it, and only on the
+  // sheet that shows it (see pdf_text_layer.h).
+  bool searchableText = false;
 };
 
 // What the drawing leaves for the finished file: the PDF pages to put in, one bookmark per

@@ -1,6 +1,7 @@
 #include "views/page_flow.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace tessaro {
@@ -14,6 +15,7 @@ constexpr double MIN_FORCED = 0.25; // of the page: the least a forced cut moves
 constexpr double NOTE_GAP = 15;     // above a page's footnotes, with their separator line in it
 constexpr double NOTE_RULE = 192;   // the separator's length, px (two inches)
 constexpr int MAX_SHRINK = 8;       // cuts tried higher up to make room for the notes
+constexpr int BALANCE_STEPS = 10;   // halvings of the column end tried to balance columns
 
 bool inside(double v, double lo, double hi) { return v >= lo && v < hi; }
 
@@ -136,18 +138,9 @@ public:
 
   FlowedBody run(const std::vector<FlowSection> &sections) {
     for (size_t s = 0; s < sections.size(); ++s) {
+      m_index = s;
       startSection(sections[s], s == 0);
-      const std::vector<BodyBlock> &blocks = sections[s].blocks;
-      for (size_t i = 0; i < blocks.size(); ++i) {
-        const BodyBlock &b = blocks[i];
-        if ((b.breakIfText && m_text) || (b.breakIfAny && !page().slices.empty())) {
-          openPage(false);
-        }
-        if (b.box->cuts.keepNext && m_y > m_fresh && !capped()) {
-          keepWithNext(blocks, i);
-        }
-        place(b);
-      }
+      flowBlocks(sections[s].blocks, 0, 0);
     }
     // Notes still to place go on at the foot of pages of their own.
     while (!m_pending.empty() && !capped()) {
@@ -159,12 +152,94 @@ public:
   }
 
 private:
+  // Where the columns' region of the last page began: the flow as it stood, and the block (and
+  // the place in it) it went on with.
+  struct RegionStart {
+    size_t pages = 0; // 0: none yet
+    BodyPage page;
+    size_t col = 0;
+    double y = 0, fresh = 0, top = 0, bottom = 0, notesH = 0;
+    std::vector<std::shared_ptr<const WordBox>> pending;
+    bool text = false;
+    const FlowSection *section = nullptr;
+    size_t block = 0;
+    double from = 0;
+  };
+
   BodyPage &page() { return m_out.pages.back(); }
+  const BodyPage &page() const { return m_out.pages.back(); }
   bool capped() const { return m_out.pages.size() > m_max; }
-  double height() const { return m_section->geometry.height(); }
+  double height() const { return page().geometry.height(); }
+  // Where the column ends: the text area's foot, or higher while columns are balanced.
+  double limit() const { return std::min(height(), m_limit); }
+
+  void flowBlocks(const std::vector<BodyBlock> &blocks, size_t first, double from) {
+    for (size_t i = first; i < blocks.size(); ++i) {
+      const BodyBlock &b = blocks[i];
+      m_block = i;
+      m_from = i == first ? from : 0;
+      if (m_from == 0) {
+        if ((b.breakIfText && m_text) || (b.breakIfAny && !page().slices.empty())) {
+          openPage(false);
+        }
+        if (b.box->cuts.keepNext && m_y > m_fresh && !capped()) {
+          keepWithNext(blocks, i);
+        }
+      }
+      place(b, m_from);
+    }
+  }
+
+  void markRegion() {
+    m_region = {m_out.pages.size(), page(), m_col, m_y, m_fresh, m_top, m_bottom, m_notesH,
+                m_pending, m_text, m_section, m_block, m_from};
+  }
+
+  void backToRegion(const RegionStart &r) {
+    m_out.pages.resize(r.pages);
+    page() = r.page;
+    m_section = r.section;
+    m_cols = &r.section->columns;
+    m_col = r.col;
+    m_y = r.y, m_fresh = r.fresh, m_top = r.top, m_bottom = r.bottom, m_notesH = r.notesH;
+    m_pending = r.pending;
+    m_text = r.text;
+  }
+
+  // The columns of the page's last region made as even as they can be: the lowest column end at
+  // which what they hold still fits on the page, as Word does before a continuous section.
+  void balance() {
+    if (m_cols->size() < 2 || m_region.pages != m_out.pages.size() || m_region.pages >= m_max ||
+        m_region.section != m_section || capped() || m_bottom <= m_top) {
+      return;
+    }
+    const RegionStart r = m_region;
+    const auto fits = [&](double end) {
+      backToRegion(r);
+      m_limit = end;
+      flowBlocks(r.section->blocks, r.block, r.from);
+      const bool ok = m_out.pages.size() == r.pages;
+      m_limit = std::numeric_limits<double>::infinity();
+      return ok;
+    };
+    double lo = r.top, hi = m_bottom;
+    for (int k = 0; k < BALANCE_STEPS && hi - lo > 1; ++k) {
+      const double mid = (lo + hi) / 2;
+      (fits(mid) ? hi : lo) = mid;
+    }
+    if (!fits(hi)) {
+      // Not even the column end it had: the flow as it was.
+      backToRegion(r);
+      flowBlocks(r.section->blocks, r.block, r.from);
+    }
+  }
 
   void startSection(const FlowSection &s, bool first) {
     const FlowSection *before = m_section;
+    if (!first && s.start == SectionStart::Continuous &&
+        before->geometry.page == s.geometry.page) {
+      balance();
+    }
     m_section = &s;
     if (first) {
       openPage(true);
@@ -177,6 +252,9 @@ private:
         m_cols = &s.columns;
         m_top = m_y = m_fresh = m_bottom;
         m_col = 0;
+        m_block = 0;
+        m_from = 0;
+        markRegion();
         return;
       }
       break;
@@ -193,8 +271,24 @@ private:
     // Word leaves a page blank to begin an odd or even section on an odd or even page.
     if ((s.start == SectionStart::OddPage && page().number % 2 == 0) ||
         (s.start == SectionStart::EvenPage && page().number % 2 != 0)) {
+      page().blank = true;
+      page().sectionFirst = false;
       openPage(false);
+      page().sectionFirst = true;
+      page().geometry = geometryOf(page());
+      markRegion();
     }
+  }
+
+  // The text area of a page of the current section.
+  PageGeometry geometryOf(const BodyPage &p) const {
+    if (p.sectionFirst && m_section->first) {
+      return *m_section->first;
+    }
+    if (p.number % 2 == 0 && m_section->even) {
+      return *m_section->even;
+    }
+    return m_section->geometry;
   }
 
   void openPage(bool sectionStart) {
@@ -206,9 +300,11 @@ private:
       m_out.capped = true;
     }
     const int number = m_out.pages.empty() ? 1 : page().number + 1;
-    m_out.pages.push_back({{}, {}, m_section->geometry,
-                           sectionStart && m_section->pageStart ? *m_section->pageStart : number,
-                           {}});
+    BodyPage &p = m_out.pages.emplace_back();
+    p.number = sectionStart && m_section->pageStart ? *m_section->pageStart : number;
+    p.section = m_index;
+    p.sectionFirst = sectionStart;
+    p.geometry = geometryOf(p);
     m_cols = &m_section->columns;
     m_col = 0;
     m_y = m_fresh = m_top = m_bottom = m_notesH = 0;
@@ -222,6 +318,7 @@ private:
         m_pending.push_back(std::move(note));
       }
     }
+    markRegion();
   }
 
   bool fitsNote(const WordBox &note) const {
@@ -326,22 +423,41 @@ private:
       return;
     }
     need += firstPortion(*blocks[j].box);
-    if (need > height() - m_y - m_notesH + FIT && need <= height() - m_top) {
+    if (need > limit() - m_y - m_notesH + FIT && need <= height() - m_top) {
       advance();
     }
   }
 
-  void place(const BodyBlock &b) {
+  void place(const BodyBlock &b, double from) {
     const std::shared_ptr<WordBox> &box = b.box;
     const size_t header = box->cuts.table ? headerRows(box->cuts) : 0;
     std::shared_ptr<WordBox> heading; // the table's header rows, for the pages it runs onto
-    double from = 0;
+    size_t breaks = 0; // column breaks passed
+    while (breaks < b.columnBreaks.size() && b.columnBreaks[breaks] <= from + FIT) {
+      ++breaks;
+    }
     for (;;) {
-      const double room = height() - m_y - m_notesH;
-      if (needed(*box) - from + notesHeight(b, from, box->h + 1) <= room + FIT || capped()) {
-        put(from == 0 ? box : sliceBox(*box, from, box->h), box, from, true);
-        takeNotes(b, from, box->h + 1);
-        return;
+      // A column break ends the stretch of the block that goes on in this column.
+      const bool broken = breaks < b.columnBreaks.size();
+      const double end = broken ? std::clamp(b.columnBreaks[breaks], from, box->h) : box->h + 1;
+      const double room = limit() - m_y - m_notesH;
+      if ((broken ? end : needed(*box)) - from + notesHeight(b, from, end) <= room + FIT ||
+          capped()) {
+        if (!broken) {
+          put(from == 0 ? box : sliceBox(*box, from, box->h), box, from, true);
+          takeNotes(b, from, end);
+          return;
+        }
+        if (end > from + FIT) {
+          put(sliceBox(*box, from, end), box, from, true);
+          takeNotes(b, from, end);
+        }
+        from = m_from = end;
+        ++breaks;
+        if (!capped()) {
+          advance();
+        }
+        continue;
       }
       const bool empty = m_y <= m_fresh;
       const double least = std::max(room, height() * MIN_FORCED);
@@ -366,7 +482,7 @@ private:
       if (cut) {
         put(sliceBox(*box, from, *cut), box, from, true);
         takeNotes(b, from, *cut);
-        from = *cut;
+        from = m_from = *cut;
       }
       advance();
       if (header > 0 && from >= box->cuts.bottoms[header - 1] - FIT) {
@@ -384,6 +500,11 @@ private:
   size_t m_max;
   FlowedBody m_out;
   const FlowSection *m_section = nullptr;
+  size_t m_index = 0; // of m_section
+  size_t m_block = 0;  // of its blocks, the one being placed
+  double m_from = 0;   // where the rest of that block begins
+  RegionStart m_region;
+  double m_limit = std::numeric_limits<double>::infinity();
   const std::vector<Column> *m_cols = nullptr; // of the section that the region follows
   size_t m_col = 0;
   // In the text area: the column's filled height, where its own content begins, the top of the
@@ -424,11 +545,11 @@ std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blo
       const std::vector<std::shared_ptr<WordBox>> parts = flowParagraph(ctx, *shape, width);
       for (size_t i = 0; i < parts.size(); ++i) {
         out.push_back({parts[i], {}, i == 0 && pageBreakBefore(*shape),
-                       i > 0 || (i == 0 && breaksBefore(*shape))});
+                       i > 0 || (i == 0 && breaksBefore(*shape)), {}});
         laid += parts[i]->h;
       }
     } else {
-      out.push_back({layoutTable(ctx, std::get<TableBlock>(b), width), {}, false, false});
+      out.push_back({layoutTable(ctx, std::get<TableBlock>(b), width), {}, false, false, {}});
       laid += out.back().box->h;
     }
   }
@@ -492,14 +613,16 @@ std::shared_ptr<WordBox> sliceBox(const WordBox &box, double y0, double y1) {
       out->hasText = true;
     }
   }
-  for (const QLineF &l : box.rules) {
+  for (const WordRule &r : box.rules) {
+    const QLineF &l = r.line;
     const double top = std::min(l.y1(), l.y2()), bottom = std::max(l.y1(), l.y2());
     if (top == bottom) {
       if (top >= y0 - FIT && top <= y1 + FIT) {
-        out->rules.push_back(l.translated(up));
+        out->rules.push_back(r.translated(up));
       }
     } else if (bottom > y0 && top < y1) {
-      out->rules.emplace_back(l.x1(), std::max(top, y0) - y0, l.x2(), std::min(bottom, y1) - y0);
+      out->rules.push_back(
+          r.along({l.x1(), std::max(top, y0) - y0, l.x2(), std::min(bottom, y1) - y0}));
     }
   }
   for (const WordPicture &p : box.pictures) {
@@ -538,7 +661,9 @@ std::shared_ptr<WordPageContent> bodyContent(const BodyPage &page) {
   }
   if (!page.separators.empty()) {
     auto rules = std::make_shared<WordBox>();
-    rules->rules = page.separators;
+    for (const QLineF &l : page.separators) {
+      rules->rules.push_back(WordRule().along(l));
+    }
     content->boxes.push_back({std::move(rules), QPointF(0, 0), true});
   }
   return content;

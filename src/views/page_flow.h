@@ -37,6 +37,7 @@ struct BodyBlock {
   std::vector<BlockNote> notes; // top down
   bool breakIfText = false; // a new page unless the page holds no text yet (pageBreakBefore)
   bool breakIfAny = false;  // a new page unless the page holds nothing yet (a page break)
+  std::vector<double> columnBreaks; // below the lines that end in a column break, top down
 };
 
 // The body's blocks laid out at `width`; with `stopAt` above 0, only until the blocks laid out
@@ -55,6 +56,8 @@ std::vector<Column> sectionColumns(const SectionColumns &cols, double width);
 // A section's blocks and the pages they go on.
 struct FlowSection {
   PageGeometry geometry;
+  // The text area of its first page and of its even pages where their header or footer differ.
+  std::optional<PageGeometry> first, even;
   std::vector<Column> columns;
   bool separator = false; // a line between the columns
   SectionStart start = SectionStart::NextPage;
@@ -79,6 +82,9 @@ struct BodyPage {
   PageGeometry geometry;        // of the section that began the page
   int number = 1;        // what the page's PAGE field shows
   std::vector<QLineF> separators;
+  size_t section = 0;        // the section that began the page
+  bool sectionFirst = false; // the first page of that section
+  bool blank = false;        // left blank so that a section begins on an odd or even page
 };
 
 struct FlowedBody {

@@ -4,8 +4,15 @@
 #include "core/strings.h"
 #include "views/document_fonts.h"
 #include "views/page_flow.h"
+#include "word/docx_fields.h"
+#include "word/xml_access.h"
+
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <unordered_map>
 
@@ -38,12 +45,195 @@ LayoutContext context(const DocumentModel &model, const WordLayout &layout, int 
   return ctx;
 }
 
-// A header or footer: its blocks stacked at the text width; none when it has no blocks.
-std::shared_ptr<WordBox> furniture(LayoutContext &ctx, const std::vector<Block> &blocks) {
-  if (blocks.empty()) {
+// The first package element of `blocks` in reading order, through tables.
+pugi::xml_node firstElement(std::span<const Block> blocks) {
+  for (const Block &b : blocks) {
+    if (const auto *p = std::get_if<ParagraphBlock>(&b)) {
+      for (const Piece &piece : p->pieces) {
+        if (piece.el) {
+          return piece.el;
+        }
+      }
+    } else {
+      for (const auto &row : std::get<TableBlock>(b).rows) {
+        for (const TableCell &cell : row) {
+          if (const pugi::xml_node el = firstElement(cell.blocks)) {
+            return el;
+          }
+        }
+      }
+    }
+  }
+  return {};
+}
+
+// The header and footer part each section shows on each kind of page: its own, else the
+// previous section's; none where no section up to it names one.
+struct FurniturePlan {
+  struct Parts {
+    std::array<int, PAGE_KINDS> head{-1, -1, -1}, foot{-1, -1, -1};
+    bool titlePage = false;
+    QString numberFormat; // empty for decimal
+  };
+  std::vector<Parts> sections; // one per FlowSection
+  bool evenAndOdd = false;
+  bool sectionEndnotes = false;
+  std::vector<bool> headSectionPages, footSectionPages;
+
+  PageKind kindOf(const BodyPage &page) const {
+    if (page.sectionFirst && sections[page.section].titlePage) {
+      return PageKind::First;
+    }
+    return evenAndOdd && page.number % 2 == 0 ? PageKind::Even : PageKind::Default;
+  }
+};
+
+FurniturePlan furniturePlan(const WordContent &word, size_t sections) {
+  FurniturePlan plan;
+  plan.sections.resize(sections);
+  const size_t notesAt = std::min(word.notesAt, word.blocks.size());
+  const std::shared_ptr<const FurnitureMap> map =
+      furnitureOf(firstElement(std::span(word.blocks).first(notesAt)));
+  if (!map || map->sections.size() != sections) {
+    // Without the file's map: the shown header and footer on every page.
+    for (FurniturePlan::Parts &s : plan.sections) {
+      s.head.fill(word.head.empty() ? -1 : 0);
+      s.foot.fill(word.foot.empty() ? -1 : 0);
+    }
+    return plan;
+  }
+  plan.evenAndOdd = map->evenAndOdd;
+  plan.sectionEndnotes = map->sectionEndnotes;
+  plan.headSectionPages = map->headSectionPages;
+  plan.footSectionPages = map->footSectionPages;
+  for (size_t i = 0; i < sections; ++i) {
+    const SectionFurniture &own = map->sections[i];
+    FurniturePlan::Parts &s = plan.sections[i];
+    s.titlePage = own.titlePage;
+    if (own.numberFormat != u"decimal") {
+      s.numberFormat = own.numberFormat;
+    }
+    for (size_t k = 0; k < PAGE_KINDS; ++k) {
+      s.head[k] = own.head[k] >= 0 || i == 0 ? own.head[k] : plan.sections[i - 1].head[k];
+      s.foot[k] = own.foot[k] >= 0 || i == 0 ? own.foot[k] : plan.sections[i - 1].foot[k];
+    }
+  }
+  return plan;
+}
+
+// The kinds of page a section has.
+std::vector<PageKind> kindsShown(const FurniturePlan &plan, size_t section) {
+  std::vector<PageKind> out{PageKind::Default};
+  if (plan.sections[section].titlePage) {
+    out.push_back(PageKind::First);
+  }
+  if (plan.evenAndOdd) {
+    out.push_back(PageKind::Even);
+  }
+  return out;
+}
+
+// A header's or footer's parts (the shown one, then the others), each with the text width of
+// the first section that shows it; 0 for those no section shows.
+std::vector<FurniturePart> furnitureParts(const std::vector<Block> &shown,
+                                          const std::vector<std::vector<Block>> &others,
+                                          const FurniturePlan &plan, bool head,
+                                          const std::vector<FlowSection> &sections) {
+  std::vector<FurniturePart> out(others.size() + 1);
+  out[0].blocks = &shown;
+  for (size_t i = 0; i < others.size(); ++i) {
+    out[i + 1].blocks = &others[i];
+  }
+  const std::vector<bool> &sp = head ? plan.headSectionPages : plan.footSectionPages;
+  for (size_t i = 0; i < out.size() && i < sp.size(); ++i) {
+    out[i].sectionPages = sp[i];
+  }
+  for (size_t s = 0; s < sections.size(); ++s) {
+    for (const PageKind k : kindsShown(plan, s)) {
+      const auto &parts = head ? plan.sections[s].head : plan.sections[s].foot;
+      const int part = parts[static_cast<size_t>(k)];
+      if (part >= 0 && static_cast<size_t>(part) < out.size() &&
+          out[static_cast<size_t>(part)].width == 0) {
+        out[static_cast<size_t>(part)].width = sections[s].geometry.width();
+      }
+    }
+  }
+  return out;
+}
+
+// A header or footer: its blocks stacked at `width`; none when it has no blocks.
+std::shared_ptr<WordBox> furniture(LayoutContext &ctx, const std::vector<Block> &blocks,
+                                   double width) {
+  if (blocks.empty() || width <= 0) {
     return nullptr;
   }
-  return flowStack(ctx, shapeBlocks(ctx, blocks, 0), pageGeometry(ctx.word->page).width());
+  return flowStack(ctx, shapeBlocks(ctx, blocks, 0), width);
+}
+
+// Lays out the parts that some page shows in the order of the side's text: the other parts,
+// then the shown one.
+void layOutParts(LayoutContext &ctx, std::vector<FurniturePart> &parts) {
+  for (size_t k = 1; k <= parts.size(); ++k) {
+    FurniturePart &part = parts[k % parts.size()];
+    part.cursor = ctx.cursor;
+    part.begin = ctx.fragments.size();
+    part.box = furniture(ctx, *part.blocks, part.width);
+  }
+}
+
+// The part a page shows, when laid out.
+int shownPart(const std::vector<FurniturePart> &parts, int part) {
+  return part >= 0 && static_cast<size_t>(part) < parts.size() &&
+                 parts[static_cast<size_t>(part)].box
+             ? part
+             : -1;
+}
+
+// The last paragraph laid out: the footer's shown last, else the body's.
+const ParagraphBlock *lastLaidOut(const WordContent &word, const std::vector<FurniturePart> &feet) {
+  for (size_t k = 0; k < feet.size(); ++k) {
+    const FurniturePart &part = feet[(feet.size() - k) % feet.size()];
+    if (part.width > 0 && !part.blocks->empty()) {
+      return lastParagraph(*part.blocks);
+    }
+  }
+  return lastParagraph(word.blocks);
+}
+
+// A page's text area with room made for a header or footer taller than its margin.
+PageGeometry pushedBy(PageGeometry g, const WordBox *head, const WordBox *foot) {
+  if (head) {
+    g.top = std::min(std::max(g.top, g.header + head->h), g.page.height() / 2);
+  }
+  if (foot) {
+    g.bottom = std::min(std::max(g.bottom, g.footer + foot->h), g.page.height() / 2);
+  }
+  return g;
+}
+
+const WordBox *partBox(const std::vector<FurniturePart> &parts, const std::array<int, PAGE_KINDS> &of,
+                       PageKind kind) {
+  const int part = shownPart(parts, of[static_cast<size_t>(kind)]);
+  return part >= 0 ? parts[static_cast<size_t>(part)].box.get() : nullptr;
+}
+
+// Each section's text areas, pushed by the header and footer each of its kinds of page shows.
+void makeRoom(std::vector<FlowSection> &sections, const FurniturePlan &plan,
+              const WordLayout &layout) {
+  for (size_t s = 0; s < sections.size(); ++s) {
+    const FurniturePlan::Parts &parts = plan.sections[s];
+    const auto area = [&](PageKind k) {
+      return pushedBy(sections[s].geometry, partBox(layout.heads, parts.head, k),
+                      partBox(layout.feet, parts.foot, k));
+    };
+    if (parts.titlePage) {
+      sections[s].first = area(PageKind::First);
+    }
+    if (plan.evenAndOdd) {
+      sections[s].even = area(PageKind::Even);
+    }
+    sections[s].geometry = area(PageKind::Default);
+  }
 }
 
 double within(double start, double end, double size, const AnchorPosition &a) {
@@ -106,8 +296,11 @@ void noteNumbers(std::span<const Block> blocks, std::vector<int> &out) {
 }
 
 // Where the line of the character at `offset` stands in its box, from the fragments laid out.
-std::optional<std::pair<const WordBox *, double>> lineAt(const std::vector<WordFragment> &frags,
-                                                          int offset) {
+struct LineAt {
+  const WordBox *box = nullptr;
+  double top = 0, bottom = 0;
+};
+std::optional<LineAt> lineAt(const std::vector<WordFragment> &frags, int offset) {
   const auto it = std::upper_bound(frags.begin(), frags.end(), offset,
                                    [](int o, const WordFragment &f) { return o < f.s; });
   if (it == frags.begin() || !std::prev(it)->text) {
@@ -115,16 +308,66 @@ std::optional<std::pair<const WordBox *, double>> lineAt(const std::vector<WordF
   }
   const WordFragment &f = *std::prev(it);
   const ShapedLine *line = f.text->lineFor(f.pos + std::max(0, offset - f.s));
-  return std::pair(f.box, f.at.y() + (line ? line->y + line->h / 2 : 0));
+  const double top = f.at.y() + (line ? line->y : 0);
+  return LineAt{f.box, top, top + (line ? line->h : 0)};
+}
+
+std::unordered_map<const WordBox *, BodyBlock *> blocksByBox(std::vector<FlowSection> &sections) {
+  std::unordered_map<const WordBox *, BodyBlock *> out;
+  for (FlowSection &s : sections) {
+    for (BodyBlock &b : s.blocks) {
+      out.emplace(b.box.get(), &b);
+    }
+  }
+  return out;
+}
+
+// The column breaks of the body's paragraphs, given to the blocks whose lines they end. The
+// model reads them as line breaks; their element tells them apart.
+void markColumnBreaks(const LayoutContext &ctx, std::span<const Block> body,
+                      std::vector<FlowSection> &sections) {
+  std::unordered_map<const WordBox *, BodyBlock *> blockOf;
+  for (const Block &b : body) {
+    const auto *p = std::get_if<ParagraphBlock>(&b);
+    if (!p) {
+      continue;
+    }
+    for (const Piece &piece : p->pieces) {
+      if (piece.t != PieceType::Br || std::string_view(wa(piece.el, "type").value()) != "column") {
+        continue;
+      }
+      if (blockOf.empty()) {
+        blockOf = blocksByBox(sections);
+      }
+      const std::optional<LineAt> line = lineAt(ctx.fragments, piece.s);
+      const auto block = line ? blockOf.find(line->box) : blockOf.end();
+      if (block != blockOf.end()) {
+        block->second->columnBreaks.push_back(line->bottom);
+      }
+    }
+  }
 }
 
 // The notes after the body laid out in their order: each footnote as one box, given to the
-// block whose line refers to it; the endnotes, and footnotes nothing refers to, after the last
-// section's text.
-void placeNotes(LayoutContext &ctx, const WordContent &word, std::vector<FlowSection> &sections) {
+// block whose line refers to it; the endnotes after the last section's text, or after their own
+// section's with `sectionEndnotes`; footnotes nothing refers to after the last section's text.
+void placeNotes(LayoutContext &ctx, const WordContent &word, std::vector<FlowSection> &sections,
+                bool sectionEndnotes) {
   const std::span<const Block> all(word.blocks);
+  std::vector<int> refs;
+  noteNumbers(all.first(std::min(word.notesAt, all.size())), refs);
+  const auto lineOf = [&](int ref) {
+    return ref >= 0 && static_cast<size_t>(ref) < refs.size()
+               ? lineAt(ctx.fragments, refs[static_cast<size_t>(ref)])
+               : std::nullopt;
+  };
+  std::unordered_map<const WordBox *, size_t> sectionOf;
+  for (size_t s = 0; sectionEndnotes && s < sections.size(); ++s) {
+    for (const BodyBlock &b : sections[s].blocks) {
+      sectionOf.emplace(b.box.get(), s);
+    }
+  }
   FlowSection &last = sections.back();
-  const double width = last.columns.front().w;
   std::vector<std::pair<int, std::shared_ptr<WordBox>>> footnotes; // by reference
   size_t at = std::min(word.notesAt, all.size());
   for (const NoteSpan &note : word.notes) {
@@ -132,35 +375,29 @@ void placeNotes(LayoutContext &ctx, const WordContent &word, std::vector<FlowSec
     const std::span<const Block> blocks = all.subspan(at, end - at);
     at = end;
     if (note.endnote) {
-      for (BodyBlock &b : layoutBody(ctx, blocks, width)) {
-        last.blocks.push_back(std::move(b));
+      const std::optional<LineAt> line = sectionEndnotes ? lineOf(note.ref) : std::nullopt;
+      const auto own = line ? sectionOf.find(line->box) : sectionOf.end();
+      FlowSection &s = own != sectionOf.end() ? sections[own->second] : last;
+      for (BodyBlock &b : layoutBody(ctx, blocks, s.columns.front().w)) {
+        s.blocks.push_back(std::move(b));
       }
     } else {
-      footnotes.emplace_back(
-          note.ref, flowStack(ctx, shapeBlocks(ctx, {blocks.begin(), blocks.end()}, 0), width));
+      footnotes.emplace_back(note.ref, flowStack(ctx, shapeBlocks(ctx, {blocks.begin(), blocks.end()}, 0),
+                                                 last.columns.front().w));
     }
   }
-  for (BodyBlock &b : layoutBody(ctx, all.subspan(at), width)) {
+  for (BodyBlock &b : layoutBody(ctx, all.subspan(at), last.columns.front().w)) {
     last.blocks.push_back(std::move(b));
   }
-  std::vector<int> refs;
-  noteNumbers(all.first(std::min(word.notesAt, all.size())), refs);
-  std::unordered_map<const WordBox *, BodyBlock *> blockOf;
-  for (FlowSection &s : sections) {
-    for (BodyBlock &b : s.blocks) {
-      blockOf.emplace(b.box.get(), &b);
-    }
-  }
+  const std::unordered_map<const WordBox *, BodyBlock *> blockOf = blocksByBox(sections);
   std::vector<BodyBlock> unreferred;
   for (auto &[ref, box] : footnotes) {
-    const auto line = ref >= 0 && static_cast<size_t>(ref) < refs.size()
-                          ? lineAt(ctx.fragments, refs[static_cast<size_t>(ref)])
-                          : std::nullopt;
-    const auto block = line ? blockOf.find(line->first) : blockOf.end();
+    const std::optional<LineAt> line = lineOf(ref);
+    const auto block = line ? blockOf.find(line->box) : blockOf.end();
     if (block != blockOf.end()) {
-      block->second->notes.push_back({line->second, std::move(box)});
+      block->second->notes.push_back({(line->top + line->bottom) / 2, std::move(box)});
     } else {
-      unreferred.push_back({std::move(box), {}, false, false});
+      unreferred.push_back({std::move(box), {}, false, false, {}});
     }
   }
   std::move(unreferred.begin(), unreferred.end(), std::back_inserter(last.blocks));
@@ -168,7 +405,51 @@ void placeNotes(LayoutContext &ctx, const WordContent &word, std::vector<FlowSec
 
 int digits(int n) { return static_cast<int>(QString::number(std::max(1, n)).size()); }
 
-bool hasFields(const std::shared_ptr<WordBox> &box) { return box && !box->fields.empty(); }
+// The box with its PAGE fields written out as `number`, for page numbers that are not decimal
+// (the painter writes fields in decimal).
+std::shared_ptr<const WordBox> withPageNumber(const std::shared_ptr<WordBox> &box,
+                                              const QString &number) {
+  const auto page = [](const WordField &f) { return !f.numPages; };
+  if (std::none_of(box->fields.begin(), box->fields.end(), page)) {
+    return box;
+  }
+  auto out = std::make_shared<WordBox>(*box);
+  std::erase_if(out->fields, page);
+  for (const WordField &f : box->fields) {
+    if (f.numPages) {
+      continue;
+    }
+    QTextLayout layout(number, f.format.font().resolve(pageFont(f.families, f.px)),
+                       layoutDevice());
+    layout.beginLayout();
+    QTextLine tl = layout.createLine();
+    tl.setLineWidth(1e4);
+    layout.endLayout();
+    auto text = std::make_shared<ShapedText>();
+    ShapedLine &line = text->lines.emplace_back();
+    line.h = tl.height() / LU;
+    line.ascent = tl.ascent() / LU;
+    line.len = static_cast<int>(number.size());
+    line.text = number;
+    line.x1 = tl.naturalTextWidth() / LU;
+    line.edges = {{0, 0.f}, {line.len, static_cast<float>(line.x1)}};
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+      const QRawFont raw = run.rawFont();
+      GlyphSpan span;
+      span.font = {raw.familyName(), raw.styleName(), raw.pixelSize() / LU, raw.weight(),
+                   raw.style() != QFont::StyleNormal};
+      span.color = f.color;
+      const QList<quint32> glyphs = run.glyphIndexes();
+      span.glyphs.assign(glyphs.begin(), glyphs.end());
+      for (const QPointF &at : run.positions()) {
+        span.positions.push_back(at / LU);
+      }
+      line.spans.push_back(std::move(span));
+    }
+    out->texts.push_back({text, 0, 1, QPointF(f.left.x(), f.left.y() - line.ascent), false});
+  }
+  return out;
+}
 
 } // namespace
 
@@ -188,11 +469,13 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
   const WordContent &word = *model.word;
   const PageGeometry g = pageGeometry(word.page);
   LayoutContext ctx = context(model, *layout, 1);
-  ctx.flushAt = lastParagraph(word.foot.empty() ? word.blocks : word.foot);
-
-  layout->headCursor = ctx.cursor;
-  layout->head = furniture(ctx, word.head);
   std::vector<FlowSection> sections = bodySections(word);
+  const FurniturePlan plan = furniturePlan(word, sections.size());
+  layout->heads = furnitureParts(word.head, word.otherHeads, plan, true, sections);
+  layout->feet = furnitureParts(word.foot, word.otherFeet, plan, false, sections);
+  ctx.flushAt = lastLaidOut(word, layout->feet);
+
+  layOutParts(ctx, layout->heads);
   const std::span<const Block> all(word.blocks);
   double stopAt = firstPages > 0 ? (firstPages + 1) * g.height() : 0;
   size_t begin = 0;
@@ -209,25 +492,25 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
       stopAt = stopAt > 0 ? std::max(1.0, stopAt - b.box->h) : 0;
     }
   }
-  placeNotes(ctx, word, sections);
-  layout->footCursor = ctx.cursor;
-  layout->footBegin = ctx.fragments.size();
-  layout->foot = furniture(ctx, word.foot);
+  markColumnBreaks(ctx, all.first(std::min(word.notesAt, all.size())), sections);
+  placeNotes(ctx, word, sections, plan.sectionEndnotes);
+  layOutParts(ctx, layout->feet);
+  layout->head = layout->heads.front().box;
+  layout->foot = layout->feet.front().box;
   layout->nodes = std::move(ctx.fragments);
-
-  // A header or footer taller than its margin pushes the body away from it.
-  for (FlowSection &s : sections) {
-    PageGeometry &sg = s.geometry;
-    if (layout->head) {
-      sg.top = std::min(std::max(sg.top, sg.header + layout->head->h), sg.page.height() / 2);
-    }
-    if (layout->foot) {
-      sg.bottom = std::min(std::max(sg.bottom, sg.footer + layout->foot->h), sg.page.height() / 2);
-    }
-  }
+  makeRoom(sections, plan, *layout);
   FlowedBody flowed = paginateBody(sections, limits::PAGINATE_MAX_PAGES);
   layout->body = std::move(flowed.pages);
   side.capped = flowed.capped;
+  for (const BodyPage &body : layout->body) {
+    const FurniturePlan::Parts &parts = plan.sections[body.section];
+    const size_t kind = static_cast<size_t>(plan.kindOf(body));
+    layout->furniture.push_back(
+        body.blank ? PageFurniture{}
+                   : PageFurniture{shownPart(layout->heads, parts.head[kind]),
+                                   shownPart(layout->feet, parts.foot[kind]),
+                                   parts.numberFormat});
+  }
   for (const BodyPage &body : layout->body) {
     PagePlan page;
     const PageGeometry &pg = body.geometry;
@@ -258,29 +541,65 @@ void finishDocxPages(RenderedSide &side) {
   auto layout = std::make_shared<WordLayout>(*side.word);
 
   const int count = static_cast<int>(side.pages.size());
-  // Page numbers wider than one digit: the header and footer again, with room for them.
-  if (digits(count) > 1 && (hasFields(layout->head) || hasFields(layout->foot))) {
-    const WordContent &word = *side.model->word;
-    LayoutContext ctx = context(*side.model, *layout, digits(count));
-    ctx.flushAt = lastParagraph(word.foot.empty() ? word.blocks : word.foot);
-    ctx.cursor = layout->headCursor;
-    layout->head = furniture(ctx, word.head);
-    std::copy(ctx.fragments.begin(), ctx.fragments.end(), layout->nodes.begin());
-    ctx.fragments.clear();
-    ctx.cursor = layout->footCursor;
-    layout->foot = furniture(ctx, word.foot);
-    std::copy(ctx.fragments.begin(), ctx.fragments.end(),
-              layout->nodes.begin() + static_cast<std::ptrdiff_t>(layout->footBegin));
+  // What each page's PAGE field shows, and the room the widest of them needs.
+  std::vector<QString> numbers;
+  int widest = digits(count);
+  for (int i = 0; i < count; ++i) {
+    const QString &fmt = layout->furniture[static_cast<size_t>(i)].numberFormat;
+    const int n = layout->body[static_cast<size_t>(i)].number;
+    numbers.push_back(fmt.isEmpty() ? QString() : pageNumberText(n, fmt));
+    widest = std::max(widest, static_cast<int>(std::max(numbers.back().size(),
+                                                          QString::number(n).size())));
   }
-  layout->places.clear();
-  side.hunkPage.clear();
+  // Page numbers wider than one digit: the headers and footers again, with room for them.
+  const auto fields = [](const FurniturePart &p) { return p.box && !p.box->fields.empty(); };
+  if (widest > 1 && (std::any_of(layout->heads.begin(), layout->heads.end(), fields) ||
+                     std::any_of(layout->feet.begin(), layout->feet.end(), fields))) {
+    LayoutContext ctx = context(*side.model, *layout, widest);
+    ctx.flushAt = lastLaidOut(*side.model->word, layout->feet);
+    for (std::vector<FurniturePart> *parts : {&layout->heads, &layout->feet}) {
+      for (FurniturePart &part : *parts) {
+        if (!part.box) {
+          continue;
+        }
+        ctx.cursor = part.cursor;
+        ctx.fragments.clear();
+        part.box = furniture(ctx, *part.blocks, part.width);
+        std::copy(ctx.fragments.begin(), ctx.fragments.end(),
+                  layout->nodes.begin() + static_cast<std::ptrdiff_t>(part.begin));
+      }
+    }
+    layout->head = layout->heads.front().box;
+    layout->foot = layout->feet.front().box;
+  }
+  // A header is located on the first page that shows it, a footer on the last; a section's
+  // count of pages for SECTIONPAGES.
+  std::vector<int> firstShown(layout->heads.size(), -1), lastShown(layout->feet.size(), -1);
+  std::vector<int> sectionPages;
+  for (int i = 0; i < count; ++i) {
+    const PageFurniture &f = layout->furniture[static_cast<size_t>(i)];
+    if (f.head >= 0 && firstShown[static_cast<size_t>(f.head)] < 0) {
+      firstShown[static_cast<size_t>(f.head)] = i;
+    }
+    if (f.foot >= 0) {
+      lastShown[static_cast<size_t>(f.foot)] = i;
+    }
+    const size_t s = layout->body[static_cast<size_t>(i)].section;
+    sectionPages.resize(std::max(sectionPages.size(), s + 1));
+    ++sectionPages[s];
+  }
   for (int i = 0; i < count; ++i) {
     PagePlan &page = side.pages[static_cast<size_t>(i)];
     const BodyPage &body = layout->body[static_cast<size_t>(i)];
     const PageGeometry &g = body.geometry;
+    const PageFurniture &shown = layout->furniture[static_cast<size_t>(i)];
+    const FurniturePart *head = shown.head >= 0 ? &layout->heads[static_cast<size_t>(shown.head)] : nullptr;
+    const FurniturePart *foot = shown.foot >= 0 ? &layout->feet[static_cast<size_t>(shown.foot)] : nullptr;
     auto content = bodyContent(body);
     content->number = body.number;
-    content->pageCount = count;
+    content->pageCount = (head && head->sectionPages) || (foot && foot->sectionPages)
+                             ? sectionPages[body.section]
+                             : count;
     page.marks.clear();
     std::vector<std::pair<const FloatingPicture *, bool>> floating;
     const auto addBox = [&](const WordBox *box, QPointF at, bool live,
@@ -307,15 +626,23 @@ void finishDocxPages(RenderedSide &side) {
       const size_t n = body.slices.size();
       addBox(b.box.get(), b.at, b.live, k < n ? &body.slices[k] : &body.notes[k - n]);
     }
-    if (layout->head) {
+    // The header stands first among the boxes, the footer last, as they are read.
+    if (head) {
       const QPointF at(g.left, g.header);
-      content->boxes.push_back({layout->head, at, i == 0});
-      addBox(layout->head.get(), at, i == 0);
+      const bool live = firstShown[static_cast<size_t>(shown.head)] == i;
+      const QString &number = numbers[static_cast<size_t>(i)];
+      content->boxes.insert(content->boxes.begin(),
+                            {number.isEmpty() ? head->box : withPageNumber(head->box, number), at,
+                             live});
+      addBox(head->box.get(), at, live);
     }
-    if (layout->foot) {
-      const QPointF at(g.left, page.size.height() - g.footer - layout->foot->h);
-      content->boxes.push_back({layout->foot, at, i == count - 1});
-      addBox(layout->foot.get(), at, i == count - 1);
+    if (foot) {
+      const QPointF at(g.left, page.size.height() - g.footer - foot->box->h);
+      const bool live = lastShown[static_cast<size_t>(shown.foot)] == i;
+      const QString &number = numbers[static_cast<size_t>(i)];
+      content->boxes.push_back(
+          {number.isEmpty() ? foot->box : withPageNumber(foot->box, number), at, live});
+      addBox(foot->box.get(), at, live);
     }
     for (const auto &[f, live] : floating) {
       const QPointF at = anchorPoint(*f, g);
@@ -346,6 +673,7 @@ RenderedSide renderWordSide(const DocumentModel &original, const DocumentModel &
     side.pages.resize(static_cast<size_t>(firstPages));
     auto layout = std::make_shared<WordLayout>(*side.word);
     layout->body.resize(side.pages.size());
+    layout->furniture.resize(side.pages.size());
     side.word = layout;
   }
   finishDocxPages(side);

@@ -16,9 +16,29 @@ namespace tessaro {
 
 // What a Word side's layout keeps to locate any one of its characters, and to lay its header
 // and footer out again once the number of pages is known.
+// A header or footer part as a side draws it: laid out once at the text width of the first
+// section that shows it; what its layout began with is kept, to lay it out again.
+struct FurniturePart {
+  const std::vector<Block> *blocks = nullptr;
+  std::shared_ptr<WordBox> box; // null when it has no blocks or no page shows it
+  double width = 0;
+  bool sectionPages = false; // its count of pages is its section's (SECTIONPAGES)
+  MarkCursor cursor;
+  size_t begin = 0; // its first fragment
+};
+
+// The header and footer part each page shows, numbered as in FurnitureMap (-1 for none), and
+// how its number is written.
+struct PageFurniture {
+  int head = -1, foot = -1;
+  QString numberFormat; // of the page's number; empty for decimal
+};
+
 struct WordLayout {
   std::vector<WordFragment> nodes; // the drawn fragments, in the order of `nodeStarts`
-  std::shared_ptr<WordBox> head, foot;
+  std::vector<FurniturePart> heads, feet; // numbered as in FurnitureMap
+  std::vector<PageFurniture> furniture;   // one per page of `body`
+  std::shared_ptr<WordBox> head, foot;    // the boxes of heads[0] and feet[0]
   // Where a band of a box's live copy stands: the box's own origin on page `page`, for the
   // band from `from` to `to` of it.
   struct Place {
@@ -31,8 +51,6 @@ struct WordLayout {
   // For laying the header and footer out again.
   SideMarks marks;
   std::map<int, PictureChange> pictures;
-  MarkCursor headCursor, footCursor;
-  size_t footBegin = 0; // the footer's first fragment (the header's are the first ones)
 };
 
 // Draws side `sideIdx` of the comparison of `original` with `revised` (Word models, tokenized)
@@ -42,7 +60,8 @@ struct WordLayout {
 RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revised, int sideIdx,
                         const ComparisonResult &result, bool redline, int firstPages = 0);
 
-// Header and footer on every page (live on the first and last page, quiet copies elsewhere),
+// Each page's header and footer (a part is live on the first page that shows it if a header,
+// on the last if a footer, quiet copies elsewhere),
 // floating pictures placed, page numbers filled in, `hunkPage` set.
 void finishDocxPages(RenderedSide &side);
 

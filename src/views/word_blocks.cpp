@@ -252,14 +252,18 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       }
       embed(ctx, *box, *p.content, QPointF(p.x0 + CELL_BORDER / 2 + CELL_PAD_X, y + CELL_PAD_Y));
       const double l = crisp(p.x0), rr = crisp(p.x1), top = crisp(y), bottom = crisp(y + rowH);
-      box->rules.emplace_back(l, top, l, bottom);
-      box->rules.emplace_back(rr, top, rr, bottom);
+      const auto grid = [&](double x0, double y0, double x1, double y1) {
+        box->rules.push_back(
+            {QLineF(x0, y0, x1, y1), CELL_BORDER, QColor::fromRgba(TABLE_BORDER), BorderStyle::Single});
+      };
+      grid(l, top, l, bottom);
+      grid(rr, top, rr, bottom);
       // The row above draws the line between them; only a row's first or wider cells draw it.
       if (!p.cont && (r == 0 || p.end > rowCols(t.rows[r - 1]))) {
-        box->rules.emplace_back(l, top, rr, top);
+        grid(l, top, rr, top);
       }
       if (!openBelow[p.col]) {
-        box->rules.emplace_back(l, bottom, rr, bottom);
+        grid(l, bottom, rr, bottom);
       }
     }
     y += rowH;
@@ -280,8 +284,8 @@ void embed(LayoutContext &ctx, WordBox &parent, const WordBox &child, QPointF at
   for (const WordText &t : child.texts) {
     parent.texts.push_back({t.text, t.line0, t.line1, t.at + at, t.label});
   }
-  for (const QLineF &l : child.rules) {
-    parent.rules.push_back(l.translated(at));
+  for (const WordRule &r : child.rules) {
+    parent.rules.push_back(r.translated(at));
   }
   for (const WordPicture &p : child.pictures) {
     parent.pictures.push_back({p.rect.translated(at), p.img});

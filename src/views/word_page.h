@@ -5,6 +5,7 @@
 
 #include "views/page_plan.h"
 #include "views/run_style.h"
+#include "word/borders.h"
 #include "word/docx_model.h"
 
 #include <QColor>
@@ -98,6 +99,27 @@ struct WordField {
   bool numPages = false;
 };
 
+// A drawn line: a table or paragraph border, a column or note separator. `line` runs along the
+// middle of the border, whose `width` covers all its lines (the strands of a double border and
+// the gap between them).
+struct WordRule {
+  QLineF line;
+  double width = 1; // page pixels
+  QColor color;     // invalid: the page's text colour
+  BorderStyle style = BorderStyle::Single;
+  WordRule translated(QPointF by) const {
+    WordRule moved = *this;
+    moved.line.translate(by);
+    return moved;
+  }
+  // The same rule along another line.
+  WordRule along(QLineF other) const {
+    WordRule moved = *this;
+    moved.line = other;
+    return moved;
+  }
+};
+
 struct WordFill {
   QRectF rect;
   QColor color;
@@ -124,7 +146,7 @@ struct WordBox {
   bool hasText = false;        // text or a table: the page has content
   std::vector<WordFill> fills; // highlight colours behind the text
   std::vector<WordText> texts;
-  std::vector<QLineF> rules; // table borders
+  std::vector<WordRule> rules; // borders and separators
   std::vector<WordPicture> pictures;
   std::vector<WordField> fields;
   std::vector<MarkBox> marks;

@@ -144,6 +144,87 @@ void decoration(QPainter &p, const Decoration &d, const QColor &ink) {
   }
 }
 
+// The parallel lines a border is drawn as: each one's offset from the border's middle and its
+// width, in parts of the border's width.
+std::vector<std::pair<double, double>> strands(BorderStyle style) {
+  switch (style) {
+  case BorderStyle::Double:
+    return {{-1.0 / 3, 1.0 / 3}, {1.0 / 3, 1.0 / 3}};
+  case BorderStyle::Triple:
+    return {{-2.0 / 5, 1.0 / 5}, {0, 1.0 / 5}, {2.0 / 5, 1.0 / 5}};
+  case BorderStyle::None:
+    return {};
+  case BorderStyle::Single:
+  case BorderStyle::Dotted:
+  case BorderStyle::Dashed:
+  case BorderStyle::DotDash:
+  case BorderStyle::DotDotDash:
+    break;
+  }
+  return {{0, 1}};
+}
+
+// Dashes in pen widths.
+QList<qreal> dashPattern(BorderStyle style) {
+  switch (style) {
+  case BorderStyle::Dotted:
+    return {1, 1};
+  case BorderStyle::Dashed:
+    return {4, 2};
+  case BorderStyle::DotDash:
+    return {4, 2, 1, 2};
+  case BorderStyle::DotDotDash:
+    return {4, 2, 1, 2, 1, 2};
+  case BorderStyle::None:
+  case BorderStyle::Single:
+  case BorderStyle::Double:
+  case BorderStyle::Triple:
+    break;
+  }
+  return {};
+}
+
+// One strand of a rule, at least a device pixel wide; an upright or level strand covers whole
+// device pixels, so that a thin border is as dark as the document's and not a blur of two rows.
+void strand(QPainter &p, QLineF line, double width, const QPen &base) {
+  const QTransform &t = p.worldTransform();
+  const double scale = std::max(std::hypot(t.m11(), t.m12()), 0.05);
+  const double device = std::max(1.0, std::round(width * scale));
+  QPen pen = base;
+  pen.setWidthF(device / scale);
+  if (t.type() <= QTransform::TxScale && (line.dx() == 0 || line.dy() == 0)) {
+    const bool level = line.dy() == 0;
+    const QPointF at = t.map(line.p1());
+    const double across = level ? at.y() : at.x();
+    // An odd number of pixels is centred on a pixel, an even number on the edge between two.
+    const double snapped = static_cast<int>(device) % 2 ? std::floor(across) + 0.5
+                                                        : std::round(across);
+    const double shift = (snapped - across) / (level ? t.m22() : t.m11());
+    line.translate(level ? QPointF(0, shift) : QPointF(shift, 0));
+  }
+  p.setPen(pen);
+  p.drawLine(line);
+}
+
+void rule(QPainter &p, const WordRule &r) {
+  if (r.style == BorderStyle::None || !(r.width > 0) || r.line.length() <= 0) {
+    return;
+  }
+  // Solid lines reach half their width past their ends, closing the corners where they meet.
+  QPen pen(r.color.isValid() ? r.color : QColor::fromRgba(PAGE_TEXT), r.width, Qt::SolidLine,
+           Qt::SquareCap);
+  if (const QList<qreal> dashes = dashPattern(r.style); !dashes.isEmpty()) {
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern(dashes);
+  }
+  // Across the line, for the offsets of the strands.
+  const QLineF unit = r.line.unitVector();
+  const QPointF normal(-unit.dy(), unit.dx());
+  for (const auto &[offset, part] : strands(r.style)) {
+    strand(p, r.line.translated(normal * (offset * r.width)), part * r.width, pen);
+  }
+}
+
 void text(QPainter &p, const WordText &t, RawFonts &fonts) {
   const QColor ink = QColor::fromRgba(PAGE_TEXT);
   for (int i = t.line0; i < t.line1; ++i) {
@@ -181,12 +262,11 @@ void box(QPainter &p, const WordBox &b, QPointF at, int pageNumber, int pageCoun
          RawFonts &fonts) {
   p.save();
   p.translate(at);
+  for (const WordRule &r : b.rules) {
+    rule(p, r);
+  }
   for (const WordText &t : b.texts) {
     text(p, t, fonts);
-  }
-  if (!b.rules.empty()) {
-    p.setPen(QPen(QColor::fromRgba(TABLE_BORDER), 1, Qt::SolidLine, Qt::FlatCap));
-    p.drawLines(b.rules.data(), static_cast<int>(b.rules.size()));
   }
   for (const WordPicture &pic : b.pictures) {
     picture(p, pic);

@@ -11,4 +11,11 @@ namespace tessaro {
 // NUMPAGES), else the empty text. Letter case is ignored; switches may follow the name.
 QString pageField(QStringView instr);
 
+// Page number `n` as the number format `fmt` of a section's page numbers writes it (decimal,
+// lowerRoman, upperRoman, lowerLetter, upperLetter, numberInDash; decimal for any other).
+QString pageNumberText(int n, const QString &fmt);
+
+// Whether the instruction names a SECTIONPAGES field: the pages of its own section.
+bool isSectionPages(QStringView instr);
+
 } // namespace tessaro

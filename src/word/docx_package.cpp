@@ -4,14 +4,18 @@
 #include "core/records.h"
 #include "core/strings.h"
 #include "word/damaged_file.h"
+#include "word/docx_fields.h"
 #include "word/iso_date.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
 
 #include <array>
+#include <mutex>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace tessaro {
 namespace {
@@ -243,6 +247,97 @@ std::vector<PackagePart> otherParts(const ZipArchive &zip, const Rels &rels,
   return out;
 }
 
+// The sections as the model reads them: those ending in a top-level paragraph, then the body's
+// own (a null node when it has none).
+std::vector<pugi::xml_node> modelSections(pugi::xml_node body) {
+  std::vector<pugi::xml_node> out;
+  for (pugi::xml_node c : body.children()) {
+    if (c.type() == pugi::node_element && localName(c) == "p") {
+      if (const pugi::xml_node sect = kid(kid(c, "pPr"), "sectPr")) {
+        out.push_back(sect);
+      }
+    }
+  }
+  out.push_back(kid(body, "sectPr"));
+  return out;
+}
+
+PageKind pageKindOf(pugi::xml_node ref) {
+  const std::string_view type = wa(ref, "type").value();
+  return type == "first" ? PageKind::First : type == "even" ? PageKind::Even : PageKind::Default;
+}
+
+bool showsSectionPages(const PackagePart &part) {
+  const pugi::xml_node root = part.doc->document_element();
+  for (pugi::xml_node n : allNamed(root, "instrText")) {
+    if (isSectionPages(qs(n.text().get()))) {
+      return true;
+    }
+  }
+  for (pugi::xml_node n : allNamed(root, "fldSimple")) {
+    if (isSectionPages(qs(wa(n, "instr").value()))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The parts of one kind in the model's numbering (the shown one, then the others), by path.
+QHash<QString, int> partNumbers(const std::optional<PackagePart> &shown,
+                                const std::vector<PackagePart> &others, std::vector<bool> &sp) {
+  QHash<QString, int> out;
+  sp.assign(others.size() + 1, false);
+  if (shown) {
+    out.insert(shown->path, 0);
+    sp[0] = showsSectionPages(*shown);
+  }
+  for (size_t i = 0; i < others.size(); ++i) {
+    out.insert(others[i].path, static_cast<int>(i) + 1);
+    sp[i + 1] = showsSectionPages(others[i]);
+  }
+  return out;
+}
+
+std::shared_ptr<const FurnitureMap> furnitureMap(const WordPackage &pkg, pugi::xml_node body,
+                                                 pugi::xml_node settings) {
+  auto map = std::make_shared<FurnitureMap>();
+  map->evenAndOdd = on(kid(settings, "evenAndOddHeaders"));
+  map->sectionEndnotes =
+      std::string_view(wa(kid(kid(settings, "endnotePr"), "pos"), "val").value()) == "sectEnd";
+  const QHash<QString, int> heads =
+      partNumbers(pkg.header, pkg.otherHeaders, map->headSectionPages);
+  const QHash<QString, int> feet = partNumbers(pkg.footer, pkg.otherFooters, map->footSectionPages);
+  for (pugi::xml_node sect : modelSections(body)) {
+    SectionFurniture &s = map->sections.emplace_back();
+    s.titlePage = on(kid(sect, "titlePg"));
+    s.numberFormat = qs(wa(kid(sect, "pgNumType"), "fmt").value());
+    const auto name = [&](std::string_view kind, const QHash<QString, int> &parts,
+                          std::array<int, PAGE_KINDS> &out) {
+      for (pugi::xml_node ref : kids(sect, kind)) {
+        const std::optional<QString> id = attrText(ra(ref, "id"));
+        const QString *path = id ? pkg.rels.find(*id) : nullptr;
+        int &slot = out[static_cast<size_t>(pageKindOf(ref))];
+        if (path && slot < 0) {
+          slot = parts.value(*path, -1);
+        }
+      }
+    };
+    name("headerReference", heads, s.head);
+    name("footerReference", feet, s.foot);
+  }
+  return map;
+}
+
+// Each live package's furniture map, by the root of its main part.
+std::mutex furnitureLock;
+std::unordered_map<const void *, std::weak_ptr<const FurnitureMap>> furnitureMaps;
+
+void registerFurniture(const XmlDoc &doc, const std::shared_ptr<const FurnitureMap> &map) {
+  const std::lock_guard lock(furnitureLock);
+  std::erase_if(furnitureMaps, [](const auto &entry) { return entry.second.expired(); });
+  furnitureMaps[doc->internal_object()] = map;
+}
+
 std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
   const ZipArchive zip = openZip(file);
   auto pkg = std::make_shared<WordPackage>();
@@ -305,6 +400,8 @@ std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
     }
   }
 
+  pkg->furniture = furnitureMap(*pkg, body, settings ? settings->document_element() : pugi::xml_node());
+  registerFurniture(pkg->doc, pkg->furniture);
   pkg->revs = revisionsOf(*pkg->doc);
   pkg->styles = parseStyles(styles);
   pkg->numbering = parseNumbering(numbering);
@@ -331,6 +428,12 @@ void refuseCompoundFile(const QByteArray &file) {
 } // namespace
 
 Rels relsOf(const ZipArchive &zip, const QString &path) { return readRels(zip, path).byId; }
+
+std::shared_ptr<const FurnitureMap> furnitureOf(pugi::xml_node node) {
+  const std::lock_guard lock(furnitureLock);
+  const auto it = furnitureMaps.find(node.root().internal_object());
+  return it == furnitureMaps.end() ? nullptr : it->second.lock();
+}
 
 std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file) {
   refuseCompoundFile(file);

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +54,30 @@ struct PictureResource {
   QString type; // "image/svg+xml" for .svg, else empty: the view recognises the content
 };
 
+// The kinds of page a section may give a header and footer of their own.
+enum class PageKind { Default, First, Even };
+inline constexpr size_t PAGE_KINDS = 3;
+
+// The header and footer parts a section names for each kind of page. A part is named by its
+// place among those the model reads: 0 for the one shown (`header`, `footer`), 1 + i for
+// `otherHeaders[i]` (`otherFooters[i]`); -1 where the section names none of that kind.
+struct SectionFurniture {
+  std::array<int, PAGE_KINDS> head{-1, -1, -1}, foot{-1, -1, -1};
+  bool titlePage = false; // w:titlePg: its first page has a header and footer of its own
+  QString numberFormat;   // of its page numbers (w:pgNumType w:fmt); empty when not given
+};
+
+// Which headers and footers the pages of each section show, and how they write page numbers.
+struct FurnitureMap {
+  // The body's sections in reading order, as the model reads them: those that end in a
+  // top-level paragraph, then the body's own.
+  std::vector<SectionFurniture> sections;
+  bool evenAndOdd = false; // settings: even pages have a header and footer of their own
+  bool sectionEndnotes = false; // settings: endnotes stand at the end of their section
+  // By part, as numbered above: whether it shows SECTIONPAGES rather than NUMPAGES.
+  std::vector<bool> headSectionPages, footSectionPages;
+};
+
 struct WordPackage {
   XmlDoc doc;      // the main document part
   QString docPath; // its package path: word/document.xml, or where the package relationships say
@@ -74,6 +99,7 @@ struct WordPackage {
   // From the settings part, with the last section's own note properties over them.
   NoteNumbering noteNumbering;
   int defaultTab = 720; // twips between default tab stops, from the settings part
+  std::shared_ptr<const FurnitureMap> furniture; // never null
 };
 
 // Reads a Word package (.docx, .docm, .dotx, .dotm: macros are never read). Not a ZIP archive, or
@@ -82,6 +108,10 @@ struct WordPackage {
 // the detail logged; no main document: UserError "The file doesn’t look like a Word document:
 // its main content is missing.".
 std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file);
+
+// The furniture map of the package whose main part holds `node`, while that package lives;
+// null for nodes of any other part.
+std::shared_ptr<const FurnitureMap> furnitureOf(pugi::xml_node node);
 
 // The relationship map of the part at `path` (the empty path: the package's own), read from the
 // archive; empty when it has none.

@@ -188,6 +188,9 @@ std::vector<Pair> pairs() {
       "<w:p><w:r><w:t xml:space=\"preserve\">Il cliente </w:t></w:r><w:sdt><w:sdtPr><w:alias "
       "w:val=\"Nome\"/></w:sdtPr><w:sdtContent><w:r><w:t>%1</w:t></w:r></w:sdtContent></w:sdt>"
       "<w:r><w:t xml:space=\"preserve\"> %2</w:t></w:r></w:p>");
+  // LibreOffice reads a plain-text control as a field of its own.
+  const QString plainControl =
+      QString(control).replace(QStringLiteral("</w:sdtPr>"), QStringLiteral("<w:text/></w:sdtPr>"));
   const QString moving =
       QStringLiteral("Alfa beta gamma delta epsilon zeta eta theta iota kappa lambda mu %1 pi");
   const QString one = QStringLiteral("Primo secondo terzo quarto quinto sesto settimo ottavo.");
@@ -230,6 +233,8 @@ std::vector<Pair> pairs() {
        twoSections("Intestazione prima", "Intestazione due")},
       {"content control", doc(control.arg("Mario Rossi", "firma qui.")),
        doc(control.arg("Luigi Bianchi", "firma subito qui."))},
+      {"plain-text content control", doc(plainControl.arg("Mario Rossi", "firma qui.")),
+       doc(plainControl.arg("Luigi Bianchi", "firma subito qui."))},
       {"a moved paragraph",
        doc(para("Alfa beta gamma delta epsilon") + para(one) + para(two) + para("Tre")),
        doc(para(one) + para(two) + para("Alfa beta gamma delta epsilon") + para("Tre"))},

@@ -146,6 +146,53 @@ TEST(MarkRevisions, RunWithOnlyFieldCharactersIsLeftAlone) {
   }
 }
 
+// Removed text at the end of a link, control or custom XML goes inside it when it stood inside
+// it in the original, outside when it did not: custom XML is one of them like the others.
+TEST(MarkRevisions, RemovedTextAtAWrappersEdgeGoesWhereItStood) {
+  const auto wrapped = [](const QString &inside, const QString &after) {
+    return QStringLiteral("<w:p><w:customXml w:element=\"nome\"><w:r><w:t xml:space=\"preserve\">"
+                          "%1</w:t></w:r></w:customXml><w:r><w:t xml:space=\"preserve\">%2</w:t>"
+                          "</w:r></w:p>")
+        .arg(inside, after);
+  };
+  struct Case {
+    QString original, revised;
+    const char *parent; // of the deletion
+  };
+  for (const Case &c :
+       {Case{wrapped("Mario Rossi", " firma qui"), wrapped("Mario", " firma qui"), "customXml"},
+        Case{wrapped("Mario", " Rossi firma qui"), wrapped("Mario", " firma qui"), "p"}}) {
+    const XmlDoc doc = partOf(exportBodies(c.original, c.revised));
+    const auto dels = allNamed(*doc, "del", W);
+    ASSERT_EQ(dels.size(), 1u) << c.original.toStdString();
+    EXPECT_EQ(localName(dels.front().parent()), c.parent) << c.original.toStdString();
+  }
+}
+
+// LibreOffice keeps no revision inside a plain-text control: one that receives revisions becomes
+// an ordinary control; one left alone keeps its kind.
+TEST(MarkRevisions, PlainTextControlWithRevisionsBecomesAnOrdinaryOne) {
+  const auto body = [](const QString &name, const QString &rest) {
+    QString out;
+    for (const auto &[text, after] :
+         {std::pair{name, rest}, std::pair{QStringLiteral("Fisso"), QStringLiteral("resta")}}) {
+      out += QStringLiteral("<w:p><w:sdt><w:sdtPr><w:text/></w:sdtPr><w:sdtContent><w:r><w:t>%1"
+                            "</w:t></w:r></w:sdtContent></w:sdt><w:r><w:t xml:space=\"preserve\">"
+                            " %2 come prima.</w:t></w:r></w:p>")
+                 .arg(text, after);
+    }
+    return out;
+  };
+  const QByteArray out = exportBodies(body("Mario Rossi", "uno"), body("Luigi Bianchi", "due"));
+  const XmlDoc doc = partOf(out);
+  const auto controls = allNamed(*doc, "sdt", W);
+  ASSERT_EQ(controls.size(), 2u);
+  EXPECT_FALSE(kid(kid(controls[0], "sdtPr"), "text"));
+  EXPECT_TRUE(kid(kid(controls[1], "sdtPr"), "text"));
+  EXPECT_EQ(viewText(out, "accept"), viewText(minimalDocx(body("Luigi Bianchi", "due")), "accept"));
+  EXPECT_EQ(viewText(out, "reject"), viewText(minimalDocx(body("Mario Rossi", "uno")), "accept"));
+}
+
 // A removal the new version offers no text element for still goes into the file.
 TEST(MarkRevisions, RemovalWithoutAnyAnchorBecomesDeletedParagraphs) {
   for (const QString &revised : {QStringLiteral("<w:p/>"), QStringLiteral("<w:sectPr/>")}) {

@@ -16,6 +16,7 @@ struct PdfLine {
   double x, base, w; // points; w is the line's width
   double fh = 11;
   int page = 0;
+  bool bold = false, italic = false, rotated = false;
 };
 
 // One text run per line.
@@ -31,6 +32,9 @@ DocumentModel pdfModel(const std::vector<PdfLine> &lines, PdfPage page = {595.28
     r.base = l.base;
     r.fh = l.fh;
     r.w = l.w;
+    r.bold = l.bold;
+    r.italic = l.italic;
+    r.rotated = l.rotated;
     for (qsizetype k = 0; k < l.text.size(); ++k) {
       c->cItem.push_back(static_cast<int32_t>(c->items.size()));
     }
@@ -97,6 +101,36 @@ TEST(PlainDocx, HeadingsAreBoldAndRelativelyLarger) {
   EXPECT_EQ(localName(rPr.first_child()), "b");
   EXPECT_STREQ(wa(kid(rPr, "sz"), "val").value(), "32");
   EXPECT_FALSE(kid(runs[1], "rPr"));
+}
+
+// Bold and italic come from the fonts of the runs; a line changes run where its face changes.
+TEST(PlainDocx, BoldAndItalicFollowTheFonts) {
+  DocumentModel m = pdfModel({{"Nota: ", 50, 100, 40, 11, 0, true},
+                              {"il testo ", 90, 100, 60},
+                              {"in corsivo", 150, 100, 400, 11, 0, false, true},
+                              {"Fine.", 50, 113, 100}});
+  // The first three runs make one line.
+  m.text = QStringLiteral("Nota: il testo in corsivo\nFine.\n");
+  auto c = std::make_shared<PdfContent>(*m.pdf);
+  c->cItem.erase(c->cItem.begin() + 6);
+  c->cItem.erase(c->cItem.begin() + 15);
+  m.pdf = c;
+  const PlainDocument plain = plainDocx(m);
+  EXPECT_EQ(layout(plain), "Nota: /il testo /in corsivo /Fine.");
+  QStringList faces;
+  for (pugi::xml_node r : allNamed(*plain.doc, "r", W)) {
+    const pugi::xml_node rPr = kid(r, "rPr");
+    faces << QStringLiteral("%1%2").arg(kid(rPr, "b") ? "b" : "", kid(rPr, "i") ? "i" : "");
+  }
+  EXPECT_EQ(faces.join(u','), "b,,i,");
+}
+
+// Text set at an angle is a paragraph of its own, not part of the body lines beside it.
+TEST(PlainDocx, TurnedTextStandsApart) {
+  PdfLine turned{"BOZZA", 50, 113, 500};
+  turned.rotated = true;
+  EXPECT_EQ(layout(plainDocx(pdfModel({{"one", 50, 100, 500}, turned, {"two", 50, 126, 500}}))),
+            "one | BOZZA | two");
 }
 
 TEST(PlainDocx, StylesFollowTheSizesAgainstTheBody) {
@@ -184,6 +218,52 @@ TEST(PlainDocx, PdfNewVersionIsExportedWithItsDifferences) {
     EXPECT_TRUE(text(zip, name)->startsWith(u"<?xml")) << name.toStdString();
     EXPECT_TRUE(partOf(out, name)) << name.toStdString();
   }
+}
+
+// Running lines the reading found (by their page numbers) go into the header and footer when the
+// text begins or ends with them; their numbers become fields. One in the middle stays in the text.
+TEST(PlainDocx, RunningLinesGoIntoTheHeaderAndFooter) {
+  const auto side = [](const QString &line) {
+    Side out;
+    out.kind = QStringLiteral("pdf");
+    out.model = pdfModel({{"Rapporto 1", 50, 30, 100},
+                          {line, 50, 100, 500},
+                          {"Pagina 9", 50, 420, 100},
+                          {"e va avanti", 50, 60, 100, 11, 1},
+                          {"Pagina 2 di 2", 50, 800, 100, 11, 1}});
+    const QString &text = out.model.text;
+    for (const auto &[in, digits] : {std::pair{"Rapporto 1", "1"},
+                                     std::pair{"Pagina 9", "9"},
+                                     std::pair{"Pagina 2 di 2", "2"},
+                                     {"Pagina 2 di 2", "di 2"}}) {
+      const QString l = QLatin1String(in), d = QLatin1String(digits);
+      const int at = static_cast<int>(text.indexOf(l) + l.indexOf(d) + d.size() - 1);
+      out.model.roles.push_back({at, at + 1});
+    }
+    return out;
+  };
+  const Side revised = side(QStringLiteral("Il testo cambia qui"));
+  const PlainDocument plain = plainDocx(revised.model);
+  ASSERT_TRUE(plain.header && plain.footer);
+  const auto fields = [](const XmlDoc &part) {
+    QStringList out;
+    for (pugi::xml_node f : allNamed(*part, "fldSimple", W)) {
+      out << qs(wa(f, "instr").value()).trimmed();
+    }
+    return out.join(u',');
+  };
+  EXPECT_EQ(fields(plain.header), "PAGE");
+  EXPECT_EQ(fields(plain.footer), "PAGE,NUMPAGES");
+  EXPECT_EQ(layout(plain), "Il testo cambia qui | Pagina 9 | e va avanti");
+
+  const QByteArray out = exportPair(side(QStringLiteral("Il testo era qui")), revised);
+  // The model's text leaves the page number fields out of headers and footers.
+  EXPECT_EQ(viewText(out, "accept"),
+            "Rapporto \nIl testo cambia qui\nPagina 9\ne va avanti\nPagina  di ");
+  EXPECT_EQ(viewText(out, "reject"),
+            "Rapporto \nIl testo era qui\nPagina 9\ne va avanti\nPagina  di ");
+  EXPECT_TRUE(partOf(out, QStringLiteral("word/header.xml")));
+  EXPECT_TRUE(firstNamed(*partOf(out), "footerReference", W));
 }
 
 } // namespace

@@ -84,6 +84,15 @@ int main(int argc, char **argv) {
     writeMessage(fd, {static_cast<quint8>(PdfStatus::Ok), modelWithBadIndex()});
   } else if (mode == "empty-frame") {
     writeFrame(fd, {});
+  } else if (mode == "progress" || mode == "stalled-progress") {
+    // Pieces of work 150 ms apart, 900 ms in all, then a reply the client tells from a timeout;
+    // stalled, the same piece again and again.
+    for (int piece = 1; piece <= 6; ++piece) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      const int done = mode == "progress" ? piece : 1;
+      writeMessage(fd, {static_cast<quint8>(PdfStatus::Progress), encodeOcrProgress({done, 6})});
+    }
+    writeMessage(fd, {static_cast<quint8>(PdfStatus::Password), {}});
   }
   // "die", "die-once" and every mode above: the helper goes away.
   return 1;

@@ -69,6 +69,15 @@ TEST_F(FakeHelper, AStuckHelperGivesUpAtTheWatchdogWithoutASecondTry) {
   EXPECT_EQ(logged("request"), 1);
 }
 
+TEST_F(FakeHelper, TheWatchdogTimesEachPieceOfALongRequest) {
+  // The whole request takes three times the watchdog's time; each piece well under it.
+  mode("progress");
+  EXPECT_EQ(failure(300), u"Il PDF è protetto da password."_qs);
+  // A helper that reports the same piece again is not getting on.
+  mode("stalled-progress");
+  EXPECT_EQ(failure(300), DAMAGED);
+}
+
 TEST(PdfHelperPath, AMissingHelperIsAnInternalFailure) {
   setPdfHelperPath(QStringLiteral("/nonexistent/tessaro-pdf"));
   bool internal = false;

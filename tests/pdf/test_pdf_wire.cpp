@@ -34,6 +34,23 @@ TEST(PdfWire, WhereEachCharacterComesFromArrivesAsSent) {
   EXPECT_EQ(back.pdf->cIdx, idx);
 }
 
+// Every flag of a run arrives as sent, alone and together; a model of another layout is refused.
+TEST(PdfWire, RunFlagsArriveAsSentAndOtherFormatsAreRefused) {
+  const std::vector<int32_t> item{0, 0, -1, 1, 1, -1};
+  const std::vector<int32_t> idx{0, 1, -1, 0, 2, -1};
+  DocumentModel m = model(item, idx);
+  auto c = std::make_shared<PdfContent>(*m.pdf);
+  c->items[0].bold = c->items[0].rotated = true;
+  c->items[1].italic = c->items[1].unsure = true;
+  m.pdf = c;
+  const QByteArray payload = encodePdfModel(m);
+  const DocumentModel back = decodePdfModel(payload, {}, 0);
+  EXPECT_EQ(back.pdf->items, c->items);
+  QByteArray other = payload;
+  other[0] = static_cast<char>(other[0] + 1);
+  EXPECT_THROW(decodePdfModel(other, {}, 0), std::runtime_error);
+}
+
 TEST(PdfWire, MapsThatDoNotFitTheTextAreRefused) {
   const struct {
     const char *what;

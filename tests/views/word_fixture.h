@@ -9,6 +9,7 @@
 #include "views/word_page.h"
 #include "word_model/model_fixture.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace tessaro::test {
@@ -62,8 +63,12 @@ inline std::vector<PageMark> marksOf(const RenderedSide &side, MarkKind kind) {
 // The body's laid-out blocks of a page (before the header and footer).
 inline std::vector<const PlacedBox *> bodyOf(const PagePlan &page, const RenderedSide &side) {
   std::vector<const PlacedBox *> out;
+  const auto isPart = [](const std::vector<FurniturePart> &parts, const PlacedBox &b) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const FurniturePart &p) { return p.box && p.box == b.box; });
+  };
   for (const PlacedBox &b : page.word->boxes) {
-    if (b.box != side.word->head && b.box != side.word->foot) {
+    if (!isPart(side.word->heads, b) && !isPart(side.word->feet, b)) {
       out.push_back(&b);
     }
   }

@@ -262,7 +262,8 @@ const PlacedBox &firstBlock(const Drawn &d) { return *bodyOf(d.left.pages[0], d.
 // Horizontal rules of a table box that cross `x`, by their height.
 std::vector<double> rulesAcross(const WordBox &table, double x) {
   std::vector<double> ys;
-  for (const QLineF &l : table.rules) {
+  for (const WordRule &r : table.rules) {
+    const QLineF &l = r.line;
     if (l.y1() == l.y2() && std::min(l.x1(), l.x2()) < x && std::max(l.x1(), l.x2()) > x) {
       ys.push_back(l.y1());
     }
@@ -281,7 +282,8 @@ TEST(WordTables, TheDocumentsGridAndCellShading) {
   ASSERT_TRUE(second);
   EXPECT_NEAR(second->rect.left(), MARGIN + 1500 / 15.0 + 6.5, 0.5) << "the grid's first column";
   double right = 0;
-  for (const QLineF &l : table.box->rules) {
+  for (const WordRule &r : table.box->rules) {
+    const QLineF &l = r.line;
     right = std::max({right, l.x1(), l.x2()});
   }
   EXPECT_NEAR(right, 6000 / 15.0, 1) << "the table as wide as its grid, not the page";
@@ -335,7 +337,8 @@ TEST(WordTables, SixtyThreeColumnsStayOnThePage) {
   }
   const auto d = drawOne(QStringLiteral("<w:tbl>%1</w:tbl>").arg(row(cells) + row(cells)));
   const WordBox &table = *firstBlock(*d).box;
-  for (const QLineF &l : table.rules) {
+  for (const WordRule &r : table.rules) {
+    const QLineF &l = r.line;
     EXPECT_LE(std::max(l.x1(), l.x2()), table.w + 1);
   }
   EXPECT_EQ(d->left.pages.size(), 1u);

@@ -514,6 +514,49 @@ TEST(WordSections, ColumnsFillOneAfterTheOther) {
   }
 }
 
+TEST(WordSections, AColumnBreakGoesOnInTheNextColumnOrPage) {
+  const QString body = para(run("before") + QStringLiteral(R"(<w:r><w:br w:type="column"/></w:r>)") +
+                            run("after"));
+  struct Case {
+    QString cols;
+    size_t pages;
+    int afterPage;
+    double afterLeft;
+  };
+  const double text = 794 - 2 * MARGIN;
+  const Case cases[] = {
+      {R"(<w:cols w:num="2" w:space="720"/>)", 1, 0, MARGIN + (text - 48) / 2 + 48},
+      {{}, 2, 1, MARGIN}, // one column: the next page
+  };
+  for (const Case &c : cases) {
+    const auto d = drawOne(body + QStringLiteral("<w:sectPr>%1</w:sectPr>").arg(c.cols));
+    EXPECT_EQ(d->left.pages.size(), c.pages) << c.cols.toStdString();
+    const auto after = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"after")));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->page, c.afterPage) << c.cols.toStdString();
+    EXPECT_NEAR(after->rect.left(), c.afterLeft, 1) << c.cols.toStdString();
+    EXPECT_NEAR(after->rect.top(), MARGIN, 4) << c.cols.toStdString();
+  }
+}
+
+TEST(WordSections, ColumnsBeforeAContinuousSectionAreBalanced) {
+  const QString end = QStringLiteral(
+      R"(<w:spacing w:before="0" w:after="0" w:line="1396" w:lineRule="exact"/>)"
+      R"(<w:sectPr><w:cols w:num="2" w:space="720"/></w:sectPr>)");
+  const auto d = drawOne(tenths(5) + para(run("line 5"), end) + para(run("after")) +
+                         QStringLiteral(R"(<w:sectPr><w:type w:val="continuous"/></w:sectPr>)"));
+  ASSERT_EQ(d->left.pages.size(), 1u);
+  const auto at = [&](const char *text) {
+    return wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(QLatin1String(text))))->rect;
+  };
+  const double top = at("line 0").top();
+  EXPECT_NEAR(at("line 3").top(), top, 1) << "three lines in each column";
+  EXPECT_GT(at("line 3").left(), 794 / 2.0);
+  EXPECT_NEAR(at("line 2").left(), MARGIN, 1);
+  EXPECT_NEAR(at("after").top(), MARGIN + 3 * 1396 / 15.0, 20) << "below the balanced columns";
+  EXPECT_LT(at("after").top(), top + 3 * 1396 / 15.0);
+}
+
 DocxParts withFootnotes(const QString &body) {
   DocxParts parts;
   parts.body = body;
@@ -565,6 +608,34 @@ TEST(WordNotes, FootnotesStandAtTheFootOfThePageThatRefersToThem) {
       }
     }
     expectPaperSized(d->left);
+  }
+}
+
+TEST(WordNotes, EndnotesAtTheDocumentsEndOrTheirSectionsAsTheSettingsSay) {
+  DocxParts parts;
+  parts.body = sectionEnd(QStringLiteral("One"), {})
+                   .replace(QStringLiteral("</w:p>"),
+                            QStringLiteral(R"(<w:r><w:endnoteReference w:id="1"/></w:r></w:p>)")) +
+               para(run("Two")) + QStringLiteral("<w:sectPr/>");
+  parts.extra = {{QStringLiteral("word/endnotes.xml"),
+                  QStringLiteral(R"(<w:endnotes %1><w:endnote w:id="1">%2</w:endnote></w:endnotes>)")
+                      .arg(QLatin1String(WORD_NAMESPACES),
+                           para(QStringLiteral("<w:r><w:endnoteRef/></w:r>") + run("The note.")))
+                      .toUtf8()}};
+  for (const bool sectEnd : {false, true}) {
+    DocxParts withPos = parts;
+    if (sectEnd) {
+      withPos.extra.emplace_back(
+          QStringLiteral("word/settings.xml"),
+          QStringLiteral(R"(<w:settings %1><w:endnotePr><w:pos w:val="sectEnd"/></w:endnotePr>)"
+                         R"(</w:settings>)")
+              .arg(QLatin1String(WORD_NAMESPACES))
+              .toUtf8());
+    }
+    const auto d = drawOne(withPos);
+    ASSERT_EQ(d->left.pages.size(), 2u) << sectEnd;
+    EXPECT_EQ(pageOf(*d, QStringLiteral("The note")), sectEnd ? 0 : 1) << sectEnd;
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Two")), 1) << sectEnd;
   }
 }
 
@@ -670,6 +741,133 @@ TEST(WordFurniture, HeaderAndFooterOnEveryPageWithTheirNumbers) {
   const auto head = wordCharBox(s, static_cast<int>(d->b.m.text.indexOf(u"new")));
   ASSERT_TRUE(head);
   EXPECT_EQ(head->page, 0);
+}
+
+TEST(WordFurniture, PageNumbersWrittenInTheirSectionsFormat) {
+  struct Case {
+    const char *pgNumType;
+    QStringList numbers; // of the two pages
+  };
+  const Case cases[] = {
+      {R"(<w:pgNumType w:fmt="lowerRoman"/>)", {"i", "ii"}},
+      {R"(<w:pgNumType w:fmt="upperRoman" w:start="4"/>)", {"IV", "V"}},
+      {R"(<w:pgNumType w:fmt="lowerLetter"/>)", {"a", "b"}},
+      {R"(<w:pgNumType w:fmt="upperLetter"/>)", {"A", "B"}},
+      {R"(<w:pgNumType w:fmt="numberInDash"/>)", {"- 1 -", "- 2 -"}},
+      {R"(<w:pgNumType w:fmt="decimal"/>)", {"", ""}}, // drawn by the painter as it stands
+  };
+  const QString field =
+      QStringLiteral(R"(<w:fldSimple w:instr=" PAGE "><w:r><w:t>9</w:t></w:r></w:fldSimple>)");
+  for (const Case &c : cases) {
+    DocxParts parts = withFurniture(tenths(15), para(run("Head")), para(run("Page ") + field));
+    parts.body.replace(QStringLiteral("</w:sectPr>"),
+                       QLatin1String(c.pgNumType) + QStringLiteral("</w:sectPr>"));
+    const auto d = drawOne(parts);
+    ASSERT_EQ(d->left.pages.size(), 2u) << c.pgNumType;
+    for (size_t i = 0; i < 2; ++i) {
+      const PlacedBox &foot = d->left.pages[i].word->boxes.back();
+      const bool written = std::any_of(foot.box->texts.begin(), foot.box->texts.end(),
+                                       [&](const WordText &t) {
+                                         return t.text->lines.front().text == c.numbers[i];
+                                       });
+      EXPECT_EQ(written, !c.numbers[i].isEmpty()) << c.pgNumType << " page " << i;
+      EXPECT_EQ(foot.box->fields.empty(), !c.numbers[i].isEmpty()) << c.pgNumType;
+    }
+  }
+}
+
+// The text of each page's header and footer.
+std::vector<std::pair<QString, QString>> furnitureTexts(const RenderedSide &side) {
+  const auto textOf = [](const std::vector<FurniturePart> &parts, const PlacedBox &b) {
+    QString out;
+    for (const FurniturePart &p : parts) {
+      if (p.box && p.box == b.box) {
+        for (const WordText &t : b.box->texts) {
+          for (int i = t.line0; i < t.line1; ++i) {
+            out += t.text->lines[static_cast<size_t>(i)].text;
+          }
+        }
+      }
+    }
+    return out;
+  };
+  std::vector<std::pair<QString, QString>> out;
+  for (const PagePlan &page : side.pages) {
+    auto &[head, foot] = out.emplace_back();
+    for (const PlacedBox &b : page.word->boxes) {
+      head += textOf(side.word->heads, b);
+      foot += textOf(side.word->feet, b);
+    }
+  }
+  return out;
+}
+
+TEST(WordFurniture, EachPageShowsItsSectionsHeaderForItsKindOfPage) {
+  const QString pageBreak = QStringLiteral(R"(<w:r><w:br w:type="page"/></w:r>)");
+  const auto ref = [](const char *kind, const char *type, const char *id) {
+    return QStringLiteral(R"(<w:%1Reference w:type="%2" r:id="%3"/>)")
+        .arg(QLatin1String(kind), QLatin1String(type), QLatin1String(id));
+  };
+  const QString sectionPages =
+      QStringLiteral(R"(<w:fldSimple w:instr=" SECTIONPAGES "><w:r><w:t>9</w:t></w:r></w:fldSimple>)");
+  // Section one: three pages, a first page header 2,000 twips tall; section two: two pages, its
+  // own default header, the rest inherited.
+  const QString body =
+      para(run("one") + pageBreak + run("two") + pageBreak + run("three")) +
+      QStringLiteral("<w:p><w:pPr><w:sectPr>%1<w:titlePg/></w:sectPr></w:pPr></w:p>")
+          .arg(ref("header", "default", "h1") + ref("header", "first", "hf") +
+               ref("header", "even", "he") + ref("footer", "default", "f1") +
+               ref("footer", "even", "fe")) +
+      para(run("four") + pageBreak + run("five")) +
+      QStringLiteral("<w:sectPr>%1</w:sectPr>").arg(ref("header", "default", "h2"));
+  struct Case {
+    bool evenAndOdd;
+    std::vector<std::pair<QString, QString>> pages; // header, footer
+    int secondSectionCount;                         // what SECTIONPAGES shows on its pages
+  };
+  const Case cases[] = {
+      {false, {{"First", ""}, {"Odd1", "Foot1"}, {"Odd1", "Foot1"}, {"Odd2", "Foot1"},
+               {"Odd2", "Foot1"}}, 5},
+      {true, {{"First", ""}, {"Even", "Even foot"}, {"Odd1", "Foot1"}, {"Even", "Even foot"},
+              {"Odd2", "Foot1"}}, 2},
+  };
+  for (const Case &c : cases) {
+    DocxParts parts;
+    parts.body = body;
+    parts.docRels = rel("h1", "header", "header1.xml") + rel("hf", "header", "header2.xml") +
+                    rel("he", "header", "header3.xml") + rel("h2", "header", "header4.xml") +
+                    rel("f1", "footer", "footer1.xml") + rel("fe", "footer", "footer2.xml");
+    parts.extra = {
+        {QStringLiteral("word/header1.xml"), part("hdr", para(run("Odd1")))},
+        {QStringLiteral("word/header2.xml"), part("hdr", exactLine(QStringLiteral("First"), 2000))},
+        {QStringLiteral("word/header3.xml"), part("hdr", para(run("Even")))},
+        {QStringLiteral("word/header4.xml"), part("hdr", para(run("Odd2")))},
+        {QStringLiteral("word/footer1.xml"), part("ftr", para(run("Foot1")))},
+        {QStringLiteral("word/footer2.xml"), part("ftr", para(run("Even foot ") + sectionPages))},
+    };
+    if (c.evenAndOdd) {
+      parts.extra.emplace_back(QStringLiteral("word/settings.xml"),
+                               part("settings", QStringLiteral("<w:evenAndOddHeaders/>")));
+    }
+    const auto d = drawOne(parts);
+    const RenderedSide &s = d->left;
+    ASSERT_EQ(s.pages.size(), c.pages.size()) << c.evenAndOdd;
+    const auto shown = furnitureTexts(s);
+    for (size_t i = 0; i < c.pages.size(); ++i) {
+      EXPECT_EQ(shown[i].first, c.pages[i].first) << c.evenAndOdd << " page " << i;
+      EXPECT_EQ(shown[i].second.left(c.pages[i].second.size()), c.pages[i].second)
+          << c.evenAndOdd << " page " << i;
+    }
+    if (c.evenAndOdd) {
+      EXPECT_EQ(s.pages[3].word->pageCount, c.secondSectionCount);
+      EXPECT_EQ(s.pages[1].word->pageCount, 3) << "section one's count";
+    }
+    // The tall first-page header pushes the body down on its page only.
+    EXPECT_NEAR(wordCharBox(s, static_cast<int>(d->a.m.text.indexOf(u"one")))->rect.top(),
+                720 / 15.0 + 2000 / 15.0, 2);
+    EXPECT_NEAR(wordCharBox(s, static_cast<int>(d->a.m.text.indexOf(u"two")))->rect.top(), MARGIN,
+                2);
+  }
 }
 
 } // namespace
