@@ -664,6 +664,10 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       break;
     }
   }
+  // A change where the paragraph's text ends is shown there, not at the start of the next one.
+  if (!b.pieces.empty()) {
+    sh.placeCarets(false, b.pieces.back().e);
+  }
   if (flush) {
     sh.placeCarets(false, INT_MAX);
   }
