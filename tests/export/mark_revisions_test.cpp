@@ -193,6 +193,35 @@ TEST(MarkRevisions, PlainTextControlWithRevisionsBecomesAnOrdinaryOne) {
   EXPECT_EQ(viewText(out, "reject"), viewText(minimalDocx(body("Mario Rossi", "uno")), "accept"));
 }
 
+// A cell that a kept row gained is an inserted cell, as Word marks it; a row added whole carries
+// the row's mark only.
+TEST(MarkRevisions, ACellARowGainedIsAnInsertedCell) {
+  const auto table = [](const std::vector<QStringList> &rows) {
+    QString out = QStringLiteral("<w:tbl>");
+    for (const QStringList &row : rows) {
+      out += QStringLiteral("<w:tr>");
+      for (const QString &cell : row) {
+        out += QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>%1"
+                              "</w:tc>")
+                   .arg(p(cell));
+      }
+      out += QStringLiteral("</w:tr>");
+    }
+    return out + QStringLiteral("</w:tbl>");
+  };
+  const QByteArray out =
+      exportBodies(p("Prima.") + table({{"Alfa", "Beta"}}) + p("Dopo."),
+                   p("Prima.") + table({{"Alfa", "Beta", "Gamma"}, {"Delta", "Epsilon"}}) +
+                       p("Dopo."));
+  const XmlDoc doc = partOf(out);
+  const auto marks = allNamed(*doc, "cellIns", W);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(qs(firstNamed(marks.front().parent().parent(), "t", W).text().get()), "Gamma");
+  EXPECT_STREQ(wa(marks.front(), "author").value(), "Tessaro");
+  EXPECT_EQ(localName(marks.front().parent()), "tcPr");
+  EXPECT_EQ(allNamed(*doc, "trPr", W).size(), 1u); // the added row's
+}
+
 // A removal the new version offers no text element for still goes into the file.
 TEST(MarkRevisions, RemovalWithoutAnyAnchorBecomesDeletedParagraphs) {
   for (const QString &revised : {QStringLiteral("<w:p/>"), QStringLiteral("<w:sectPr/>")}) {
