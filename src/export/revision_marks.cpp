@@ -134,6 +134,9 @@ public:
       cellProps(tc).append_move(revision(tc, "cellIns"));
       touch(tc);
     }
+    for (const DeletedCells &g : m_plan.cells) {
+      addDeletedCells(g);
+    }
     markMoves();
     freePlainTextControls();
     return m_touched;
@@ -240,19 +243,6 @@ private:
     return cells;
   }
 
-  // The nearest w:tc that holds `n` in its own table, if any.
-  static pugi::xml_node cellOf(pugi::xml_node n) {
-    for (pugi::xml_node up = n.parent(); up; up = up.parent()) {
-      if (isNs(up, W, "tc")) {
-        return isNs(up.parent(), W, "tr") ? up : pugi::xml_node();
-      }
-      if (isNs(up, W, "tbl") || isNs(up, W, "body") || isNs(up, W, "txbxContent")) {
-        break;
-      }
-    }
-    return {};
-  }
-
   // The cell's w:tcPr, made first when it has none.
   static pugi::xml_node cellProps(pugi::xml_node tc) {
     pugi::xml_node own = kid(tc, "tcPr");
@@ -283,6 +273,22 @@ private:
       }
     }
     touch(g.row);
+  }
+
+  // Copies of the original's cells, their content deleted, the cell too.
+  void addDeletedCells(const DeletedCells &g) {
+    pugi::xml_node after = g.cell;
+    for (pugi::xml_node original : g.original) {
+      pugi::xml_node tc = scratch(g.cell).append_copy(original);
+      deleteContent(tc);
+      cellProps(tc).append_move(revision(g.cell, "cellDel"));
+      if (g.after) {
+        after = g.cell.parent().insert_move_after(tc, after);
+      } else {
+        g.cell.parent().insert_move_before(tc, g.cell);
+      }
+    }
+    touch(g.cell);
   }
 
   // The original's own marks leave a copied row (its bookmarks and comments would be doubled);
