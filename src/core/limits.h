@@ -47,6 +47,7 @@ inline constexpr int PDF_HELPER_OPEN_DOCUMENTS = 2; // documents a helper keeps 
 inline constexpr int PDF_HELPER_DISPLAY_LISTS = 32; // page display lists kept per open document
 inline constexpr int PDF_HELPER_ATTEMPTS = 2;       // a helper that dies is replaced and asked again
 inline constexpr int PDF_MAX_PAGE_TREE_DEPTH = 256; // nested page tree nodes
+inline constexpr int PDF_MAX_FORM_DEPTH = 32; // forms drawn in forms: deeper ones are left out
 inline constexpr int PDF_HELPER_READ_THREADS = 8;   // pages read at the same time in one helper
 inline constexpr int PDF_PAGE_READ_BUDGET_MS = 3'000; // one page's text; then it is left out
 inline constexpr int PDF_PAGE_DRAW_BUDGET_MS = 5'000; // one page's drawing; then shown as it is

@@ -4,11 +4,13 @@
 #include "pdfhelper/budget_watch_p.h"
 #include "pdfhelper/mupdf_p.h"
 #include "pdfhelper/page_tree_p.h"
+#include "pdfhelper/unreadable_objects_p.h"
 
 #include <QLoggingCategory>
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace tessaro {
 namespace {
@@ -34,6 +36,30 @@ template <typename F> void runUnlessAborted(fz_context *ctx, F &&f) {
       throw;
     }
   }
+}
+
+// The page's display list, annotations' appearances too: the page shows what a viewer shows.
+std::shared_ptr<PageList> recordPage(fz_context *ctx, fz_page *p, fz_cookie &cookie) {
+  auto made = std::make_shared<PageList>();
+  fz_rect bounds{};
+  mupdf::call(ctx, [&] {
+    bounds = fz_bound_page(ctx, p);
+    made->list = fz_new_display_list(ctx, bounds);
+  });
+  made->x0 = bounds.x0;
+  made->y0 = bounds.y0;
+  made->x1 = bounds.x1;
+  made->y1 = bounds.y1;
+  fz_device *dev = nullptr;
+  mupdf::call(ctx, [&] { dev = fz_new_list_device(ctx, made->list); });
+  const mupdf::Device ownedDev(ctx, dev);
+  BudgetWatch watch{std::chrono::milliseconds(limits::PDF_PAGE_DRAW_BUDGET_MS)};
+  const BudgetWatch::Guard guard(watch, cookie);
+  runUnlessAborted(ctx, [&] {
+    fz_run_page(ctx, p, dev, fz_identity, &cookie);
+    fz_close_device(ctx, dev);
+  });
+  return made;
 }
 
 } // namespace
@@ -120,28 +146,23 @@ std::shared_ptr<const PageList> PdfDocument::displayList(int page) {
   fz_page *p = nullptr;
   mupdf::call(ctx, [&] { p = fz_load_page(ctx, m_doc, page); });
   const mupdf::Page owned(ctx, p);
-  auto made = std::make_shared<PageList>();
-  fz_rect bounds{};
-  mupdf::call(ctx, [&] {
-    bounds = fz_bound_page(ctx, p);
-    made->list = fz_new_display_list(ctx, bounds);
-  });
-  made->x0 = bounds.x0;
-  made->y0 = bounds.y0;
-  made->x1 = bounds.x1;
-  made->y1 = bounds.y1;
-  fz_device *dev = nullptr;
-  mupdf::call(ctx, [&] { dev = fz_new_list_device(ctx, made->list); });
-  const mupdf::Device ownedDev(ctx, dev);
-  // Annotations' appearances are drawn too: the page shows what a viewer shows.
   fz_cookie cookie = {};
-  {
-    BudgetWatch watch{std::chrono::milliseconds(limits::PDF_PAGE_DRAW_BUDGET_MS)};
-    const BudgetWatch::Guard guard(watch, cookie);
-    runUnlessAborted(ctx, [&] {
-      fz_run_page(ctx, p, dev, fz_identity, &cookie);
-      fz_close_device(ctx, dev);
-    });
+  std::shared_ptr<PageList> made;
+  std::exception_ptr failure;
+  try {
+    made = recordPage(ctx, p, cookie);
+  } catch (const mupdf::Error &) {
+    failure = std::current_exception();
+  }
+  if (failure || (cookie.errors > 0 && !cookie.abort)) {
+    // An embedded object MuPDF cannot get past loses the rest of the page: drawn without it.
+    const ObjectsLeftOut without(ctx, p);
+    if (without.any()) {
+      cookie = {};
+      made = recordPage(ctx, p, cookie);
+    } else if (failure) {
+      std::rethrow_exception(failure);
+    }
   }
   if (cookie.errors > 0) {
     qCInfo(lcDocument) << "page" << page + 1 << "drawn with" << cookie.errors << "errors";

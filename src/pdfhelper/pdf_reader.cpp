@@ -9,6 +9,7 @@
 #include "pdfhelper/page_visuals_p.h"
 #include "pdfhelper/text_device_p.h"
 #include "pdfhelper/text_model.h"
+#include "pdfhelper/unreadable_objects_p.h"
 
 #include <QLoggingCategory>
 
@@ -46,6 +47,7 @@ struct PageRead {
   RawPage raw;
   PageVisuals visuals;
   bool cut = false, timedOut = false;
+  bool objectsLeftOut = false; // read without embedded objects MuPDF cannot get past
   std::exception_ptr failure;
 };
 
@@ -55,6 +57,23 @@ int64_t unitsOf(const std::vector<RawRun> &runs) {
     n += r.str.size();
   }
   return n;
+}
+
+// The page's content. One embedded object that MuPDF cannot get past would lose the rest of the
+// page, and the page the whole file: the page is read again without such objects, `leftOut` set.
+PageContent readContent(fz_context *ctx, fz_page *page, int index, fz_cookie &cookie,
+                        bool wantText, bool &leftOut) {
+  try {
+    return readPageContent(ctx, page, index, cookie, wantText);
+  } catch (const PdfOpenError &) {
+    const ObjectsLeftOut without(ctx, page);
+    if (!without.any()) {
+      throw;
+    }
+    qCInfo(lcReader) << "page" << index + 1 << "read without the objects it cannot read";
+    leftOut = true;
+    return readPageContent(ctx, page, index, cookie, wantText);
+  }
 }
 
 PageRead readPage(fz_context *ctx, fz_document *doc, int index, BudgetWatch &watch, bool wantText) {
@@ -77,7 +96,7 @@ PageRead readPage(fz_context *ctx, fz_document *doc, int index, BudgetWatch &wat
   }
   const mupdf::Page page(ctx, p);
   out.raw.size = {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
-  PageContent content = readPageContent(ctx, p, index, cookie, wantText);
+  PageContent content = readContent(ctx, p, index, cookie, wantText, out.objectsLeftOut);
   out.cut = content.cut;
   out.timedOut = content.timedOut;
   if (out.timedOut) {
@@ -168,7 +187,7 @@ ReadPages merge(std::vector<PageRead> reads) {
     if (r.timedOut) {
       out.notes.slowPages.push_back(page);
     }
-    if (!r.visuals.complete) {
+    if (!r.visuals.complete || r.objectsLeftOut) {
       out.notes.partPages.push_back(page);
     }
     out.pages.push_back(std::move(r.raw));

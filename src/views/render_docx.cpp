@@ -77,6 +77,7 @@ struct FurniturePlan {
   };
   std::vector<Parts> sections; // one per FlowSection
   bool evenAndOdd = false;
+  bool sectionEndnotes = false;
   std::vector<bool> headSectionPages, footSectionPages;
 
   PageKind kindOf(const BodyPage &page) const {
@@ -102,6 +103,7 @@ FurniturePlan furniturePlan(const WordContent &word, size_t sections) {
     return plan;
   }
   plan.evenAndOdd = map->evenAndOdd;
+  plan.sectionEndnotes = map->sectionEndnotes;
   plan.headSectionPages = map->headSectionPages;
   plan.footSectionPages = map->footSectionPages;
   for (size_t i = 0; i < sections; ++i) {
@@ -347,12 +349,25 @@ void markColumnBreaks(const LayoutContext &ctx, std::span<const Block> body,
 }
 
 // The notes after the body laid out in their order: each footnote as one box, given to the
-// block whose line refers to it; the endnotes, and footnotes nothing refers to, after the last
-// section's text.
-void placeNotes(LayoutContext &ctx, const WordContent &word, std::vector<FlowSection> &sections) {
+// block whose line refers to it; the endnotes after the last section's text, or after their own
+// section's with `sectionEndnotes`; footnotes nothing refers to after the last section's text.
+void placeNotes(LayoutContext &ctx, const WordContent &word, std::vector<FlowSection> &sections,
+                bool sectionEndnotes) {
   const std::span<const Block> all(word.blocks);
+  std::vector<int> refs;
+  noteNumbers(all.first(std::min(word.notesAt, all.size())), refs);
+  const auto lineOf = [&](int ref) {
+    return ref >= 0 && static_cast<size_t>(ref) < refs.size()
+               ? lineAt(ctx.fragments, refs[static_cast<size_t>(ref)])
+               : std::nullopt;
+  };
+  std::unordered_map<const WordBox *, size_t> sectionOf;
+  for (size_t s = 0; sectionEndnotes && s < sections.size(); ++s) {
+    for (const BodyBlock &b : sections[s].blocks) {
+      sectionOf.emplace(b.box.get(), s);
+    }
+  }
   FlowSection &last = sections.back();
-  const double width = last.columns.front().w;
   std::vector<std::pair<int, std::shared_ptr<WordBox>>> footnotes; // by reference
   size_t at = std::min(word.notesAt, all.size());
   for (const NoteSpan &note : word.notes) {
@@ -360,25 +375,24 @@ void placeNotes(LayoutContext &ctx, const WordContent &word, std::vector<FlowSec
     const std::span<const Block> blocks = all.subspan(at, end - at);
     at = end;
     if (note.endnote) {
-      for (BodyBlock &b : layoutBody(ctx, blocks, width)) {
-        last.blocks.push_back(std::move(b));
+      const std::optional<LineAt> line = sectionEndnotes ? lineOf(note.ref) : std::nullopt;
+      const auto own = line ? sectionOf.find(line->box) : sectionOf.end();
+      FlowSection &s = own != sectionOf.end() ? sections[own->second] : last;
+      for (BodyBlock &b : layoutBody(ctx, blocks, s.columns.front().w)) {
+        s.blocks.push_back(std::move(b));
       }
     } else {
-      footnotes.emplace_back(
-          note.ref, flowStack(ctx, shapeBlocks(ctx, {blocks.begin(), blocks.end()}, 0), width));
+      footnotes.emplace_back(note.ref, flowStack(ctx, shapeBlocks(ctx, {blocks.begin(), blocks.end()}, 0),
+                                                 last.columns.front().w));
     }
   }
-  for (BodyBlock &b : layoutBody(ctx, all.subspan(at), width)) {
+  for (BodyBlock &b : layoutBody(ctx, all.subspan(at), last.columns.front().w)) {
     last.blocks.push_back(std::move(b));
   }
-  std::vector<int> refs;
-  noteNumbers(all.first(std::min(word.notesAt, all.size())), refs);
   const std::unordered_map<const WordBox *, BodyBlock *> blockOf = blocksByBox(sections);
   std::vector<BodyBlock> unreferred;
   for (auto &[ref, box] : footnotes) {
-    const auto line = ref >= 0 && static_cast<size_t>(ref) < refs.size()
-                          ? lineAt(ctx.fragments, refs[static_cast<size_t>(ref)])
-                          : std::nullopt;
+    const std::optional<LineAt> line = lineOf(ref);
     const auto block = line ? blockOf.find(line->box) : blockOf.end();
     if (block != blockOf.end()) {
       block->second->notes.push_back({(line->top + line->bottom) / 2, std::move(box)});
@@ -479,7 +493,7 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
     }
   }
   markColumnBreaks(ctx, all.first(std::min(word.notesAt, all.size())), sections);
-  placeNotes(ctx, word, sections);
+  placeNotes(ctx, word, sections, plan.sectionEndnotes);
   layOutParts(ctx, layout->feet);
   layout->head = layout->heads.front().box;
   layout->foot = layout->feet.front().box;

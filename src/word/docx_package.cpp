@@ -302,6 +302,8 @@ std::shared_ptr<const FurnitureMap> furnitureMap(const WordPackage &pkg, pugi::x
                                                  pugi::xml_node settings) {
   auto map = std::make_shared<FurnitureMap>();
   map->evenAndOdd = on(kid(settings, "evenAndOddHeaders"));
+  map->sectionEndnotes =
+      std::string_view(wa(kid(kid(settings, "endnotePr"), "pos"), "val").value()) == "sectEnd";
   const QHash<QString, int> heads =
       partNumbers(pkg.header, pkg.otherHeaders, map->headSectionPages);
   const QHash<QString, int> feet = partNumbers(pkg.footer, pkg.otherFooters, map->footSectionPages);

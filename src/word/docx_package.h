@@ -73,6 +73,7 @@ struct FurnitureMap {
   // top-level paragraph, then the body's own.
   std::vector<SectionFurniture> sections;
   bool evenAndOdd = false; // settings: even pages have a header and footer of their own
+  bool sectionEndnotes = false; // settings: endnotes stand at the end of their section
   // By part, as numbered above: whether it shows SECTIONPAGES rather than NUMPAGES.
   std::vector<bool> headSectionPages, footSectionPages;
 };

@@ -75,7 +75,6 @@ TEST(DamagedPdf, BrokenPageTreesAndContentAreRefused) {
       {"fewer pages declared than held", withKids("A B", 1)},
       {"no page at all", withKids("", 0)},
       {"a page tree nested past the limit", deepTree(limits::PDF_MAX_PAGE_TREE_DEPTH)},
-      {"an image past MuPDF's size limit", imageOfSize(1 << 20, 1 << 20)},
       {"content MuPDF gives up on",
        pdfOfPages({QByteArray("] ").repeated(200) + textAt(20, 50, 12, "lost")})},
   };

@@ -611,6 +611,34 @@ TEST(WordNotes, FootnotesStandAtTheFootOfThePageThatRefersToThem) {
   }
 }
 
+TEST(WordNotes, EndnotesAtTheDocumentsEndOrTheirSectionsAsTheSettingsSay) {
+  DocxParts parts;
+  parts.body = sectionEnd(QStringLiteral("One"), {})
+                   .replace(QStringLiteral("</w:p>"),
+                            QStringLiteral(R"(<w:r><w:endnoteReference w:id="1"/></w:r></w:p>)")) +
+               para(run("Two")) + QStringLiteral("<w:sectPr/>");
+  parts.extra = {{QStringLiteral("word/endnotes.xml"),
+                  QStringLiteral(R"(<w:endnotes %1><w:endnote w:id="1">%2</w:endnote></w:endnotes>)")
+                      .arg(QLatin1String(WORD_NAMESPACES),
+                           para(QStringLiteral("<w:r><w:endnoteRef/></w:r>") + run("The note.")))
+                      .toUtf8()}};
+  for (const bool sectEnd : {false, true}) {
+    DocxParts withPos = parts;
+    if (sectEnd) {
+      withPos.extra.emplace_back(
+          QStringLiteral("word/settings.xml"),
+          QStringLiteral(R"(<w:settings %1><w:endnotePr><w:pos w:val="sectEnd"/></w:endnotePr>)"
+                         R"(</w:settings>)")
+              .arg(QLatin1String(WORD_NAMESPACES))
+              .toUtf8());
+    }
+    const auto d = drawOne(withPos);
+    ASSERT_EQ(d->left.pages.size(), 2u) << sectEnd;
+    EXPECT_EQ(pageOf(*d, QStringLiteral("The note")), sectEnd ? 0 : 1) << sectEnd;
+    EXPECT_EQ(pageOf(*d, QStringLiteral("Two")), 1) << sectEnd;
+  }
+}
+
 TEST(WordPagination, AtMostTwoThousandPagesAreExamined) {
   QString body;
   const QString line = exactLine(QStringLiteral("x"), 6900); // two to a page
