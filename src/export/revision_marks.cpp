@@ -128,14 +128,14 @@ public:
       touch(tr);
     }
     for (const DeletedRows &g : m_plan.rows) {
-      addDeletedRows(g);
+      addDeletedCopies(g.row, g.after, g.original, rowProps, "del");
     }
     for (pugi::xml_node tc : newCells) {
       cellProps(tc).append_move(revision(tc, "cellIns"));
       touch(tc);
     }
     for (const DeletedCells &g : m_plan.cells) {
-      addDeletedCells(g);
+      addDeletedCopies(g.cell, g.after, g.original, cellProps, "cellDel");
     }
     markMoves();
     freePlainTextControls();
@@ -259,36 +259,23 @@ private:
     return ex ? tr.insert_child_after(name.c_str(), ex) : tr.prepend_child(name.c_str());
   }
 
-  // Copies of the original's rows, every run and paragraph mark in them deleted, the row too.
-  void addDeletedRows(const DeletedRows &g) {
-    pugi::xml_node after = g.row;
-    for (pugi::xml_node original : g.original) {
-      pugi::xml_node tr = scratch(g.row).append_copy(original);
-      deleteContent(tr);
-      rowProps(tr).append_move(revision(g.row, "del"));
-      if (g.after) {
-        after = g.row.parent().insert_move_after(tr, after);
+  // Copies of the original's rows (or cells) beside `beside` of the new version, every run and
+  // paragraph mark in them deleted, the row (or cell) too: `mark` in the properties `props` gives.
+  void addDeletedCopies(pugi::xml_node beside, bool after,
+                        const std::vector<pugi::xml_node> &originals,
+                        pugi::xml_node (*props)(pugi::xml_node), std::string_view mark) {
+    pugi::xml_node last = beside;
+    for (pugi::xml_node original : originals) {
+      pugi::xml_node copy = scratch(beside).append_copy(original);
+      deleteContent(copy);
+      props(copy).append_move(revision(beside, mark));
+      if (after) {
+        last = beside.parent().insert_move_after(copy, last);
       } else {
-        g.row.parent().insert_move_before(tr, g.row);
+        beside.parent().insert_move_before(copy, beside);
       }
     }
-    touch(g.row);
-  }
-
-  // Copies of the original's cells, their content deleted, the cell too.
-  void addDeletedCells(const DeletedCells &g) {
-    pugi::xml_node after = g.cell;
-    for (pugi::xml_node original : g.original) {
-      pugi::xml_node tc = scratch(g.cell).append_copy(original);
-      deleteContent(tc);
-      cellProps(tc).append_move(revision(g.cell, "cellDel"));
-      if (g.after) {
-        after = g.cell.parent().insert_move_after(tc, after);
-      } else {
-        g.cell.parent().insert_move_before(tc, g.cell);
-      }
-    }
-    touch(g.cell);
+    touch(beside);
   }
 
   // The original's own marks leave a copied row (its bookmarks and comments would be doubled);
