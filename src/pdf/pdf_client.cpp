@@ -324,8 +324,8 @@ void setPdfHelperPath(const QString &path) {
 
 PdfMessage askPdfHelper(PdfRequest kind, const QByteArray &payload, int timeoutMs,
                         const HelperProgress &progress) {
-  return withHelper(0,
-                    [&](HelperProcess &h) { return h.exchange(kind, payload, timeoutMs, progress); });
+  return withHelper(
+      0, [&](HelperProcess &h) { return h.exchange(kind, payload, timeoutMs, progress); });
 }
 
 DocumentModel loadPdf(const QByteArray &bytes, int timeoutMs) {

@@ -758,4 +758,38 @@ TEST(AppNewUser, WithoutADisplayItSaysSoAndExits) {
   }
 }
 
+// What the image libraries and Qt have to say about a damaged picture or a missing runtime folder
+// goes to the log: every command, and the window's snapshot, keep the terminal for their own
+// messages.
+TEST(CliQuiet, PictureWarningsAndAMissingRuntimeFolderStayInTheLog) {
+  // A PNG with a damaged text chunk and a JPEG cut short, both still drawn.
+  const QString pictures = QStringLiteral(WORD_TEST_DATA "/immagini-avvisi-lo.docx");
+  const QString pdf = QStringLiteral(PDF_TEST_DATA "/two_columns_a.pdf");
+  Scratch dir;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.folder("cache"));
+  const struct {
+    QString program;
+    QStringList args;
+  } runs[] = {
+      {TESSARO_CLI, {"compare", pictures, pdf}},
+      {TESSARO_CLI, {"dump", pictures, "--json"}},
+      {TESSARO_CLI, {"render", pictures, pdf, "--out", dir.path("pagine")}},
+      {TESSARO_CLI, {"export-pdf", pictures, pdf, dir.path("x.pdf"), "--layout", "both"}},
+      {TESSARO_CLI, {"export-docx", pictures, sample("contratto-rivisto.docx"), dir.path("x.docx")}},
+      {TESSARO_APP, {"--snapshot", dir.path("foto.png"), pictures, pdf}},
+  };
+  for (const auto &r : runs) {
+    QProcess p;
+    QProcessEnvironment offscreen = env;
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(offscreen);
+    p.start(r.program, r.args);
+    const Outcome o = finished(p);
+    EXPECT_LE(o.code, 1) << r.args.first().toStdString() << ": " << o.err.toStdString();
+    EXPECT_EQ(o.err, QString()) << r.args.first().toStdString();
+  }
+}
+
 } // namespace

@@ -127,11 +127,11 @@ QByteArray withBadObject(const BadObject &bad) {
                                     " 0 R /MediaBox [0 0 300 400] /Resources << " + res +
                                     " >> /Contents " + QByteArray::number(c) + " 0 R >>"));
   };
-  const QByteArray first =
-      page(textAt(20, 50, 12, "prima pagina"), "/Font << /F1 " + QByteArray::number(font) + " 0 R >>");
-  const QByteArray second =
-      page(textAt(20, 50, 12, "prima del guasto") + draw + "\n" + textAt(20, 330, 12, "dopo il guasto"),
-           resources);
+  const QByteArray first = page(textAt(20, 50, 12, "prima pagina"),
+                                "/Font << /F1 " + QByteArray::number(font) + " 0 R >>");
+  const QByteArray second = page(textAt(20, 50, 12, "prima del guasto") + draw + "\n" +
+                                     textAt(20, 330, 12, "dopo il guasto"),
+                                 resources);
   w.setKids(first + " 0 R " + second + " 0 R", 2);
   return w.finish();
 }

@@ -542,7 +542,7 @@ TEST(WordSections, AColumnBreakGoesOnInTheNextColumnOrPage) {
 TEST(WordSections, ColumnsBeforeAContinuousSectionAreBalanced) {
   const QString end = QStringLiteral(
       R"(<w:spacing w:before="0" w:after="0" w:line="1396" w:lineRule="exact"/>)"
-      R"(<w:sectPr><w:cols w:num="2" w:space="720"/></w:sectPr>)");
+      R"(<w:sectPr><w:cols w:num="2" w:space="720" w:sep="1"/></w:sectPr>)");
   const auto d = drawOne(tenths(5) + para(run("line 5"), end) + para(run("after")) +
                          QStringLiteral(R"(<w:sectPr><w:type w:val="continuous"/></w:sectPr>)"));
   ASSERT_EQ(d->left.pages.size(), 1u);
@@ -555,6 +555,15 @@ TEST(WordSections, ColumnsBeforeAContinuousSectionAreBalanced) {
   EXPECT_NEAR(at("line 2").left(), MARGIN, 1);
   EXPECT_NEAR(at("after").top(), MARGIN + 3 * 1396 / 15.0, 20) << "below the balanced columns";
   EXPECT_LT(at("after").top(), top + 3 * 1396 / 15.0);
+  // The line between the columns runs as long as they do.
+  std::vector<QLineF> lines;
+  for (const PlacedBox &b : d->left.pages[0].word->boxes) {
+    for (const WordRule &r : b.box->hasText ? std::vector<WordRule>{} : b.box->rules) {
+      lines.push_back(r.line);
+    }
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0].length(), 3 * 1396 / 15.0, 2);
 }
 
 DocxParts withFootnotes(const QString &body) {
