@@ -7,6 +7,7 @@
 #include "word/docx_pictures.h"
 #include "word/picture_header.h"
 #include "word/docx_props_overlay.h"
+#include "word/paragraph_spacing.h"
 #include "word/docx_text_walk.h"
 #include "word/xml_access.h"
 
@@ -214,6 +215,7 @@ public:
       out.emplace_back(std::move(last));
     }
     readBoxes(out);
+    spaceParagraphs(out);
     return out;
   }
 
