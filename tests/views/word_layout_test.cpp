@@ -334,6 +334,16 @@ QString row(const QString &cells) { return QStringLiteral("<w:tr>%1</w:tr>").arg
 
 const PlacedBox &firstBlock(const Drawn &d) { return *bodyOf(d.left.pages[0], d.left)[0]; }
 
+// A table with half-point black lines around and between all its cells.
+QString gridTable(const QString &content, const QString &tblPr = {}) {
+  QString sides;
+  for (const char *side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+    sides += QStringLiteral(R"(<w:%1 w:val="single" w:sz="4" w:color="000000"/>)").arg(side);
+  }
+  return QStringLiteral("<w:tbl><w:tblPr><w:tblBorders>%1</w:tblBorders>%2</w:tblPr>%3</w:tbl>")
+      .arg(sides, tblPr, content);
+}
+
 // Horizontal rules of a table box that cross `x`, by their height.
 std::vector<double> rulesAcross(const WordBox &table, double x) {
   std::vector<double> ys;
@@ -350,12 +360,12 @@ TEST(WordTables, TheDocumentsGridAndCellShading) {
   const QString grid =
       QStringLiteral(R"(<w:tblGrid><w:gridCol w:w="1500"/><w:gridCol w:w="4500"/></w:tblGrid>)");
   const QString navy = QStringLiteral(R"(<w:shd w:val="clear" w:color="auto" w:fill="1F3864"/>)");
-  const auto d = drawOne(QStringLiteral("<w:tbl>%1%2</w:tbl>")
-                             .arg(grid, row(cell("Voce", navy) + cell("Descrizione lunga"))));
+  const auto d = drawOne(gridTable(grid + row(cell("Voce", navy) + cell("Descrizione lunga"))));
   const PlacedBox &table = firstBlock(*d);
   const auto second = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"Descrizione")));
   ASSERT_TRUE(second);
-  EXPECT_NEAR(second->rect.left(), MARGIN + 1500 / 15.0 + 6.5, 0.5) << "the grid's first column";
+  EXPECT_NEAR(second->rect.left(), MARGIN + 1500 / 15.0 + 108 / 15.0 + 1 / 3.0, 0.5)
+      << "the grid's first column, the cell margin and half the line";
   double right = 0;
   for (const WordRule &r : table.box->rules) {
     const QLineF &l = r.line;
@@ -374,10 +384,9 @@ TEST(WordTables, TheDocumentsGridAndCellShading) {
 
 TEST(WordTables, AVerticalMergeHasNoBordersInsideIt) {
   const QString restart = R"(<w:vMerge w:val="restart"/>)", cont = "<w:vMerge/>";
-  const auto d =
-      drawOne(QStringLiteral("<w:tbl>%1</w:tbl>")
-                  .arg(row(cell("A", restart) + cell("one")) + row(cell("", cont) + cell("two")) +
-                       row(cell("", cont) + cell("three"))));
+  const auto d = drawOne(gridTable(row(cell("A", restart) + cell("one")) +
+                                   row(cell("", cont) + cell("two")) +
+                                   row(cell("", cont) + cell("three"))));
   const WordBox &table = *firstBlock(*d).box;
   const auto a = wordCharBox(d->left, 0);
   const auto three = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"three")));
@@ -410,8 +419,9 @@ TEST(WordTables, SixtyThreeColumnsStayOnThePage) {
   for (int i = 0; i < 63; ++i) {
     cells += cell(QStringLiteral("cell%1").arg(i));
   }
-  const auto d = drawOne(QStringLiteral("<w:tbl>%1</w:tbl>").arg(row(cells) + row(cells)));
+  const auto d = drawOne(gridTable(row(cells) + row(cells)));
   const WordBox &table = *firstBlock(*d).box;
+  EXPECT_FALSE(table.rules.empty());
   for (const WordRule &r : table.rules) {
     const QLineF &l = r.line;
     EXPECT_LE(std::max(l.x1(), l.x2()), table.w + 1);
