@@ -332,7 +332,10 @@ void placeContent(LayoutContext &ctx, WordBox &box, const PlacedCell &p, double 
 // Rows stacked as the file sets them: each row as tall as its tallest cell with the line above
 // it (or the height the row sets), the table's last line under the last row; a cell's text
 // inside its margins and half its side borders. A vertical merge is one cell across its rows.
-std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double width) {
+// `once`: the shapes are not flowed again, and each row's are let go once it is laid out (the
+// shaped text of a long table's cells would otherwise all be held until its end).
+std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double width,
+                                   bool once = false) {
   const std::vector<double> w = columns(t, width);
   const double tableWidth = std::accumulate(w.begin(), w.end(), 0.0);
   std::vector<double> x(w.size() + 1, tableLeft(t, tableWidth, width));
@@ -431,6 +434,11 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
     }
     y = bottom;
     box->cuts.bottoms.push_back(y);
+    if (once) {
+      for (CellShape &c : t.rows[r]) {
+        c.blocks = {};
+      }
+    }
   }
   // Merges whose last row never came (a file that ends one inside the table).
   for (auto &[col, m] : merges) {
@@ -514,7 +522,7 @@ std::shared_ptr<WordBox> flowStack(LayoutContext &ctx,
 }
 
 std::shared_ptr<WordBox> layoutTable(LayoutContext &ctx, const TableBlock &t, double width) {
-  return flowTable(ctx, *shapeTable(ctx, t, 1), width);
+  return flowTable(ctx, *shapeTable(ctx, t, 1), width, true);
 }
 
 const ParagraphBlock *lastParagraph(const std::vector<Block> &blocks) {
