@@ -4,6 +4,7 @@
 #include "pdf/page_embed_request.h"
 #include "print/pdf_to_unicode.h"
 #include "print/print_paint.h"
+#include "print/silent_fonts.h"
 #include "views/page_images.h"
 
 #include <QBuffer>
@@ -43,6 +44,7 @@ QByteArray comparisonPdf(const PrintSource &source, PrintLayout layout,
     painted = paintComparison(writer, job, source, hooks);
   }
   unifyRadicals(request.sheets);
+  silenceFonts(request.sheets, SILENT_PREFIX);
   // The helper puts the PDF pages in and writes the bookmarks, links and document information,
   // which QPdfWriter cannot.
   std::array<int, 2> sourceOf{-1, -1};

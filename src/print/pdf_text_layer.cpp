@@ -1,5 +1,6 @@
 #include "print/pdf_text_layer.h"
 
+#include "print/silent_fonts.h"
 #include "views/change_colors.h"
 #include "views/document_fonts.h"
 
@@ -180,19 +181,30 @@ void invisibleText(QPainter &painter, const OutlinedLine &o, PdfFonts &pdfFonts)
   }
 }
 
-void outlines(QPainter &painter, const OutlinedLine &o, PdfFonts &fonts) {
+// The line's glyphs in the silent copies of their fonts, or as outlines where a font has none.
+void glyphsWithoutText(QPainter &painter, const OutlinedLine &o, PdfFonts &fonts) {
   const QColor ink = QColor::fromRgba(PAGE_TEXT);
   for (const GlyphSpan &span : o.line->spans) {
     const QRawFont &font = fonts.of(span.font);
     if (!font.isValid()) {
       continue; // a font gone since the layout, as on the page: the text keeps its place, unseen
     }
+    const QColor color = span.color.isValid() ? span.color : ink;
+    if (const QRawFont &silent = fonts.silent(span.font); silent.isValid()) {
+      QGlyphRun run;
+      run.setRawFont(silent);
+      run.setGlyphIndexes(QList<quint32>(span.glyphs.begin(), span.glyphs.end()));
+      run.setPositions(QList<QPointF>(span.positions.begin(), span.positions.end()));
+      painter.setPen(color);
+      painter.drawGlyphRun(o.at, run);
+      continue;
+    }
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     for (size_t i = 0; i < span.glyphs.size() && i < span.positions.size(); ++i) {
       path.addPath(font.pathForGlyph(span.glyphs[i]).translated(o.at + span.positions[i]));
     }
-    painter.fillPath(path, span.color.isValid() ? span.color : ink);
+    painter.fillPath(path, color);
   }
 }
 
@@ -206,6 +218,14 @@ const QRawFont &PdfFonts::of(const FontKey &key) {
     if (!isRealFont(it->second)) {
       it->second = QRawFont();
     }
+  }
+  return it->second;
+}
+
+const QRawFont &PdfFonts::silent(const FontKey &key) {
+  auto [it, made] = m_silent.try_emplace(key);
+  if (made && of(key).isValid()) {
+    it->second = silentCopy(of(key));
   }
   return it->second;
 }
@@ -291,7 +311,7 @@ PdfWordPage pdfWordPage(const std::shared_ptr<const WordPageContent> &page, doub
 
 void paintOutlinedLines(QPainter &painter, const PdfWordPage &page, PdfFonts &fonts) {
   for (const OutlinedLine &o : page.outlined) {
-    outlines(painter, o, fonts);
+    glyphsWithoutText(painter, o, fonts);
     if (o.searchable) {
       invisibleText(painter, o, fonts);
     }

@@ -32,15 +32,6 @@ constexpr StandIn STAND_INS[] = {
     {u"courier", u"Liberation Mono"},
 };
 
-bool containsAny(const QString &name, std::initializer_list<const char16_t *> parts) {
-  for (const char16_t *part : parts) {
-    if (name.contains(QStringView(part))) {
-      return true;
-    }
-  }
-  return false;
-}
-
 } // namespace
 
 void loadDocumentFonts() {
@@ -57,27 +48,16 @@ void loadDocumentFonts() {
 }
 
 QStringList fontStack(const QString &typeface) {
-  const QString name = typeface.trimmed().toLower();
+  const QString name = typeface.trimmed();
   QStringList stack;
-  if (!typeface.trimmed().isEmpty()) {
-    stack << typeface.trimmed();
+  if (!name.isEmpty()) {
+    stack << name;
   }
   for (const StandIn &s : STAND_INS) {
-    if (name == QStringView(s.name)) {
+    if (name.compare(QStringView(s.name), Qt::CaseInsensitive) == 0) {
       stack << QString::fromUtf16(s.family);
     }
   }
-  if (containsAny(name, {u"mono", u"courier"})) {
-    stack << QStringLiteral("Liberation Mono") << QStringLiteral("DejaVu Sans Mono");
-  } else if (containsAny(name, {u"arial", u"helvetica", u"calibri", u"aptos", u"verdana", u"segoe",
-                                u"sans"})) {
-    stack << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
-          << QStringLiteral("DejaVu Sans");
-  } else {
-    stack << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif")
-          << QStringLiteral("DejaVu Serif");
-  }
-  stack.removeDuplicates();
   return stack;
 }
 

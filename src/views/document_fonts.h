@@ -15,8 +15,11 @@ namespace tessaro {
 // callable from any thread.
 void loadDocumentFonts();
 
-// The families to try for a typeface named in a document: the typeface, its built-in stand-in,
-// then a family of its kind (monospaced, sans-serif or serif), DejaVu last.
+// The families to try for a typeface named in a document: the typeface, then its built-in
+// stand-in. A typeface that is neither installed nor stood in for is replaced as fontconfig
+// replaces it, by a family of its kind (a sans-serif one for Tahoma or Segoe UI, a monospaced one
+// for Consolas, a serif one for Georgia; the sans-serif one for names it does not know), which
+// is how LibreOffice draws such documents too.
 QStringList fontStack(const QString &typeface);
 
 // A font of `families` at `px` pixels, with the settings every page text uses: no hinting, and

@@ -200,6 +200,7 @@ private:
     page() = r.page;
     m_section = r.section;
     m_cols = &r.section->columns;
+    m_separator = r.section->separator;
     m_col = r.col;
     m_y = r.y, m_fresh = r.fresh, m_top = r.top, m_bottom = r.bottom, m_notesH = r.notesH;
     m_pending = r.pending;
@@ -250,6 +251,7 @@ private:
       if (before->geometry.page == s.geometry.page) {
         closeRegion();
         m_cols = &s.columns;
+        m_separator = s.separator;
         m_top = m_y = m_fresh = m_bottom;
         m_col = 0;
         m_block = 0;
@@ -306,6 +308,7 @@ private:
     p.sectionFirst = sectionStart;
     p.geometry = geometryOf(p);
     m_cols = &m_section->columns;
+    m_separator = m_section->separator;
     m_col = 0;
     m_y = m_fresh = m_top = m_bottom = m_notesH = 0;
     m_text = false;
@@ -372,7 +375,7 @@ private:
 
   // The lines between the columns filled since the region's top.
   void closeRegion() {
-    if (!m_section->separator || m_col == 0 || m_bottom <= m_top) {
+    if (!m_separator || m_col == 0 || m_bottom <= m_top) {
       return;
     }
     const PageGeometry &g = page().geometry;
@@ -506,6 +509,7 @@ private:
   RegionStart m_region;
   double m_limit = std::numeric_limits<double>::infinity();
   const std::vector<Column> *m_cols = nullptr; // of the section that the region follows
+  bool m_separator = false;                     // and whether lines stand between them
   size_t m_col = 0;
   // In the text area: the column's filled height, where its own content begins, the top of the
   // columns' region and the lowest any of its columns reached.

@@ -17,7 +17,8 @@
 
 namespace tessaro {
 
-// `image` as a lightly compressed PNG file; throws std::runtime_error when it cannot be encoded.
+// `image` as a lightly compressed PNG file, of one grey channel where no pixel has colour (the
+// same pixels, a third of the bytes); throws std::runtime_error when it cannot be encoded.
 QByteArray encodePagePng(const QImage &image);
 
 class PngPageWriter {

@@ -83,6 +83,9 @@ RunStyle runCss(const RunProps &r, const RunProps &base) {
   } else if (r.va == u"subscript") {
     s.shift = Shift::Sub;
   }
+  s.raise = r.position.value_or(0) / 2.0;
+  s.letterSpacing = r.spacing.value_or(0) / 20.0;
+  s.scale = r.scale.value_or(100);
   if (r.hl) {
     s.background = highlightColor(*r.hl);
   }

@@ -36,6 +36,9 @@ struct RunStyle {
   bool caps = false, smallCaps = false;
   std::optional<QColor> color;
   Shift shift = Shift::None; // raised or lowered at 0.68 of the paragraph's size
+  double raise = 0;          // points the baseline is raised by (lowered when negative)
+  double letterSpacing = 0;  // points added after each character
+  int scale = 100;           // width in percent
   std::optional<QColor> background;
   bool empty() const;
   friend bool operator==(const RunStyle &, const RunStyle &) = default;

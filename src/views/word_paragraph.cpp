@@ -30,6 +30,8 @@ constexpr QChar NBSP(0x00A0);
 constexpr QChar GAP('x');
 constexpr double TAB_EMS = 3;
 constexpr double SHIFT_SIZE = 0.68;
+// How far superscript and subscript text moves, in ems of the run's size.
+constexpr double SUPER_RAISE = 0.33, SUB_DROP = 0.16;
 constexpr double CARET_EMS = 1.15;
 constexpr double CARET_DROP_EMS = 0.2;
 
@@ -71,6 +73,9 @@ constexpr int STRIKE = QTextFormat::UserProperty + 2;
 constexpr int UNDERLINE_COLOR = QTextFormat::UserProperty + 3;
 // A tab: 1 when its leader is the one of the stop it reaches, 2 + the leader for a positional tab.
 constexpr int TAB = QTextFormat::UserProperty + 4;
+// Page pixels a run's glyphs and decorations stand above the baseline (below when negative): Qt
+// 6.4 leaves a baseline offset out of the glyph runs it gives.
+constexpr int RAISE = QTextFormat::UserProperty + 5;
 constexpr QChar TAB_CHAR(u'\t');
 constexpr QChar DECIMAL_MARK(u',');
 
@@ -100,15 +105,29 @@ const QPaintDevice *layoutDevice() {
   return &device;
 }
 
+enum class LineRule { Auto, Exact, AtLeast };
+
+// How tall a paragraph's lines are: a multiple of Word's single line (auto), or a height in px
+// that is fixed (exact) or a floor (at least).
+struct LineSpacing {
+  LineRule rule = LineRule::Auto;
+  double value = 1;
+};
+
 struct ParaShape {
   bool pbb = false;
   bool keepNext = false, keepLines = false, widowControl = true;
   std::shared_ptr<QTextLayout> layout, label;
   QFont font;
   QStringList families;
-  double px = 16, pt = 12, lineH = 18, indL = 0, indR = 0, first = 0, before = 0, after = 0;
+  double px = 16, pt = 12, indL = 0, indR = 0, first = 0, before = 0, after = 0;
+  LineSpacing spacing;
+  // Word's single line over the height Qt gives a line of the paragraph's font: the same ratio
+  // turns the height of a line's tallest fonts into Word's single line for them.
+  double singleRatio = 1;
   double labelMinW = 0;
   Qt::Alignment align = Qt::AlignLeft;
+  bool rtl = false; // a right-to-left paragraph: its first line and label stand at the right
   std::vector<int> splits; // layout positions where a saved page break cuts the paragraph
   std::vector<TabStop> tabStops;    // the paragraph's own, cleared ones left out
   std::vector<PositionalTab> ptabs; // in text order
@@ -362,16 +381,28 @@ private:
   ParaShape &m_p;
 };
 
-QTextCharFormat charFormat(const RunStyle &st, double paraPt) {
+QTextCharFormat charFormat(const RunStyle &st, const ParaShape &p) {
   QTextCharFormat f;
   if (st.font) {
     f.setFontFamilies(*st.font);
   }
+  const double pt = st.pt.value_or(p.pt);
+  double raise = st.raise;
   if (st.shift != Shift::None) {
-    f.setFontPointSize(SHIFT_SIZE * paraPt * 0.75 * PX);
-    f.setBaselineOffset(st.shift == Shift::Super ? 40 : -20);
+    f.setFontPointSize(SHIFT_SIZE * pt);
+    raise += (st.shift == Shift::Super ? SUPER_RAISE : -SUB_DROP) * pt;
   } else if (st.pt) {
     f.setFontPointSize(*st.pt);
+  }
+  if (raise != 0) {
+    f.setProperty(RAISE, raise * PX);
+  }
+  if (st.letterSpacing != 0) {
+    f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    f.setFontLetterSpacing(st.letterSpacing * PX * LU / spacingUnit());
+  }
+  if (st.scale != 100) {
+    f.setFontStretch(st.scale);
   }
   if (st.bold) {
     f.setFontWeight(QFont::Bold);
@@ -431,41 +462,59 @@ MarkBox pictureMark(const PictureChange &c, QRectF rect) {
 
 // Word's single line follows the font (1.22 em for Calibri, 1.15 for Times New Roman); "auto"
 // multiplies it, "exact" fixes the height, "atLeast" is a floor.
-double lineHeight(const ParaProps &pp, double lineEms, double px) {
-  const double single = lineEms * px;
-  if (pp.line && *pp.line != 0) {
-    const double fixed = std::abs(*pp.line) / 20.0 * PX;
-    if (pp.lineRule == u"exact") {
-      return fixed;
-    }
-    if (pp.lineRule == u"atLeast") {
-      return std::max(fixed, single);
-    }
-    return std::abs(*pp.line) / 240.0 * single;
+LineSpacing lineSpacing(const ParaProps &pp) {
+  if (!pp.line || *pp.line == 0) {
+    return {};
   }
-  return single;
+  if (pp.lineRule == u"exact") {
+    return {LineRule::Exact, std::abs(*pp.line) / TW};
+  }
+  if (pp.lineRule == u"atLeast") {
+    return {LineRule::AtLeast, std::abs(*pp.line) / TW};
+  }
+  return {LineRule::Auto, std::abs(*pp.line) / 240.0};
 }
 
-Qt::Alignment alignment(const std::optional<QString> &jc) {
+// A line's height and where its text's top stands in it, for text `natural` px tall whose single
+// line is `single` px: as LibreOffice sets Word files, room added to a multiple of single lines
+// lies under the text, room added to or taken from a fixed height above it.
+std::pair<double, double> lineBox(const LineSpacing &s, double natural, double single) {
+  const double centred = (single - natural) / 2;
+  switch (s.rule) {
+  case LineRule::Auto: {
+    const double h = single * s.value;
+    return {h, centred + std::min(0.0, h - single)};
+  }
+  case LineRule::Exact:
+    return {s.value, s.value - single + centred};
+  case LineRule::AtLeast: {
+    const double h = std::max(s.value, single);
+    return {h, h - single + centred};
+  }
+  }
+  return {single, centred};
+}
+
+// Where a paragraph's lines stand. In a right-to-left paragraph Word's left and right mean its
+// start and end, as LibreOffice reads them: a paragraph aligned "left" stands at the right.
+Qt::Alignment alignment(const std::optional<QString> &jc, bool rtl) {
   if (jc == u"both" || jc == u"distribute") {
     return Qt::AlignJustify;
   }
   if (jc == u"center") {
     return Qt::AlignHCenter;
   }
-  if (jc == u"right" || jc == u"end") {
-    return Qt::AlignRight;
-  }
-  return Qt::AlignLeft;
+  const bool toEnd = jc == u"right" || jc == u"end";
+  return Qt::AlignAbsolute | (toEnd != rtl ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 std::shared_ptr<QTextLayout> makeLayout(Target &t, const QFont &font, Qt::Alignment align,
-                                        QTextOption::WrapMode wrap) {
+                                        QTextOption::WrapMode wrap, bool rtl) {
   auto layout = std::make_shared<QTextLayout>(t.text, font, layoutDevice());
   QTextOption opt(align);
   opt.setWrapMode(wrap);
   opt.setUseDesignMetrics(true);
-  opt.setTextDirection(Qt::LeftToRight);
+  opt.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
   layout->setTextOption(opt);
   layout->setFormats(t.formats);
   layout->setCacheEnabled(true);
@@ -493,14 +542,21 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   const ParaFont &pf = font->second;
   p->font = pf.font;
   p->families = families;
-  p->lineH = lineHeight(pp, pf.lineEms, p->px);
+  p->spacing = lineSpacing(pp);
+  const QFontMetricsF metrics(pf.font, layoutDevice());
+  const double natural = (metrics.ascent() + metrics.descent()) / LU;
+  p->singleRatio = natural > 0 ? pf.lineEms * p->px / natural : 1;
   p->indL = pp.indL.value_or(0) / TW;
   p->indR = pp.indR.value_or(0) / TW;
   const double hang = pp.hang.value_or(0) / TW;
   p->first = hang != 0 ? -hang : pp.first.value_or(0) / TW;
   p->before = std::max(0, pp.before.value_or(0)) / TW;
   p->after = std::max(0, pp.after.value_or(0)) / TW;
-  p->align = alignment(pp.jc);
+  p->rtl = pp.bidi.value_or(false);
+  p->align = alignment(pp.jc, p->rtl);
+  if (p->rtl) {
+    std::swap(p->indL, p->indR); // the start and end indents stand at the right and the left
+  }
   for (const TabStop &t : pp.tabs.value_or(std::vector<TabStop>{})) {
     if (t.align != TabAlign::Clear && t.align != TabAlign::Bar) {
       p->tabStops.push_back(t);
@@ -515,7 +571,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   Shaper sh(ctx, *p);
   if (b.label) {
     const RunStyle st = runCss(b.labelR.value_or(b.base), b.base);
-    const QTextCharFormat fmt = charFormat(st, p->pt);
+    const QTextCharFormat fmt = charFormat(st, *p);
     sh.emitText(true, b.ls, b.label->left(b.le - b.ls), fmt, st.background);
     const QString suff = b.suff.value_or(QStringLiteral("tab"));
     if (suff == u"tab") {
@@ -534,13 +590,13 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
         break;
       }
       const RunStyle st = runCss(piece.r, b.base);
-      sh.emitText(false, piece.s, piece.text, charFormat(st, p->pt), st.background);
+      sh.emitText(false, piece.s, piece.text, charFormat(st, *p), st.background);
       p->hasText = true;
       break;
     }
     case PieceType::Tab: {
       sh.placeCarets(false, piece.s);
-      QTextCharFormat f = charFormat(runCss(piece.r, b.base), p->pt);
+      QTextCharFormat f = charFormat(runCss(piece.r, b.base), *p);
       f.setProperty(TAB, piece.ptab ? 2 + static_cast<int>(piece.ptab->leader) : 1);
       if (piece.ptab) {
         p->ptabs.push_back(*piece.ptab);
@@ -578,7 +634,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
     }
     case PieceType::Field: {
       const RunStyle st = runCss(piece.r, b.base);
-      const QTextCharFormat fmt = charFormat(st, p->pt);
+      const QTextCharFormat fmt = charFormat(st, *p);
       QTextCharFormat hidden = fmt;
       hidden.setForeground(Qt::transparent);
       const int pos = static_cast<int>(sh.body.text.size());
@@ -615,9 +671,11 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
     sh.body.text += LINE_SEP; // an empty paragraph keeps the height of one line
   }
   p->hasText = p->hasText || !p->splits.empty() || b.label.has_value();
-  p->layout = makeLayout(sh.body, p->font, p->align, QTextOption::WrapAtWordBoundaryOrAnywhere);
+  p->layout =
+      makeLayout(sh.body, p->font, p->align, QTextOption::WrapAtWordBoundaryOrAnywhere, p->rtl);
   if (b.label) {
-    p->label = makeLayout(sh.label, p->font, Qt::AlignLeft, QTextOption::NoWrap);
+    p->label = makeLayout(sh.label, p->font, Qt::AlignAbsolute | Qt::AlignLeft, QTextOption::NoWrap,
+                          p->rtl);
   }
   return p;
 }
@@ -704,7 +762,8 @@ QRectF span(const QTextLine &line, int a, int b) {
 
 // A glyph run's glyphs; characters without a glyph (no font covers them, or the font that does
 // lacks them) become boxes. `end` is where the run's text ends, for the width of a last box.
-void addGlyphs(ShapedLine &sl, const QGlyphRun &run, const QColor &color, double end) {
+void addGlyphs(ShapedLine &sl, const QGlyphRun &run, const QColor &color, double end,
+               double raise) {
   const QRawFont raw = run.rawFont();
   const bool usable = isRealFont(raw);
   const QList<quint32> glyphs = run.glyphIndexes();
@@ -713,7 +772,7 @@ void addGlyphs(ShapedLine &sl, const QGlyphRun &run, const QColor &color, double
     return;
   }
   for (QPointF &at : positions) {
-    at /= LU;
+    at = at / LU - QPointF(0, raise);
   }
   QList<QPointF> advances;
   GlyphSpan span;
@@ -774,7 +833,7 @@ void decorate(ShapedLine &sl, const QTextLine &line, const QString &text, int a,
     return;
   }
   const DecorationMetrics m = pageMetrics(first->rawFont());
-  const double baseline = first->positions().front().y() / LU;
+  const double baseline = first->positions().front().y() / LU - f.doubleProperty(RAISE);
   if (b >= line.textStart() + line.textLength()) {
     while (b > a && text.at(b - 1).isSpace()) {
       --b;
@@ -944,7 +1003,7 @@ std::shared_ptr<const ShapedText> freeze(const QTextLayout &tl, int count,
       }
       const double end = line.cursorToX(cuts[c + 1]) / LU;
       for (const QGlyphRun &run : runs) {
-        addGlyphs(sl, run, color, end);
+        addGlyphs(sl, run, color, end, f.doubleProperty(RAISE));
       }
       decorate(sl, line, text, cuts[c], cuts[c + 1], f, runs, color);
     }
@@ -1016,9 +1075,9 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
   double y = p.before;
   tl.beginLayout();
   for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
-    const bool firstLine = lines.empty();
-    const double x = p.indL + (firstLine ? p.first + labelW : 0);
-    line.setLineWidth(std::max(1.0, width - p.indR - x) * LU);
+    const double opening = lines.empty() ? p.first + labelW : 0;
+    const double x = p.indL + (p.rtl ? 0 : opening);
+    line.setLineWidth(std::max(1.0, width - p.indR - x - (p.rtl ? opening : 0)) * LU);
     const int start = line.textStart();
     if (split < p.splits.size() && p.splits[split] <= start) {
       if (line.lineNumber() > partFirst.back()) {
@@ -1032,10 +1091,10 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     while (pic < picAt.size() && picAt[pic].first < end) {
       tallest = std::max(tallest, picAt[pic++].second);
     }
-    const double h = std::max(p.lineH, tallest);
-    const double strut = y + h - p.lineH;
-    line.setPosition(
-        QPointF(x, strut + (p.lineH - (line.ascent() + line.descent()) / LU) / 2) * LU);
+    const double natural = (line.ascent() + line.descent()) / LU;
+    const auto [lineH, textTop] = lineBox(p.spacing, natural, natural * p.singleRatio);
+    const double h = std::max(lineH, tallest);
+    line.setPosition(QPointF(x, y + h - lineH + textTop) * LU);
     lines.push_back({y, h, static_cast<int>(partFirst.size()) - 1});
     y += h;
   }
@@ -1082,8 +1141,10 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
   if (p.label) {
     labelLine = p.label->lineAt(0);
     const QTextLine firstLine = tl.lineAt(0);
-    labelLine.setPosition(QPointF((p.indL + p.first) * LU,
-                                  firstLine.y() + firstLine.ascent() - labelLine.ascent()));
+    const double labelX =
+        p.rtl ? width - p.indR - p.first - labelW : p.indL + p.first;
+    labelLine.setPosition(
+        QPointF(labelX * LU, firstLine.y() + firstLine.ascent() - labelLine.ascent()));
   }
   // The boxes of a range of the text, one per line it touches.
   const auto rects = [&](int a, int b, bool inLabel, auto &&each) {

@@ -22,6 +22,11 @@ void overlay(ParaProps &under, const ParaProps &top) {
   put(under.after, top.after);
   put(under.line, top.line);
   put(under.lineRule, top.lineRule);
+  put(under.beforeAuto, top.beforeAuto);
+  put(under.afterAuto, top.afterAuto);
+  put(under.contextualSpacing, top.contextualSpacing);
+  put(under.style, top.style);
+  put(under.bidi, top.bidi);
   put(under.ilvl, top.ilvl);
   put(under.numId, top.numId);
   put(under.pbb, top.pbb);
@@ -51,6 +56,9 @@ void overlay(RunProps &under, const RunProps &top) {
   put(under.hl, top.hl);
   put(under.font, top.font);
   put(under.fontTheme, top.fontTheme);
+  put(under.position, top.position);
+  put(under.spacing, top.spacing);
+  put(under.scale, top.scale);
 }
 
 } // namespace tessaro

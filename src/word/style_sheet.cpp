@@ -55,11 +55,16 @@ void StyleCache::put(const QString &id, const ResolvedStyle &style) const {
 StyleSheet parseStyles(const XmlDoc &part) {
   StyleSheet sheet;
   sheet.part = part;
+  const pugi::xml_node defaults = part ? firstNamed(*part, "docDefaults", W) : pugi::xml_node();
+  if (!defaults) {
+    // Without document defaults text is set as a new document of Word 2007 and later sets it.
+    sheet.dr.font = QStringLiteral("Calibri");
+    sheet.dr.sz = 22;
+  }
   if (!part) {
     return sheet;
   }
-  const pugi::xml_node defaults = firstNamed(*part, "docDefaults", W);
-  sheet.dr = readRPr(kid(kid(defaults, "rPrDefault"), "rPr"));
+  sheet.dr = readRPr(kid(kid(defaults, "rPrDefault"), "rPr"), sheet.dr);
   sheet.dp = readPPr(kid(kid(defaults, "pPrDefault"), "pPr"));
   for (pugi::xml_node s : allNamed(*part, "style", W)) {
     const std::optional<QString> id = attrText(wa(s, "styleId"));

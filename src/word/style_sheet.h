@@ -47,7 +47,8 @@ struct StyleSheet {
   std::optional<QString> defP; // default paragraph style
 };
 
-// The sheet of a parsed styles part; an empty sheet for a null part.
+// The sheet of a parsed styles part; an empty sheet for a null part. Without document defaults
+// (or without the part) text defaults to Calibri at 11 points, as LibreOffice and Word set it.
 StyleSheet parseStyles(const XmlDoc &part);
 
 // The style with its whole basedOn chain applied (at most STYLE_MAX_DEPTH ancestors; a cycle is

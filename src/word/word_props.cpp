@@ -2,6 +2,7 @@
 
 #include "word/xml_access.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessaro {
@@ -35,6 +36,21 @@ std::optional<QString> nonEmptyVal(pugi::xml_node e, const char *except = nullpt
 void readToggle(pugi::xml_node e, std::string_view name, std::optional<bool> &field) {
   if (pugi::xml_node t = kid(e, name)) {
     field = on(t);
+  }
+}
+
+// An on/off attribute ("1", "true", "on"; anything else is off).
+void readFlag(pugi::xml_attribute a, std::optional<bool> &field) {
+  if (a) {
+    const std::string_view v = a.value();
+    field = v == "1" || v == "true" || v == "on";
+  }
+}
+
+// An integer w:val, clamped; a value that is not a number leaves the field as it was.
+void readNumber(pugi::xml_node e, double perPoint, std::optional<int> &field) {
+  if (const std::optional<double> v = measure(wa(e, "val"), perPoint)) {
+    field = toInt(*v);
   }
 }
 
@@ -115,6 +131,13 @@ ParaProps readPPr(pugi::xml_node e, ParaProps o) {
     if (pugi::xml_attribute rule = wa(sp, "lineRule")) {
       o.lineRule = qs(rule.value());
     }
+    readFlag(wa(sp, "beforeAutospacing"), o.beforeAuto);
+    readFlag(wa(sp, "afterAutospacing"), o.afterAuto);
+  }
+  readToggle(e, "contextualSpacing", o.contextualSpacing);
+  readToggle(e, "bidi", o.bidi);
+  if (pugi::xml_attribute style = wa(kid(e, "pStyle"), "val")) {
+    o.style = qs(style.value());
   }
   const pugi::xml_node numPr = kid(e, "numPr");
   if (const std::optional<double> ilvl = num(wa(kid(numPr, "ilvl"), "val"))) {
@@ -183,6 +206,11 @@ RunProps readRPr(pugi::xml_node e, RunProps o) {
   }
   if (const std::optional<QString> hl = nonEmptyVal(kid(e, "highlight"), "none")) {
     o.hl = hl;
+  }
+  readNumber(kid(e, "position"), HALF_POINTS_PER_POINT, o.position);
+  readNumber(kid(e, "spacing"), TWIPS_PER_POINT, o.spacing);
+  if (const std::optional<double> w = num(wa(kid(e, "w"), "val"))) {
+    o.scale = std::clamp(toInt(*w), 1, 600);
   }
   if (pugi::xml_node rf = kid(e, "rFonts")) {
     const std::string_view ascii = wa(rf, "ascii").value();

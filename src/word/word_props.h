@@ -44,6 +44,13 @@ struct ParaProps {
   std::optional<int> indL, indR, hang, first;
   std::optional<int> before, after, line;
   std::optional<QString> lineRule;
+  // Word's automatic spacing before and after (as web pages space paragraphs): it replaces
+  // `before` and `after` where it is on.
+  std::optional<bool> beforeAuto, afterAuto;
+  // No spacing between this paragraph and its neighbours of the same style.
+  std::optional<bool> contextualSpacing;
+  std::optional<QString> style; // w:pStyle; absent for the default paragraph style
+  std::optional<bool> bidi;     // a right-to-left paragraph
   std::optional<int> ilvl;
   std::optional<QString> numId; // "0" switches numbering off
   std::optional<bool> pbb;      // page break before
@@ -66,6 +73,9 @@ struct RunProps {
   std::optional<QString> hl;        // highlight colour name
   std::optional<QString> font;      // typeface name
   std::optional<QString> fontTheme; // minorHAnsi, majorHAnsi, …
+  std::optional<int> position;      // half-points raised (lowered when negative)
+  std::optional<int> spacing;       // twips added after each character (taken when negative)
+  std::optional<int> scale;         // width in percent
   friend bool operator==(const RunProps &, const RunProps &) = default;
 };
 

@@ -53,6 +53,57 @@ TEST(PngPages, EveryPageDecodesToThePixelsDrawn) {
   EXPECT_LT(encodePagePng(blank).size(), 20'000);
 }
 
+// A page of grey text on paper, with a coloured mark when asked, an odd size on purpose.
+QImage textPage(bool coloured, QImage::Format format = QImage::Format_RGB32) {
+  QImage img(QSize(203, 151), format);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::black);
+  p.drawText(QRectF(5, 5, 190, 60), QStringLiteral("Art. 1 – le parti"));
+  p.fillRect(QRectF(10, 80, 30, 4.5), QColor(128, 128, 128));
+  if (coloured) {
+    p.fillRect(QRectF(50, 100, 60.5, 20), QColor(220, 60, 40, 120));
+  }
+  return img;
+}
+
+bool samePixels(const QImage &a, const QImage &b) {
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+  return x.size() == y.size() && x == y;
+}
+
+TEST(PngPages, EncodedPagesDecodeToTheSamePixelsInTheLeastChannels) {
+  QImage withAlpha(QSize(17, 9), QImage::Format_ARGB32);
+  withAlpha.fill(QColor(10, 200, 30, 90));
+  withAlpha.setPixel(3, 4, qRgba(255, 255, 255, 0));
+  const struct {
+    const char *name;
+    QImage image;
+    QImage::Format decodedAs;
+  } cases[] = {
+      {"grey text", textPage(false), QImage::Format_Grayscale8},
+      {"a coloured mark", textPage(true), QImage::Format_RGB32},
+      {"grey, given as ARGB32 premultiplied", textPage(false, QImage::Format_ARGB32_Premultiplied),
+       QImage::Format_ARGB32},
+      {"transparency", withAlpha, QImage::Format_ARGB32},
+      {"one pixel", textPage(true).copy(60, 105, 1, 1), QImage::Format_RGB32},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray png = encodePagePng(c.image);
+    ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+    // Qt's reader, through libpng's own decoder, checks every chunk's checksum.
+    const QImage back = QImage::fromData(png, "PNG");
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.format(), c.decodedAs);
+    EXPECT_TRUE(samePixels(back, c.image));
+  }
+}
+
+TEST(PngPages, ANullImageIsRefused) { EXPECT_THROW(encodePagePng(QImage()), std::runtime_error); }
+
 // A page that cannot be saved fails the whole run, at finish() or at the next page, without
 // hanging the pages queued behind it.
 TEST(PngPages, AFailedPageIsReported) {

@@ -3,11 +3,14 @@
 // the text of a band of a Word page is on the sheet that shows it, not on the others too.
 #include "print/pdf_export.h"
 #include "print/pdf_text_layer.h"
+#include "print/print_paint.h"
 
 #include "compared_pair.h"
 #include "support/docx_builder.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace tessaro {
@@ -96,6 +100,10 @@ TEST(SearchableText, EveryWordOfAWordSideIsFoundInEveryScript) {
                                       << text.toStdString();
       }
     }
+    // The glyphs drawn for the eye give no characters of their own.
+    EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](QChar ch) {
+      return ch.category() == QChar::Other_PrivateUse;
+    })) << text.toStdString();
     // Reading order: each paragraph comes out as one line, its words in their order.
     for (const char *line : {SCRIPTS[3].text, SCRIPTS[5].text}) {
       EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
@@ -115,6 +123,46 @@ TEST(SearchableText, APdfSideKeepsTheTextOfItsOwnFile) {
   for (const QString &w : own) {
     EXPECT_TRUE(text.contains(w)) << w.toStdString();
   }
+}
+
+// The sheets drawn by QPdfWriter, with the text kept for readers or not, in grey by pdftoppm.
+QImage sheetImage(const Compared &c, bool searchable) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("sheets.pdf"));
+  {
+    QPdfWriter writer(pdf);
+    writer.setResolution(96);
+    PaintHooks hooks;
+    hooks.searchableText = searchable;
+    paintComparison(writer, planPrint(c.source, PrintLayout::Original), c.source, hooks);
+  }
+  QProcess p;
+  p.start(QStringLiteral("pdftoppm"),
+          {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
+           QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, dir.filePath("sheet")});
+  EXPECT_TRUE(p.waitForFinished(60'000));
+  return QImage(dir.filePath(QStringLiteral("sheet.png")));
+}
+
+TEST(SearchableText, TheSheetLooksTheSameAsWithoutTheTextForReaders) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+    GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  }
+  const Compared c(File{"scritture.docx", fixture("scripts.docx")},
+                   File{"scritture.docx", fixture("scripts.docx")});
+  const QImage plain = sheetImage(c, false), searchable = sheetImage(c, true);
+  ASSERT_FALSE(plain.isNull());
+  ASSERT_EQ(plain.size(), searchable.size());
+  // The glyphs may stand a fraction of a pixel apart, never change their shape.
+  int differing = 0, inked = 0;
+  for (int y = 0; y < plain.height(); ++y) {
+    for (int x = 0; x < plain.width(); ++x) {
+      differing += std::abs(qGray(plain.pixel(x, y)) - qGray(searchable.pixel(x, y))) > 96;
+      inked += qGray(searchable.pixel(x, y)) < 128;
+    }
+  }
+  EXPECT_GT(inked, 5000);
+  EXPECT_EQ(differing, 0);
 }
 
 // The lines of a Word page and their middles, in page pixels, from its drawing for a PDF.

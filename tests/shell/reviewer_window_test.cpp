@@ -189,7 +189,7 @@ TEST_F(ReviewerWindowTest, TheCurrentChangeStaysPutThroughZoomResizeAndThePanel)
   settle();
   EXPECT_EQ(currentId(), id) << "panel";
   // The user's own scrolling moves it again.
-  scrollBy(0, pane(0)->viewport()->height() * 3);
+  scrollBy(0, pane(0)->viewport()->height());
   EXPECT_NE(currentId(), id);
 }
 

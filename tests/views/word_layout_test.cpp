@@ -2,8 +2,10 @@
 #include "word_fixture.h"
 
 #include "views/document_fonts.h"
+#include "views/word_lines.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,69 @@ TEST(WordParagraphs, SpacingAddsUpAndLineRules) {
   EXPECT_NEAR(bodyHeight(*d, 1), 2 * bodyHeight(*d, 2), 0.01) << "double spacing";
 }
 
+TEST(WordParagraphs, LinesStandInTheirRoomAsLibreOfficeSetsThem) {
+  // Room added to a fixed height lies above the text, room of a multiple of lines below it.
+  const auto d = drawOne(para(run("alto"), R"(<w:spacing w:after="0" w:line="800" w:lineRule="exact"/>)") +
+                         para(run("doppio"), R"(<w:spacing w:line="480" w:lineRule="auto"/>)"));
+  const double exact = 800 / 15.0;
+  EXPECT_DOUBLE_EQ(bodyHeight(*d, 0), exact);
+  const auto high = wordCharBox(d->left, 0);
+  const auto twice = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"doppio")));
+  ASSERT_TRUE(high && twice);
+  EXPECT_NEAR(high->rect.bottom(), MARGIN + exact, 1.5) << "at the foot of its exact line";
+  EXPECT_NEAR(twice->rect.top(), MARGIN + exact, 1.5) << "at the top of its double line";
+}
+
+TEST(WordParagraphs, RaisedSpacedAndScaledRuns) {
+  const QString word = QStringLiteral("mmmm");
+  struct Case {
+    const char *rPr;
+    double width, raise; // over the plain word's width; px above its baseline
+  };
+  const Case cases[] = {
+      {"", 1, 0},
+      {R"(<w:position w:val="12"/>)", 1, 6 * PX},
+      {R"(<w:position w:val="-12"/>)", 1, -6 * PX},
+      {R"(<w:spacing w:val="60"/>)", 0, 0}, // 3 points after each letter: checked below
+      {R"(<w:w w:val="200"/>)", 2, 0},
+  };
+  const auto measure = [&](const char *rPr) {
+    const auto d = drawOne(para(run(QStringLiteral("x ")) +
+                                run(word, QStringLiteral(R"(<w:u w:val="single"/>)") +
+                                              QString::fromLatin1(rPr))));
+    const auto first = wordCharBox(d->left, 2), last = wordCharBox(d->left, 5);
+    const std::vector<Decoration> under = decorationsOf(d->left.pages[0]);
+    EXPECT_TRUE(first && last && under.size() == 1) << rPr;
+    return std::pair(first && last ? last->rect.right() - first->rect.left() : 0,
+                     under.empty() ? 0 : under[0].y);
+  };
+  const auto [plainWidth, plainUnder] = measure("");
+  for (const Case &c : cases) {
+    const auto [width, under] = measure(c.rPr);
+    const double expected = c.width > 0 ? c.width * plainWidth : plainWidth + 4 * 3 * PX;
+    EXPECT_NEAR(width, expected, 1.5) << c.rPr;
+    EXPECT_NEAR(plainUnder - under, c.raise, 0.5) << c.rPr;
+  }
+}
+
+TEST(WordParagraphs, RightToLeftParagraphsStartAtTheRight) {
+  const QString arabic = QStringLiteral("مرحبا بالعالم");
+  struct Case {
+    const char *pPr;
+    bool atRight;
+  };
+  for (const Case &c : {Case{"", false}, Case{"<w:bidi/>", true},
+                        Case{R"(<w:bidi/><w:jc w:val="left"/>)", true},
+                        Case{R"(<w:bidi/><w:jc w:val="right"/>)", false}}) {
+    const auto d = drawOne(para(run(arabic), QString::fromLatin1(c.pPr)));
+    const std::vector<PageLine> lines = wordLines(d->left);
+    ASSERT_EQ(lines.size(), 1u) << c.pPr;
+    const double right = 794 - MARGIN;
+    EXPECT_NEAR(c.atRight ? lines[0].rect.right() : lines[0].rect.left(), c.atRight ? right : MARGIN, 1)
+        << c.pPr;
+  }
+}
+
 const QString NUMBERING =
     QStringLiteral(R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/>)"
                    R"(<w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/><w:pPr>)"
@@ -62,7 +127,7 @@ TEST(WordParagraphs, LabelsHangAndTheTextStartsAtTheIndent) {
   const auto second = wordCharBox(d->left, tab);
   const auto labelEnd = wordCharBox(d->left, tab - 2);
   ASSERT_TRUE(second && labelEnd);
-  EXPECT_NEAR(second->rect.left() - labelEnd->rect.right(), 10 * PX, 0.5);
+  EXPECT_NEAR(second->rect.left() - labelEnd->rect.right(), 11 * PX, 0.5);
 }
 
 TEST(WordParagraphs, LongWordsBreak) {
@@ -196,35 +261,45 @@ TEST(WordParagraphs, RunStyles) {
   for (const Case &c : cases) {
     EXPECT_TRUE(runCss(c.r, base) == c.expected);
   }
-  // A superscript of 16 half-points in a 12-point paragraph is drawn at 0.68 × 12 points.
+  // A superscript of 16 half-points in an 11-point paragraph is drawn at 0.68 × 8 points.
   const auto d = drawOne(para(
       run("m ") + run("m", R"(<w:vertAlign w:val="superscript"/><w:sz w:val="16"/>)") + run(" m")));
   const auto normal = wordCharBox(d->left, 0), raised = wordCharBox(d->left, 2);
   ASSERT_TRUE(normal && raised);
-  EXPECT_NEAR(raised->rect.width(), 0.68 * normal->rect.width(), 0.5);
+  EXPECT_NEAR(raised->rect.width(), 0.68 * 8 / 11 * normal->rect.width(), 0.5);
 }
 
-TEST(WordFonts, StandInsAndFallbacks) {
-  struct Case {
-    const char *name;
-    QStringList stack;
-  };
-  const Case cases[] = {
-      {"Calibri", {"Calibri", "Carlito", "Arial", "Liberation Sans", "DejaVu Sans"}},
-      {"Cambria", {"Cambria", "Caladea", "Times New Roman", "Liberation Serif", "DejaVu Serif"}},
-      {"Courier New", {"Courier New", "Liberation Mono", "DejaVu Sans Mono"}},
-      {"Helvetica", {"Helvetica", "Liberation Sans", "Arial", "DejaVu Sans"}},
-      {"Aptos", {"Aptos", "Arial", "Liberation Sans", "DejaVu Sans"}},
-      {"Garamond", {"Garamond", "Times New Roman", "Liberation Serif", "DejaVu Serif"}},
-  };
-  for (const Case &c : cases) {
-    EXPECT_EQ(fontStack(QString::fromLatin1(c.name)), c.stack) << c.name;
-  }
+TEST(WordFonts, StandInsAndFallbacksByKind) {
   loadDocumentFonts();
+  const auto drawnWith = [](const char *typeface) {
+    return QFontInfo(pageFont(fontStack(QString::fromLatin1(typeface)), 11 * PX));
+  };
   // The stand-ins are built in: Carlito has Calibri's widths whatever the machine has.
-  const QFont carlito = pageFont(fontStack(QStringLiteral("Calibri")), 11 * PX);
-  EXPECT_EQ(QFontInfo(carlito).family(), QStringLiteral("Carlito"));
-  EXPECT_NEAR(singleLineEms(carlito), 1.22, 0.01);
+  struct StandIn {
+    const char *typeface, *family;
+  };
+  for (const StandIn &c : {StandIn{"Calibri", "Carlito"}, StandIn{"cambria", "Caladea"},
+                           StandIn{"Arial", "Liberation Sans"},
+                           StandIn{"Times New Roman", "Liberation Serif"},
+                           StandIn{"Courier New", "Liberation Mono"}}) {
+    EXPECT_EQ(drawnWith(c.typeface).family(), QString::fromLatin1(c.family)) << c.typeface;
+  }
+  // A missing typeface is replaced by one of its kind, as fontconfig tells it.
+  struct Kind {
+    const char *typeface, *generic;
+  };
+  for (const Kind &c : {Kind{"Tahoma", "sans-serif"}, Kind{"Segoe UI", "sans-serif"},
+                        Kind{"Frutiger LT 55 Roman", "sans-serif"}, Kind{"Georgia", "serif"},
+                        Kind{"Consolas", "monospace"}}) {
+    EXPECT_EQ(drawnWith(c.typeface).family(), drawnWith(c.generic).family()) << c.typeface;
+  }
+  const auto monospaced = [](const char *typeface) {
+    const QFontMetricsF m(pageFont(fontStack(QString::fromLatin1(typeface)), 11 * PX));
+    return m.horizontalAdvance(u'i') == m.horizontalAdvance(u'm');
+  };
+  EXPECT_TRUE(monospaced("Consolas"));
+  EXPECT_FALSE(monospaced("Tahoma"));
+  EXPECT_NEAR(singleLineEms(pageFont(fontStack(QStringLiteral("Calibri")), 11 * PX)), 1.22, 0.01);
   EXPECT_NEAR(singleLineEms(pageFont(fontStack(QStringLiteral("Times New Roman")), 16)), 1.15,
               0.01);
 }
@@ -259,6 +334,16 @@ QString row(const QString &cells) { return QStringLiteral("<w:tr>%1</w:tr>").arg
 
 const PlacedBox &firstBlock(const Drawn &d) { return *bodyOf(d.left.pages[0], d.left)[0]; }
 
+// A table with half-point black lines around and between all its cells.
+QString gridTable(const QString &content, const QString &tblPr = {}) {
+  QString sides;
+  for (const char *side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+    sides += QStringLiteral(R"(<w:%1 w:val="single" w:sz="4" w:color="000000"/>)").arg(side);
+  }
+  return QStringLiteral("<w:tbl><w:tblPr><w:tblBorders>%1</w:tblBorders>%2</w:tblPr>%3</w:tbl>")
+      .arg(sides, tblPr, content);
+}
+
 // Horizontal rules of a table box that cross `x`, by their height.
 std::vector<double> rulesAcross(const WordBox &table, double x) {
   std::vector<double> ys;
@@ -275,12 +360,12 @@ TEST(WordTables, TheDocumentsGridAndCellShading) {
   const QString grid =
       QStringLiteral(R"(<w:tblGrid><w:gridCol w:w="1500"/><w:gridCol w:w="4500"/></w:tblGrid>)");
   const QString navy = QStringLiteral(R"(<w:shd w:val="clear" w:color="auto" w:fill="1F3864"/>)");
-  const auto d = drawOne(QStringLiteral("<w:tbl>%1%2</w:tbl>")
-                             .arg(grid, row(cell("Voce", navy) + cell("Descrizione lunga"))));
+  const auto d = drawOne(gridTable(grid + row(cell("Voce", navy) + cell("Descrizione lunga"))));
   const PlacedBox &table = firstBlock(*d);
   const auto second = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"Descrizione")));
   ASSERT_TRUE(second);
-  EXPECT_NEAR(second->rect.left(), MARGIN + 1500 / 15.0 + 6.5, 0.5) << "the grid's first column";
+  EXPECT_NEAR(second->rect.left(), MARGIN + 1500 / 15.0 + 108 / 15.0 + 1 / 3.0, 0.5)
+      << "the grid's first column, the cell margin and half the line";
   double right = 0;
   for (const WordRule &r : table.box->rules) {
     const QLineF &l = r.line;
@@ -299,10 +384,9 @@ TEST(WordTables, TheDocumentsGridAndCellShading) {
 
 TEST(WordTables, AVerticalMergeHasNoBordersInsideIt) {
   const QString restart = R"(<w:vMerge w:val="restart"/>)", cont = "<w:vMerge/>";
-  const auto d =
-      drawOne(QStringLiteral("<w:tbl>%1</w:tbl>")
-                  .arg(row(cell("A", restart) + cell("one")) + row(cell("", cont) + cell("two")) +
-                       row(cell("", cont) + cell("three"))));
+  const auto d = drawOne(gridTable(row(cell("A", restart) + cell("one")) +
+                                   row(cell("", cont) + cell("two")) +
+                                   row(cell("", cont) + cell("three"))));
   const WordBox &table = *firstBlock(*d).box;
   const auto a = wordCharBox(d->left, 0);
   const auto three = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"three")));
@@ -335,8 +419,9 @@ TEST(WordTables, SixtyThreeColumnsStayOnThePage) {
   for (int i = 0; i < 63; ++i) {
     cells += cell(QStringLiteral("cell%1").arg(i));
   }
-  const auto d = drawOne(QStringLiteral("<w:tbl>%1</w:tbl>").arg(row(cells) + row(cells)));
+  const auto d = drawOne(gridTable(row(cells) + row(cells)));
   const WordBox &table = *firstBlock(*d).box;
+  EXPECT_FALSE(table.rules.empty());
   for (const WordRule &r : table.rules) {
     const QLineF &l = r.line;
     EXPECT_LE(std::max(l.x1(), l.x2()), table.w + 1);

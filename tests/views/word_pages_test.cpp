@@ -504,7 +504,7 @@ TEST(WordSections, ColumnsFillOneAfterTheOther) {
           d->left, static_cast<int>(d->a.m.text.indexOf(QStringLiteral("line %1").arg(k * 10))));
       ASSERT_TRUE(first);
       EXPECT_NEAR(first->rect.left(), c.lefts[k], 1) << c.cols.toStdString() << " column " << k;
-      EXPECT_NEAR(first->rect.top(), MARGIN, 40) << "each column from the top";
+      EXPECT_NEAR(first->rect.top(), MARGIN, 1396 / 15.0) << "each column from its first line";
     }
     const WordPageContent &page = *d->left.pages[0].word;
     const bool drawn = std::any_of(page.boxes.begin(), page.boxes.end(), [](const PlacedBox &b) {
@@ -542,7 +542,7 @@ TEST(WordSections, AColumnBreakGoesOnInTheNextColumnOrPage) {
 TEST(WordSections, ColumnsBeforeAContinuousSectionAreBalanced) {
   const QString end = QStringLiteral(
       R"(<w:spacing w:before="0" w:after="0" w:line="1396" w:lineRule="exact"/>)"
-      R"(<w:sectPr><w:cols w:num="2" w:space="720"/></w:sectPr>)");
+      R"(<w:sectPr><w:cols w:num="2" w:space="720" w:sep="1"/></w:sectPr>)");
   const auto d = drawOne(tenths(5) + para(run("line 5"), end) + para(run("after")) +
                          QStringLiteral(R"(<w:sectPr><w:type w:val="continuous"/></w:sectPr>)"));
   ASSERT_EQ(d->left.pages.size(), 1u);
@@ -555,6 +555,15 @@ TEST(WordSections, ColumnsBeforeAContinuousSectionAreBalanced) {
   EXPECT_NEAR(at("line 2").left(), MARGIN, 1);
   EXPECT_NEAR(at("after").top(), MARGIN + 3 * 1396 / 15.0, 20) << "below the balanced columns";
   EXPECT_LT(at("after").top(), top + 3 * 1396 / 15.0);
+  // The line between the columns runs as long as they do.
+  std::vector<QLineF> lines;
+  for (const PlacedBox &b : d->left.pages[0].word->boxes) {
+    for (const WordRule &r : b.box->hasText ? std::vector<WordRule>{} : b.box->rules) {
+      lines.push_back(r.line);
+    }
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0].length(), 3 * 1396 / 15.0, 2);
 }
 
 DocxParts withFootnotes(const QString &body) {
@@ -911,7 +920,7 @@ TEST(WordSides, LaidOutOnAWorkerThreadAndPaintedOnAnother) {
 TEST(WordLines, EveryLineInReadingOrderWhereItStands) {
   const QString cells = QStringLiteral("<w:tbl><w:tr><w:tc>%1</w:tc><w:tc>%2</w:tc></w:tr></w:tbl>")
                             .arg(para(run("Alfa uno")), para(run("Beta due")));
-  const QString body = para(run(QStringLiteral("parola ").repeated(30) + QStringLiteral("fine"))) +
+  const QString body = para(run(QStringLiteral("parola ").repeated(24) + QStringLiteral("fine"))) +
                        cells;
   const auto d = drawOne(withFurniture(body, para(run("Testa")), para(run("Piede"))));
   const std::vector<PageLine> lines = wordLines(d->left);
@@ -920,7 +929,7 @@ TEST(WordLines, EveryLineInReadingOrderWhereItStands) {
   EXPECT_EQ(texts, QStringList({"Testa", "Alfa uno", "Beta due", "Piede"}));
   EXPECT_TRUE(lines[1].text.startsWith(u"parola parola"));
   EXPECT_TRUE(lines[2].text.endsWith(u"parola fine"));
-  EXPECT_EQ((lines[1].text + u' ' + lines[2].text).count(u"parola"), 30);
+  EXPECT_EQ((lines[1].text + u' ' + lines[2].text).count(u"parola"), 24);
   const QString &text = d->a.m.text;
   qsizetype from = 0;
   for (const PageLine &l : lines) {

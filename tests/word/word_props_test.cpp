@@ -1,4 +1,5 @@
 #include "word/numbering_defs.h"
+#include "word/paragraph_spacing.h"
 #include "word/style_sheet.h"
 #include "word/word_props.h"
 
@@ -90,6 +91,78 @@ TEST(ReadRPr, AppliesEachRuleOverInheritedValues) {
   EXPECT_EQ(r2.hl, QStringLiteral("green"));
 }
 
+TEST(ReadProps, SpacingRulesDirectionAndCharacterGeometry) {
+  const XmlDoc p = wpart(
+      "pPr", QStringLiteral(R"(<w:pStyle w:val="List"/><w:contextualSpacing/><w:bidi/>)"
+                            R"(<w:spacing w:before="100" w:beforeAutospacing="1")"
+                            R"( w:afterAutospacing="0"/>)"));
+  const ParaProps pp = readPPr(first(p));
+  EXPECT_EQ(pp.style, QStringLiteral("List"));
+  EXPECT_EQ(pp.contextualSpacing, true);
+  EXPECT_EQ(pp.bidi, true);
+  EXPECT_EQ(pp.beforeAuto, true);
+  EXPECT_EQ(pp.afterAuto, false);
+  const XmlDoc r = wpart("rPr", QStringLiteral(R"(<w:position w:val="-6"/><w:spacing w:val="1pt"/>)"
+                                               R"(<w:w w:val="5000"/>)"));
+  const RunProps rp = readRPr(first(r));
+  EXPECT_EQ(rp.position, -6);
+  EXPECT_EQ(rp.spacing, 20);
+  EXPECT_EQ(rp.scale, 600) << "scaling is capped";
+}
+
+TEST(ParagraphSpacing, ContextualAndAutomaticSpacingBetweenNeighbours) {
+  struct Para {
+    const char *style;
+    bool contextual, autoSpacing;
+  };
+  struct Case {
+    const char *what;
+    std::vector<Para> flow;
+    std::vector<std::pair<int, int>> spaces; // before and after of each, in twips
+  };
+  const Case cases[] = {
+      {"list items of one style", {{"L", true, false}, {"L", true, false}, {"L", true, false}},
+       {{100, 0}, {0, 0}, {0, 200}}},
+      {"another style keeps its space", {{"L", true, false}, {"B", true, false}},
+       {{100, 200}, {100, 200}}},
+      {"only the side that asks loses it", {{"L", true, false}, {"L", false, false}},
+       {{100, 0}, {100, 200}}},
+      {"automatic spacing, none at the flow's edges", {{"W", false, true}, {"W", false, true}},
+       {{0, 280}, {280, 0}}},
+  };
+  for (const Case &c : cases) {
+    std::vector<Block> blocks;
+    for (const Para &para : c.flow) {
+      ParagraphBlock b;
+      b.p.style = QString::fromLatin1(para.style);
+      b.p.contextualSpacing = para.contextual;
+      b.p.before = 100;
+      b.p.after = 200;
+      b.p.beforeAuto = b.p.afterAuto = para.autoSpacing;
+      blocks.emplace_back(std::move(b));
+    }
+    // The same flow inside a table's cell is spaced the same.
+    TableBlock table;
+    TableCell cell;
+    cell.blocks = blocks;
+    table.rows.push_back({cell});
+    std::vector<Block> inTable;
+    inTable.emplace_back(std::move(table));
+    spaceParagraphs(blocks);
+    spaceParagraphs(inTable);
+    const std::vector<Block> &inCell = std::get<TableBlock>(inTable[0]).rows[0][0].blocks;
+    for (size_t i = 0; i < c.spaces.size(); ++i) {
+      const std::vector<Block> &flow = blocks;
+      for (const ParaProps *pp : {&std::get<ParagraphBlock>(flow[i]).p,
+                                  &std::get<ParagraphBlock>(inCell[i]).p}) {
+        EXPECT_EQ(std::pair(pp->before.value_or(-1), pp->after.value_or(-1)), c.spaces[i])
+            << c.what << ", paragraph " << i;
+        EXPECT_FALSE(pp->beforeAuto || pp->afterAuto) << c.what;
+      }
+    }
+  }
+}
+
 QString style(const QString &id, const QString &based, const QString &props) {
   const QString b =
       based.isEmpty() ? QString() : QStringLiteral(R"(<w:basedOn w:val="%1"/>)").arg(based);
@@ -116,6 +189,12 @@ TEST(Styles, ReadsDefaultsEntriesAndTheDefaultParagraphStyle) {
   const StyleSheet empty = parseStyles(nullptr);
   EXPECT_TRUE(empty.raw.isEmpty());
   EXPECT_FALSE(empty.defP);
+  // Without document defaults text is Calibri at 11 points, as in a new Word document.
+  for (const StyleSheet &bare : {empty, parseStyles(wpart("styles", {}))}) {
+    EXPECT_EQ(bare.dr.font, QStringLiteral("Calibri"));
+    EXPECT_EQ(bare.dr.sz, 22);
+  }
+  EXPECT_FALSE(s.dr.font) << "defaults that name no font keep the reader's default";
 }
 
 TEST(Styles, ResolveAppliesTheChainAndCaches) {

@@ -1,0 +1,18 @@
+// The space between paragraphs as Word leaves it once their neighbours are known.
+#pragma once
+
+#include "word/docx_model.h"
+
+#include <vector>
+
+namespace tessaro {
+
+// Resolves the spacing before and after every paragraph of `blocks` and of the cells of its
+// tables, each cell being a flow of its own: automatic spacing becomes 14 points, except before
+// the first paragraph of a flow and after the last one; a paragraph with contextual spacing
+// loses its space on the side of a paragraph of the same style next to it. Afterwards `before`
+// and `after` hold the space and no automatic spacing is left; a paragraph without either is
+// left as it was.
+void spaceParagraphs(std::vector<Block> &blocks);
+
+} // namespace tessaro
