@@ -101,6 +101,54 @@ TEST(WordParagraphs, RightToLeftParagraphsStartAtTheRight) {
   }
 }
 
+TEST(WordParagraphs, BordersAndShadingFrameParagraphsBorderedTogether) {
+  DocxParts parts;
+  parts.styles = QStringLiteral(
+      R"(<w:style w:type="paragraph" w:styleId="Code"><w:pPr><w:pBdr>)"
+      R"(<w:top w:val="single" w:sz="8" w:space="4" w:color="FF0000"/><w:left w:val="single" w:sz="8" w:space="4"/>)"
+      R"(<w:bottom w:val="single" w:sz="8" w:space="4"/><w:right w:val="single" w:sz="8" w:space="4"/>)"
+      R"(<w:between w:val="dashed" w:sz="8" w:space="0"/></w:pBdr>)"
+      R"(<w:shd w:val="clear" w:fill="EEEEEE"/><w:ind w:left="720"/></w:pPr></w:style>)");
+  const QString code = para(run("code"), R"(<w:pStyle w:val="Code"/>)");
+  parts.body = code + code + code + para(run("after"));
+  const auto d = drawOne(parts);
+  const std::vector<const PlacedBox *> body = bodyOf(d->left.pages[0], d->left);
+  ASSERT_EQ(body.size(), 4u);
+  const double pad = (4 + 1) * PX, x0 = MARGIN + 48 - pad, x1 = 11906 / 15.0 - MARGIN + pad;
+  std::vector<std::pair<double, BorderStyle>> across; // horizontal rules: page y and style
+  for (size_t i = 0; i < 3; ++i) {
+    const WordBox &b = *body[i]->box;
+    int upright = 0;
+    for (const WordRule &r : b.rules) {
+      EXPECT_DOUBLE_EQ(r.width, PX) << "8 eighths of a point";
+      if (r.line.y1() == r.line.y2()) {
+        EXPECT_NEAR(r.line.x1(), x0 - MARGIN, 0.01);
+        EXPECT_NEAR(r.line.x2(), x1 - MARGIN, 0.01);
+        across.emplace_back(body[i]->at.y() + r.line.y1(), r.style);
+      } else {
+        ++upright;
+      }
+    }
+    EXPECT_EQ(upright, 2) << "left and right on paragraph " << i;
+    ASSERT_FALSE(b.fills.empty());
+    EXPECT_EQ(b.fills.front().color, QColor(0xEE, 0xEE, 0xEE));
+    const auto text = wordCharBox(d->left, static_cast<int>(5 * i));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(b.fills.front().rect.translated(body[i]->at).contains(text->rect.center()));
+  }
+  // The top on the first, the line between them twice, the bottom on the last.
+  ASSERT_EQ(across.size(), 4u);
+  EXPECT_EQ(across[0].second, BorderStyle::Single);
+  EXPECT_EQ(across[1].second, BorderStyle::Dashed);
+  EXPECT_EQ(across[2].second, BorderStyle::Dashed);
+  EXPECT_EQ(across[3].second, BorderStyle::Single);
+  EXPECT_TRUE(std::is_sorted(across.begin(), across.end()));
+  EXPECT_TRUE(body[3]->box->rules.empty() && body[3]->box->fills.empty());
+  // The framed paragraphs grow by the room of the lines above and below them.
+  EXPECT_NEAR(body[0]->box->h - body[1]->box->h, pad, 0.01);
+  EXPECT_NEAR(body[2]->box->h - body[1]->box->h, pad - PX, 0.01) << "less the line between";
+}
+
 const QString NUMBERING =
     QStringLiteral(R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/>)"
                    R"(<w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/><w:pPr>)"

@@ -49,7 +49,7 @@ TEST(WordMarks, ACaretInsideARangeCutsItsMark) {
   EXPECT_NEAR(marks[1].box.rect.left() + 1, carets[0].box.rect.center().x(), 0.5);
 }
 
-TEST(WordMarks, CaretsAfterAParagraphsLastWordStandAtTheNextParagraph) {
+TEST(WordMarks, CaretsAfterAParagraphsLastWordStandAtItsEnd) {
   DocxParts a, b;
   a.numbering = b.numbering =
       QStringLiteral(R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/>)"
@@ -63,10 +63,10 @@ TEST(WordMarks, CaretsAfterAParagraphsLastWordStandAtTheNextParagraph) {
   const auto d = drawPair(a, b);
   const auto carets = marksOf(d->right, MarkKind::Caret);
   ASSERT_EQ(carets.size(), 2u);
-  const auto label = wordCharBox(d->right, static_cast<int>(d->b.m.text.indexOf(u"1.")));
-  ASSERT_TRUE(label);
-  EXPECT_NEAR(carets[0].box.rect.center().x(), label->rect.left(), 0.5) << "before the label";
-  EXPECT_NEAR(carets[0].box.rect.center().y(), label->rect.center().y(), 6);
+  const auto alpha = wordCharBox(d->right, 4);
+  ASSERT_TRUE(alpha);
+  EXPECT_NEAR(carets[0].box.rect.center().x(), alpha->rect.right(), 0.5) << "after its last word";
+  EXPECT_NEAR(carets[0].box.rect.center().y(), alpha->rect.center().y(), 6);
   // Removed at the very end: at the end of the last block of the body.
   const auto delta = wordCharBox(d->right, static_cast<int>(d->b.m.text.indexOf(u"delta")) + 4);
   ASSERT_TRUE(delta);
