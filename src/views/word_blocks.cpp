@@ -124,6 +124,11 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
 
 double blockWidth(BlockShape &b, bool widest);
 
+constexpr double PX_PER_PT = 20 / TW;
+
+// How much room a border takes across its line, in px.
+double drawnWidth(const Border &b) { return b.drawn() ? b.width * PX_PER_PT : 0; }
+
 // A cell's first grid column: its row's empty columns, then its neighbours'.
 template <typename F> void forEachPlaced(const TableShape &t, size_t r, F &&f) {
   size_t col = static_cast<size_t>(t.rowProps[r].gridBefore);
@@ -146,7 +151,7 @@ const std::pair<std::vector<double>, std::vector<double>> &columnWidths(TableSha
       mn = std::max(mn, blockWidth(*b, false));
       mx = std::max(mx, blockWidth(*b, true));
     }
-    const double pad = c.padL + c.padR;
+    const double pad = c.padL + c.padR + (drawnWidth(c.edges.left) + drawnWidth(c.edges.right)) / 2;
     return std::pair(mn + pad, mx + pad);
   };
   // Single cells first, then the spanning ones widen the columns they cover where needed.
@@ -294,10 +299,6 @@ struct OpenMerge {
   double top = 0, contentTop = 0;
 };
 
-constexpr double PX_PER_PT = 20 / TW;
-
-double drawnWidth(const Border &b) { return b.drawn() ? b.width * PX_PER_PT : 0; }
-
 // Whether a cell of row `r` covers grid column `col`.
 bool coveredBelow(const TableShape &t, size_t r, size_t col) {
   bool covered = false;
@@ -411,11 +412,13 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       }
       // Each cell draws the line above it and the one on its left; the lines below the last
       // row and right of each row's last cell close the table. A line lies on the cell's side
-      // of its grid line, running its whole length: level lines reach over the corners, upright
-      // ones stop under and over them.
+      // of its grid line, running its whole length: level lines reach over the corners to the
+      // far side of the cell's right line, upright ones stop under and over them.
+      const double rightW = drawnWidth(c.edges.right);
       const auto level = [&](const Border &b, double at) {
         const double half = drawnWidth(b) / 2;
-        addRule(*box, b, QLineF(p.x0 + half, at + half, p.x1 + half, at + half));
+        const double end = std::max(p.x0 + half, p.x1 + rightW - half);
+        addRule(*box, b, QLineF(p.x0 + half, at + half, end, at + half));
       };
       const auto upright = [&](const Border &b, double at) {
         const double half = drawnWidth(b) / 2;
