@@ -107,7 +107,8 @@ public:
   // Returns the documents (the root nodes of the parts) that received revisions.
   std::vector<pugi::xml_node> run() {
     const auto newParas = entirelyNewParagraphs();
-    const std::vector<pugi::xml_node> newRows = entirelyNewRows();
+    const std::vector<pugi::xml_node> newRows = entirelyNew(rowOf);
+    const std::vector<pugi::xml_node> newCells = entirelyNewCells(newRows);
     // Where each group of deleted paragraphs goes, taken before any paragraph is added.
     std::vector<pugi::xml_node> before;
     for (const DeletedParagraphs &g : m_plan.groups) {
@@ -127,7 +128,14 @@ public:
       touch(tr);
     }
     for (const DeletedRows &g : m_plan.rows) {
-      addDeletedRows(g);
+      addDeletedCopies(g.row, g.after, g.original, rowProps, "del");
+    }
+    for (pugi::xml_node tc : newCells) {
+      cellProps(tc).append_move(revision(tc, "cellIns"));
+      touch(tc);
+    }
+    for (const DeletedCells &g : m_plan.cells) {
+      addDeletedCopies(g.cell, g.after, g.original, cellProps, "cellDel");
     }
     markMoves();
     freePlainTextControls();
@@ -192,18 +200,19 @@ private:
     return out;
   }
 
-  // Rows all of whose text is inserted, with no removal written into them.
-  std::vector<pugi::xml_node> entirelyNewRows() const {
-    std::vector<pugi::xml_node> rows;
-    std::unordered_map<const void *, std::pair<bool, bool>> seen; // row → any text, all inserted
+  // Rows (or cells, with `cellOf`) all of whose text is inserted, with no removal written into
+  // them.
+  std::vector<pugi::xml_node> entirelyNew(pugi::xml_node (*holderOf)(pugi::xml_node)) const {
+    std::vector<pugi::xml_node> holders;
+    std::unordered_map<const void *, std::pair<bool, bool>> seen; // holder → any text, all inserted
     for (size_t i = 0; i < m_plan.paras.size(); ++i) {
-      const pugi::xml_node tr = rowOf(m_plan.paras[i]);
-      if (!tr) {
+      const pugi::xml_node holder = holderOf(m_plan.paras[i]);
+      if (!holder) {
         continue;
       }
-      auto [it, added] = seen.emplace(tr.internal_object(), std::pair{false, true});
+      auto [it, added] = seen.emplace(holder.internal_object(), std::pair{false, true});
       if (added) {
-        rows.push_back(tr);
+        holders.push_back(holder);
       }
       auto &[any, all] = it->second;
       all = all && !m_plan.paraHasDeletion[i];
@@ -218,11 +227,26 @@ private:
         }
       }
     }
-    std::erase_if(rows, [&](pugi::xml_node tr) {
-      const auto &[any, all] = seen.at(tr.internal_object());
+    std::erase_if(holders, [&](pugi::xml_node h) {
+      const auto &[any, all] = seen.at(h.internal_object());
       return !(any && all);
     });
-    return rows;
+    return holders;
+  }
+
+  // The cells a kept row gained: their text is inserted, the cell is too.
+  std::vector<pugi::xml_node> entirelyNewCells(const std::vector<pugi::xml_node> &newRows) const {
+    std::vector<pugi::xml_node> cells = entirelyNew(cellOf);
+    std::erase_if(cells, [&](pugi::xml_node tc) {
+      return std::find(newRows.begin(), newRows.end(), tc.parent()) != newRows.end();
+    });
+    return cells;
+  }
+
+  // The cell's w:tcPr, made first when it has none.
+  static pugi::xml_node cellProps(pugi::xml_node tc) {
+    pugi::xml_node own = kid(tc, "tcPr");
+    return own ? own : tc.prepend_child(nameLike(tc, "tcPr").c_str());
   }
 
   // The row's w:trPr, made where it goes (after w:tblPrEx, else first) when it has none.
@@ -235,20 +259,23 @@ private:
     return ex ? tr.insert_child_after(name.c_str(), ex) : tr.prepend_child(name.c_str());
   }
 
-  // Copies of the original's rows, every run and paragraph mark in them deleted, the row too.
-  void addDeletedRows(const DeletedRows &g) {
-    pugi::xml_node after = g.row;
-    for (pugi::xml_node original : g.original) {
-      pugi::xml_node tr = scratch(g.row).append_copy(original);
-      deleteContent(tr);
-      rowProps(tr).append_move(revision(g.row, "del"));
-      if (g.after) {
-        after = g.row.parent().insert_move_after(tr, after);
+  // Copies of the original's rows (or cells) beside `beside` of the new version, every run and
+  // paragraph mark in them deleted, the row (or cell) too: `mark` in the properties `props` gives.
+  void addDeletedCopies(pugi::xml_node beside, bool after,
+                        const std::vector<pugi::xml_node> &originals,
+                        pugi::xml_node (*props)(pugi::xml_node), std::string_view mark) {
+    pugi::xml_node last = beside;
+    for (pugi::xml_node original : originals) {
+      pugi::xml_node copy = scratch(beside).append_copy(original);
+      deleteContent(copy);
+      props(copy).append_move(revision(beside, mark));
+      if (after) {
+        last = beside.parent().insert_move_after(copy, last);
       } else {
-        g.row.parent().insert_move_before(tr, g.row);
+        beside.parent().insert_move_before(copy, beside);
       }
     }
-    touch(g.row);
+    touch(beside);
   }
 
   // The original's own marks leave a copied row (its bookmarks and comments would be doubled);

@@ -43,6 +43,11 @@ public:
     int s = 0, e = 0;
     pugi::xml_node tr;
   };
+  // A table cell of the original: the offsets of its first character and of its last line feed.
+  struct Cell {
+    int s = 0, e = 0;
+    pugi::xml_node tc;
+  };
 
   explicit OriginalText(const DocumentModel &a) {
     int cursor = 0;
@@ -72,6 +77,11 @@ public:
       }
       m_paraEnds.push_back(end);
       m_paraProps.push_back(kid(p, "pPr"));
+      if (const pugi::xml_node tc = cellOf(p); tc && !m_cells.empty() && m_cells.back().tc == tc) {
+        m_cells.back().e = end;
+      } else if (tc) {
+        m_cells.push_back({cursor, end, tc});
+      }
       cursor = end + 1;
       if (!open.empty() && !open.back().tr) {
         open.back().tr = rowOf(p);
@@ -82,6 +92,7 @@ public:
   }
 
   const std::vector<Row> &rows() const { return m_rows; }
+  const std::vector<Cell> &cells() const { return m_cells; }
 
   // Whether the paragraph after the one holding offset `i` has no text at all.
   bool emptyParagraphAfter(int i) const {
@@ -110,6 +121,7 @@ private:
   std::vector<int> m_paraEnds;             // offset of each paragraph's line feed
   std::vector<pugi::xml_node> m_paraProps; // each paragraph's w:pPr, when known
   std::vector<Row> m_rows;                 // by their start
+  std::vector<Cell> m_cells;               // in text order; a cell around a table twice
 };
 
 // Whether a text element stands inside a link, a field or a content control of its paragraph.
@@ -398,8 +410,11 @@ private:
     const int y = leading ? sA(h.a1) : eA(h.a1 - 1);
 
     const std::optional<Anchor> where = anchor(at, after);
-    const std::vector<std::pair<int, int>> rows =
+    std::vector<std::pair<int, int>> rows =
         where ? removedRows(x, y, *where, after) : std::vector<std::pair<int, int>>{};
+    if (where && rows.empty()) {
+      rows = removedCells(x, y, *where, after);
+    }
     bool nested = false, fromParagraphStart = false;
     std::vector<RemovedParagraph> paras = removedContent(x, y, nested, fromParagraphStart, rows);
     if (!rows.empty() && std::all_of(paras.begin(), paras.end(),
@@ -445,6 +460,66 @@ private:
       m_plan.groups.back().intoEmpty = after && !m_original.emptyParagraphAfter(y);
       m_plan.groups.back().move = moveOf(h);
     }
+  }
+
+  // The place of a cell among its row's cells.
+  static int cellIndex(pugi::xml_node tc) {
+    const std::vector<pugi::xml_node> row = kids(tc.parent(), "tc");
+    return static_cast<int>(std::find(row.begin(), row.end(), tc) - row.begin());
+  }
+
+  // The first and last characters of the original's text from s to e (inclusive), or -1.
+  std::pair<int, int> realSpan(int s, int e) const {
+    int first = -1, last = -1;
+    for (int i = s; i <= e; ++i) {
+      if (m_realA[static_cast<size_t>(i)] && m_a.text.at(i) != QLatin1Char('\n')) {
+        first = first < 0 ? i : first;
+        last = i;
+      }
+    }
+    return {first, last};
+  }
+
+  // The cells of one row of the original that lie wholly in x..y, when the anchor's row is that
+  // row without them: recorded as deleted cells beside the anchor's cell; returns their ranges.
+  std::vector<std::pair<int, int>> removedCells(int x, int y, const Anchor &where, bool after) {
+    std::vector<std::pair<int, int>> ranges;
+    DeletedCells group;
+    for (const OriginalText::Cell &cell : m_original.cells()) {
+      if (cell.s > y) {
+        break;
+      }
+      const auto [first, last] = realSpan(cell.s, cell.e);
+      const bool inside = first >= 0 && x <= first && last < y;
+      if (!inside || kid(cell.tc, "tbl") ||
+          (!group.original.empty() && cellIndex(cell.tc) != cellIndex(group.original.back()) + 1) ||
+          (!group.original.empty() && cell.tc.parent() != group.original.back().parent())) {
+        if (!group.original.empty()) {
+          break;
+        }
+        continue;
+      }
+      ranges.emplace_back(cell.s, cell.e);
+      group.original.push_back(cell.tc);
+    }
+    const pugi::xml_node p =
+        m_plan.paras[static_cast<size_t>(m_plan.piecePara[static_cast<size_t>(where.piece)])];
+    group.cell = cellOf(p);
+    if (group.original.empty() || !group.cell ||
+        prefixOf(group.cell) != prefixOf(group.original.front())) {
+      return {};
+    }
+    const auto count = [](pugi::xml_node tr) { return static_cast<int>(kids(tr, "tc").size()); };
+    const int k = cellIndex(group.original.front()), j = cellIndex(group.cell);
+    const bool fits = count(group.cell.parent()) + static_cast<int>(group.original.size()) ==
+                          count(group.original.front().parent()) &&
+                      (after ? j + 1 == k : j == k);
+    if (!fits) {
+      return {};
+    }
+    group.after = after;
+    m_plan.cells.push_back(std::move(group));
+    return ranges;
   }
 
   // The original's table rows that lie wholly in x..y, recorded as deleted rows beside the
@@ -563,6 +638,18 @@ private:
 bool isTextElement(pugi::xml_node el) {
   const std::string_view name = localName(el);
   return name == "t" || name == "delText";
+}
+
+pugi::xml_node cellOf(pugi::xml_node n) {
+  for (pugi::xml_node up = n.parent(); up; up = up.parent()) {
+    if (isNs(up, W, "tc")) {
+      return isNs(up.parent(), W, "tr") ? up : pugi::xml_node();
+    }
+    if (isNs(up, W, "tbl") || isNs(up, W, "body") || isNs(up, W, "txbxContent")) {
+      break;
+    }
+  }
+  return {};
 }
 
 pugi::xml_node rowOf(pugi::xml_node n) {

@@ -74,6 +74,14 @@ struct DeletedRows {
   std::vector<pugi::xml_node> original; // the original's w:tr elements, in order
 };
 
+// Whole cells of a row of the original that the new version's row lost, written as deleted cells
+// beside a cell of that row.
+struct DeletedCells {
+  pugi::xml_node cell; // of the new version
+  bool after = false;
+  std::vector<pugi::xml_node> original; // the original's w:tc elements, in order
+};
+
 struct RevisionPlan {
   // Per character of the new text, plus one: 0 kept, 1 inserted, 2 + m moved here by move m.
   std::vector<int> insB;
@@ -88,10 +96,13 @@ struct RevisionPlan {
   std::vector<char> paraHasDeletion;
   std::vector<DeletedParagraphs> groups; // in recording order
   std::vector<DeletedRows> rows;
+  std::vector<DeletedCells> cells;
 };
 
 // The nearest w:tr that holds `n`, if any.
 pugi::xml_node rowOf(pugi::xml_node n);
+// The nearest w:tc that holds `n` in its own table, if any.
+pugi::xml_node cellOf(pugi::xml_node n);
 
 bool isTextElement(pugi::xml_node el);
 

@@ -74,10 +74,12 @@ struct Cluster {
   qsizetype begin = 0;
 };
 
-// The advances of the glyphs of one font, by glyph id; NaN where not asked yet.
-struct FontAdvances {
+// What the page asks of one font: the advances of its glyphs by glyph id (NaN where not asked
+// yet) and its face.
+struct FontFacts {
   fz_font *font = nullptr;
   std::vector<float> adv;
+  Face face;
 };
 
 class Collector {
@@ -87,7 +89,7 @@ public:
   Collector(const Collector &) = delete;
   Collector &operator=(const Collector &) = delete;
   ~Collector() {
-    for (const FontAdvances &f : m_advances) {
+    for (const FontFacts &f : m_fonts) {
       fz_drop_font(m_ctx, f.font);
     }
   }
@@ -213,8 +215,19 @@ private:
     }
   }
 
+  // The font's facts for the page, the font held so that no other takes its address.
+  FontFacts &facts(fz_context *ctx, fz_font *font) {
+    auto it = std::find_if(m_fonts.begin(), m_fonts.end(),
+                           [&](const FontFacts &f) { return f.font == font; });
+    if (it == m_fonts.end()) {
+      const Face face = faceOf(ctx, font);
+      it = m_fonts.insert(m_fonts.end(), {fz_keep_font(ctx, font), {}, face});
+    }
+    return *it;
+  }
+
   // MuPDF asks FreeType under a lock that every thread shares, once per glyph: each font's
-  // advances are kept for the page instead, the font held so that no other takes its address.
+  // advances are kept for the page instead.
   float advance(fz_context *ctx, fz_font *font, int gid, int wmode) {
     constexpr int MAX_GID = 65'535;
     if (wmode != 0 || gid > MAX_GID) {
@@ -222,12 +235,7 @@ private:
       mupdf::call(ctx, [&] { adv = fz_advance_glyph(ctx, font, gid, wmode); });
       return adv;
     }
-    auto it = std::find_if(m_advances.begin(), m_advances.end(),
-                           [&](const FontAdvances &f) { return f.font == font; });
-    if (it == m_advances.end()) {
-      it = m_advances.insert(m_advances.end(), {fz_keep_font(ctx, font), {}});
-    }
-    std::vector<float> &adv = it->adv;
+    std::vector<float> &adv = facts(ctx, font).adv;
     const auto at = static_cast<size_t>(gid);
     if (adv.size() <= at) {
       adv.resize(at + 1, std::numeric_limits<float>::quiet_NaN());
@@ -304,7 +312,7 @@ private:
     });
     m_ascent = asc != 0 ? asc : 0.8;
     m_descent = desc != 0 ? desc : -0.2;
-    m_face = faceOf(ctx, font);
+    m_face = facts(ctx, font).face;
   }
 
   void close(bool eol) {
@@ -378,7 +386,7 @@ private:
   int m_page;
   bool m_wantText;
   QString m_runText; // the open run's code units
-  std::vector<FontAdvances> m_advances;
+  std::vector<FontFacts> m_fonts;
   PageContent m_content;
   int m_units = 0; // code units collected
   QHash<const fz_image *, quint64> m_digests;

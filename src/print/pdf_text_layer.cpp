@@ -7,6 +7,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -28,6 +29,23 @@ bool isMark(char32_t c) {
   default:
     return false;
   }
+}
+
+// Whether the first letter of `word` with a direction of its own is written right to left;
+// digits and signs alone go left to right.
+bool startsRightToLeft(const QString &word) {
+  for (const uint c : word.toUcs4()) {
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+      return true;
+    case QChar::DirL:
+      return false;
+    default:
+      break;
+    }
+  }
+  return false;
 }
 
 // A right-to-left line starts at its right end.
@@ -57,35 +75,50 @@ std::pair<const QRawFont *, QString> fontFor(const QString &word,
   return {best, covered};
 }
 
-// The characters of one word in invisible text over [left, right) of its line, at its baseline:
-// the fonts' own glyphs for them, so that readers map each back to its character, placed right
-// to left for a right-to-left word as readers expect of the glyphs they put in reading order.
+// A right-to-left word's characters in the order its clusters stand from left to right, each
+// cluster's own characters kept in order (a mark after its letter).
+QString leftToRight(const QString &word) {
+  QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, word);
+  QStringList out;
+  qsizetype from = 0;
+  for (qsizetype to = clusters.toNextBoundary(); to > 0; to = clusters.toNextBoundary()) {
+    out.prepend(word.mid(from, to - from));
+    from = to;
+  }
+  return out.join(QString());
+}
+
+// The characters of one word in invisible text over [left, right) of its line, at its baseline,
+// with a space after it when `spaced`: the fonts' own glyphs for them, so that readers map each
+// back to its character, from left to right as they stand, which readers turn back into reading
+// order for a right-to-left word as they do for any PDF.
 void invisibleWord(QPainter &painter, const QRawFont &font, const QString &chars, bool spaced,
                    QPointF baseline, double left, double right, bool rtl) {
-  QList<quint32> glyphs = font.glyphIndexesForString(chars);
+  QList<quint32> glyphs = font.glyphIndexesForString(rtl ? leftToRight(chars) : chars);
   glyphs.removeAll(0);
   if (glyphs.isEmpty()) {
     return;
   }
   const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
   double width = 0;
+  QList<QPointF> positions;
   for (const QPointF &a : advances) {
+    positions.push_back(QPointF(width, 0));
     width += a.x();
   }
   if (width <= 0) {
     return;
   }
-  QList<QPointF> positions;
-  double x = 0;
-  for (const QPointF &a : advances) {
-    positions.push_back(QPointF(rtl ? width - x - a.x() : x, 0));
-    x += a.x();
-  }
+  // The space stands after the word in reading order: on its left for a right-to-left word.
   if (const quint32 space = font.glyphIndexesForString(QStringLiteral(" ")).value(0);
       spaced && space != 0) {
-    glyphs.push_back(space);
-    positions.push_back(
-        QPointF(rtl ? -font.advancesForGlyphIndexes({space}).value(0).x() : width, 0));
+    if (rtl) {
+      glyphs.prepend(space);
+      positions.prepend(QPointF(-font.advancesForGlyphIndexes({space}).value(0).x(), 0));
+    } else {
+      glyphs.push_back(space);
+      positions.push_back(QPointF(width, 0));
+    }
   }
   QGlyphRun run;
   run.setRawFont(font);
@@ -147,17 +180,22 @@ void invisibleText(QPainter &painter, const OutlinedLine &o, PdfFonts &pdfFonts)
     while (j < text.size() && !text.at(j).isSpace()) {
       ++j;
     }
-    // The word's cursor positions, up to the one before the space after it; inside a cluster
-    // there are none.
-    Word w{i, j, std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(), false};
-    for (int k = i; k <= j; ++k) {
-      if (layout.isValidCursorPosition(k)) {
-        const double x = laid.cursorToX(k);
-        w.left = std::min(w.left, x);
-        w.right = std::max(w.right, x);
+    // Where the word's glyphs stand; its cursor positions would be ambiguous where the
+    // direction changes.
+    Word w{i, j, std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+           startsRightToLeft(text.mid(i, j - i))};
+    for (const QGlyphRun &run : laid.glyphRuns(i, j - i)) {
+      const QList<QPointF> at = run.positions();
+      const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+      for (qsizetype g = 0; g < at.size() && g < advances.size(); ++g) {
+        w.left = std::min(w.left, at[g].x());
+        w.right = std::max(w.right, at[g].x() + advances[g].x());
       }
     }
-    w.rtl = laid.cursorToX(i) > laid.cursorToX(j);
+    if (w.left > w.right) {
+      i = j;
+      continue;
+    }
     lo = std::min(lo, w.left);
     hi = std::max(hi, w.right);
     words.push_back(w);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 #include <unordered_map>
 
@@ -211,10 +212,52 @@ PageGeometry pushedBy(PageGeometry g, const WordBox *head, const WordBox *foot) 
   return g;
 }
 
+// The part's box laid out for a text area `width` wide.
+const std::shared_ptr<WordBox> &boxFor(const FurniturePart &part, double width) {
+  for (const auto &[w, box] : part.copies) {
+    if (std::abs(w - width) < 0.5) {
+      return box;
+    }
+  }
+  return part.box;
+}
+
 const WordBox *partBox(const std::vector<FurniturePart> &parts, const std::array<int, PAGE_KINDS> &of,
-                       PageKind kind) {
+                       PageKind kind, double width) {
   const int part = shownPart(parts, of[static_cast<size_t>(kind)]);
-  return part >= 0 ? parts[static_cast<size_t>(part)].box.get() : nullptr;
+  return part >= 0 ? boxFor(parts[static_cast<size_t>(part)], width).get() : nullptr;
+}
+
+// A copy of the part at `width`, with its marks: its fragments are dropped, the side's text is
+// located on the part's own layout.
+std::shared_ptr<WordBox> quietCopy(LayoutContext &ctx, const FurniturePart &part, double width) {
+  const MarkCursor cursor = ctx.cursor;
+  const size_t fragments = ctx.fragments.size();
+  ctx.cursor = part.cursor;
+  std::shared_ptr<WordBox> box = furniture(ctx, *part.blocks, width);
+  box->fragments.clear();
+  ctx.fragments.resize(fragments);
+  ctx.cursor = cursor;
+  return box;
+}
+
+// Quiet copies of the parts that sections of other text widths show too.
+void layOutCopies(LayoutContext &ctx, std::vector<FurniturePart> &parts, const FurniturePlan &plan,
+                  bool head, const std::vector<FlowSection> &sections) {
+  for (size_t s = 0; s < sections.size(); ++s) {
+    const double width = sections[s].geometry.width();
+    for (const PageKind k : kindsShown(plan, s)) {
+      const auto &of = head ? plan.sections[s].head : plan.sections[s].foot;
+      const int shown = shownPart(parts, of[static_cast<size_t>(k)]);
+      if (shown < 0) {
+        continue;
+      }
+      FurniturePart &part = parts[static_cast<size_t>(shown)];
+      if (boxFor(part, width) == part.box && std::abs(part.width - width) >= 0.5) {
+        part.copies.emplace_back(width, quietCopy(ctx, part, width));
+      }
+    }
+  }
 }
 
 // Each section's text areas, pushed by the header and footer each of its kinds of page shows.
@@ -223,8 +266,9 @@ void makeRoom(std::vector<FlowSection> &sections, const FurniturePlan &plan,
   for (size_t s = 0; s < sections.size(); ++s) {
     const FurniturePlan::Parts &parts = plan.sections[s];
     const auto area = [&](PageKind k) {
-      return pushedBy(sections[s].geometry, partBox(layout.heads, parts.head, k),
-                      partBox(layout.feet, parts.foot, k));
+      const double width = sections[s].geometry.width();
+      return pushedBy(sections[s].geometry, partBox(layout.heads, parts.head, k, width),
+                      partBox(layout.feet, parts.foot, k, width));
     };
     if (parts.titlePage) {
       sections[s].first = area(PageKind::First);
@@ -495,6 +539,8 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
   markColumnBreaks(ctx, all.first(std::min(word.notesAt, all.size())), sections);
   placeNotes(ctx, word, sections, plan.sectionEndnotes);
   layOutParts(ctx, layout->feet);
+  layOutCopies(ctx, layout->heads, plan, true, sections);
+  layOutCopies(ctx, layout->feet, plan, false, sections);
   layout->head = layout->heads.front().box;
   layout->foot = layout->feet.front().box;
   layout->nodes = std::move(ctx.fragments);
@@ -562,6 +608,9 @@ void finishDocxPages(RenderedSide &side) {
         if (!part.box) {
           continue;
         }
+        for (auto &[width, copy] : part.copies) {
+          copy = quietCopy(ctx, part, width);
+        }
         ctx.cursor = part.cursor;
         ctx.fragments.clear();
         part.box = furniture(ctx, *part.blocks, part.width);
@@ -627,22 +676,21 @@ void finishDocxPages(RenderedSide &side) {
       addBox(b.box.get(), b.at, b.live, k < n ? &body.slices[k] : &body.notes[k - n]);
     }
     // The header stands first among the boxes, the footer last, as they are read.
+    const QString &number = numbers[static_cast<size_t>(i)];
     if (head) {
+      const std::shared_ptr<WordBox> &box = boxFor(*head, g.width());
       const QPointF at(g.left, g.header);
       const bool live = firstShown[static_cast<size_t>(shown.head)] == i;
-      const QString &number = numbers[static_cast<size_t>(i)];
       content->boxes.insert(content->boxes.begin(),
-                            {number.isEmpty() ? head->box : withPageNumber(head->box, number), at,
-                             live});
-      addBox(head->box.get(), at, live);
+                            {number.isEmpty() ? box : withPageNumber(box, number), at, live});
+      addBox(box.get(), at, live);
     }
     if (foot) {
-      const QPointF at(g.left, page.size.height() - g.footer - foot->box->h);
+      const std::shared_ptr<WordBox> &box = boxFor(*foot, g.width());
+      const QPointF at(g.left, page.size.height() - g.footer - box->h);
       const bool live = lastShown[static_cast<size_t>(shown.foot)] == i;
-      const QString &number = numbers[static_cast<size_t>(i)];
-      content->boxes.push_back(
-          {number.isEmpty() ? foot->box : withPageNumber(foot->box, number), at, live});
-      addBox(foot->box.get(), at, live);
+      content->boxes.push_back({number.isEmpty() ? box : withPageNumber(box, number), at, live});
+      addBox(box.get(), at, live);
     }
     for (const auto &[f, live] : floating) {
       const QPointF at = anchorPoint(*f, g);

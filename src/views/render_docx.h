@@ -25,6 +25,8 @@ struct FurniturePart {
   bool sectionPages = false; // its count of pages is its section's (SECTIONPAGES)
   MarkCursor cursor;
   size_t begin = 0; // its first fragment
+  // Quiet copies laid out at the text widths of the other sections that show it.
+  std::vector<std::pair<double, std::shared_ptr<WordBox>>> copies;
 };
 
 // The header and footer part each page shows, numbered as in FurnitureMap (-1 for none), and

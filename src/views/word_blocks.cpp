@@ -6,6 +6,7 @@
 #include "views/change_colors.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace tessaro {
@@ -23,6 +24,10 @@ struct CellShape {
   int span = 1;
   bool cont = false;
   std::optional<QColor> shade;
+  CellEdges edges;
+  double padL = 0, padT = 0, padR = 0, padB = 0; // the cell's margins in px
+  CellAlign valign = CellAlign::Top;
+  TableWidth w;
 };
 
 struct TableShape {
@@ -31,14 +36,13 @@ struct TableShape {
   int cols = 1;
   std::vector<double> grid; // the document's column widths in px, when it gives one per column
   std::optional<std::pair<std::vector<double>, std::vector<double>>> widths; // column min, max
+  TableWidth w;
+  bool fixed = false;
+  double ind = 0; // px
+  TableJc jc = TableJc::Left;
 };
 
 namespace {
-
-constexpr double CELL_PAD_X = 6, CELL_PAD_Y = 4;
-constexpr double CELL_BORDER = 1;
-constexpr double TABLE_MARGIN = 4;
-constexpr double CELL_EXTRA = 2 * CELL_PAD_X + CELL_BORDER;
 
 // The paragraphs of `blocks` and of all the tables in them, in reading order, without recursion
 // (the nesting comes from the file).
@@ -70,6 +74,15 @@ std::vector<std::shared_ptr<BlockShape>> shapeFlattened(LayoutContext &ctx,
   return out;
 }
 
+std::optional<QColor> colorOf(const std::optional<QString> &hex) {
+  if (hex) {
+    if (const QColor c = QColor::fromString(*hex); c.isValid()) {
+      return c;
+    }
+  }
+  return std::nullopt;
+}
+
 std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, int depth) {
   auto shape = std::make_shared<TableShape>();
   shape->rowProps = t.rowProps;
@@ -77,18 +90,25 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
   for (const int tw : t.grid) {
     shape->grid.push_back(tw / TW);
   }
-  for (const std::vector<TableCell> &row : t.rows) {
+  shape->w = t.w;
+  shape->fixed = t.fixed;
+  shape->ind = t.ind / TW;
+  shape->jc = t.jc;
+  for (size_t r = 0; r < t.rows.size(); ++r) {
     std::vector<CellShape> cells;
-    int cols = 0;
-    for (const TableCell &cell : row) {
+    int cols = shape->rowProps[r].gridBefore;
+    for (const TableCell &cell : t.rows[r]) {
       CellShape c;
       c.span = std::clamp(cell.span, 1, limits::TABLE_MAX_SPAN);
       c.cont = cell.cont;
-      if (cell.shd) {
-        if (const QColor shade = QColor::fromString(*cell.shd); shade.isValid()) {
-          c.shade = shade;
-        }
-      }
+      c.shade = colorOf(cell.shd);
+      c.edges = cell.borders;
+      c.padL = cell.mar.left.value_or(0) / TW;
+      c.padT = cell.mar.top.value_or(0) / TW;
+      c.padR = cell.mar.right.value_or(0) / TW;
+      c.padB = cell.mar.bottom.value_or(0) / TW;
+      c.valign = cell.valign;
+      c.w = cell.w;
       // Past the nesting limit a cell's tables give up their grid: their paragraphs are laid out
       // one after the other, so that every word is still drawn.
       c.blocks = depth <= limits::LAYOUT_MAX_TABLE_DEPTH ? shapeBlocks(ctx, cell.blocks, depth)
@@ -96,7 +116,7 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
       cols += c.span;
       cells.push_back(std::move(c));
     }
-    shape->cols = std::max(shape->cols, cols);
+    shape->cols = std::max(shape->cols, cols + shape->rowProps[r].gridAfter);
     shape->rows.push_back(std::move(cells));
   }
   return shape;
@@ -104,38 +124,52 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
 
 double blockWidth(BlockShape &b, bool widest);
 
+constexpr double PX_PER_PT = 20 / TW;
+
+// How much room a border takes across its line, in px.
+double drawnWidth(const Border &b) { return b.drawn() ? b.width * PX_PER_PT : 0; }
+
+// A cell's first grid column: its row's empty columns, then its neighbours'.
+template <typename F> void forEachPlaced(const TableShape &t, size_t r, F &&f) {
+  size_t col = static_cast<size_t>(t.rowProps[r].gridBefore);
+  for (const CellShape &c : t.rows[r]) {
+    f(c, col);
+    col += static_cast<size_t>(c.span);
+  }
+}
+
 // The narrowest and widest widths of each grid column, from the cells' content.
 const std::pair<std::vector<double>, std::vector<double>> &columnWidths(TableShape &t) {
   if (t.widths) {
     return *t.widths;
   }
   const size_t n = static_cast<size_t>(t.cols);
-  std::vector<double> lo(n, CELL_EXTRA), hi(n, CELL_EXTRA);
-  const auto cellWidths = [](CellShape &c) {
+  std::vector<double> lo(n, 0), hi(n, 0);
+  const auto cellWidths = [](const CellShape &c) {
     double mn = 0, mx = 0;
     for (const auto &b : c.blocks) {
       mn = std::max(mn, blockWidth(*b, false));
       mx = std::max(mx, blockWidth(*b, true));
     }
-    return std::pair(mn + CELL_EXTRA, mx + CELL_EXTRA);
+    const double pad = c.padL + c.padR + (drawnWidth(c.edges.left) + drawnWidth(c.edges.right)) / 2;
+    return std::pair(mn + pad, mx + pad);
   };
   // Single cells first, then the spanning ones widen the columns they cover where needed.
   for (int pass = 0; pass < 2; ++pass) {
-    for (auto &row : t.rows) {
-      size_t col = 0;
-      for (CellShape &c : row) {
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+      forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
         const size_t span = static_cast<size_t>(c.span);
-        if ((span == 1) == (pass == 0) && col + span <= n) {
-          const auto [mn, mx] = cellWidths(c);
-          const double haveLo = std::accumulate(lo.begin() + col, lo.begin() + col + span, 0.0);
-          const double haveHi = std::accumulate(hi.begin() + col, hi.begin() + col + span, 0.0);
-          for (size_t k = col; k < col + span; ++k) {
-            lo[k] += std::max(0.0, mn - haveLo) / span;
-            hi[k] += std::max(0.0, mx - haveHi) / span;
-          }
+        if ((span == 1) != (pass == 0) || col + span > n) {
+          return;
         }
-        col += span;
-      }
+        const auto [mn, mx] = cellWidths(c);
+        const double haveLo = std::accumulate(lo.begin() + col, lo.begin() + col + span, 0.0);
+        const double haveHi = std::accumulate(hi.begin() + col, hi.begin() + col + span, 0.0);
+        for (size_t k = col; k < col + span; ++k) {
+          lo[k] += std::max(0.0, mn - haveLo) / span;
+          hi[k] += std::max(0.0, mx - haveHi) / span;
+        }
+      });
     }
   }
   for (size_t k = 0; k < n; ++k) {
@@ -179,28 +213,55 @@ std::vector<double> fitColumns(TableShape &t, double width) {
   return w;
 }
 
-double crisp(double v) { return std::floor(v) + 0.5; }
-
-size_t rowCols(const std::vector<CellShape> &row) {
-  size_t n = 0;
-  for (const CellShape &c : row) {
-    n += static_cast<size_t>(c.span);
+// A width set in the file at `width` available: twips, or a part of it.
+std::optional<double> setWidth(const TableWidth &w, double width) {
+  switch (w.unit) {
+  case WidthUnit::Twips:
+    return w.v / TW;
+  case WidthUnit::Pct:
+    return w.v * width;
+  case WidthUnit::Auto:
+    break;
   }
-  return n;
+  return std::nullopt;
 }
 
-// The document's grid when it has one for every column (narrowed to `width` if wider), else
-// widths from the content.
+// The widths the cells set for single columns, when they set one for every column.
+std::optional<std::vector<double>> cellWidths(const TableShape &t, double width) {
+  std::vector<std::optional<double>> w(static_cast<size_t>(t.cols));
+  for (size_t r = 0; r < t.rows.size(); ++r) {
+    forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
+      if (c.span == 1 && col < w.size() && !w[col]) {
+        w[col] = setWidth(c.w, width);
+      }
+    });
+  }
+  std::vector<double> out;
+  for (const std::optional<double> &v : w) {
+    if (!v || !(*v > 0)) {
+      return std::nullopt;
+    }
+    out.push_back(*v);
+  }
+  return out;
+}
+
+// The table's columns at `width` available: the document's grid, else the cells' widths, else
+// widths from the content across the table's own width or all of `width`. An autofit table
+// wider than `width` is narrowed to it; a fixed one keeps its widths.
 std::vector<double> columns(TableShape &t, double width) {
-  if (t.grid.size() != static_cast<size_t>(t.cols)) {
-    return fitColumns(t, width);
+  std::vector<double> w;
+  const double gridSum = std::accumulate(t.grid.begin(), t.grid.end(), 0.0);
+  if (t.grid.size() == static_cast<size_t>(t.cols) && gridSum > 1) {
+    w = t.grid;
+  } else if (std::optional<std::vector<double>> cells = cellWidths(t, width)) {
+    w = std::move(*cells);
+  } else {
+    const std::optional<double> own = setWidth(t.w, width);
+    w = fitColumns(t, own && *own > 1 ? std::min(*own, width) : width);
   }
-  const double sum = std::accumulate(t.grid.begin(), t.grid.end(), 0.0);
-  if (!(sum > 1)) {
-    return fitColumns(t, width);
-  }
-  std::vector<double> w = t.grid;
-  if (sum > width) {
+  const double sum = std::accumulate(w.begin(), w.end(), 0.0);
+  if (sum > width && !t.fixed) {
     for (double &v : w) {
       v *= width / sum;
     }
@@ -208,70 +269,187 @@ std::vector<double> columns(TableShape &t, double width) {
   return w;
 }
 
-std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double width) {
+// Where the table's left edge stands in its box.
+double tableLeft(const TableShape &t, double tableWidth, double width) {
+  switch (t.jc) {
+  case TableJc::Center:
+    return (width - tableWidth) / 2;
+  case TableJc::Right:
+    return width - tableWidth;
+  case TableJc::Left:
+    break;
+  }
+  return t.ind;
+}
+
+// A cell being laid out: its content and where it stands.
+struct PlacedCell {
+  const CellShape *cell;
+  std::shared_ptr<WordBox> content;
+  double x0, x1;          // its edges
+  double inL;             // from its left edge to its margin: half the left border
+  size_t col;
+  bool openBelow = false; // the row below continues its vertical merge
+  bool openAbove = false; // continues the one above
+};
+
+// A vertical merge still open: its first cell, laid out, and where its content begins.
+struct OpenMerge {
+  PlacedCell first;
+  double top = 0, contentTop = 0;
+};
+
+// Whether a cell of row `r` covers grid column `col`.
+bool coveredBelow(const TableShape &t, size_t r, size_t col) {
+  bool covered = false;
+  forEachPlaced(t, r, [&](const CellShape &c, size_t first) {
+    covered = covered || (first <= col && col < first + static_cast<size_t>(c.span));
+  });
+  return covered;
+}
+
+void addRule(WordBox &box, const Border &b, QLineF line) {
+  if (b.drawn()) {
+    box.rules.push_back({line, drawnWidth(b),
+                         b.color ? QColor::fromString(*b.color) : QColor(), b.style});
+  }
+}
+
+// Fills the cell's space [top, bottom) and places its content from `contentTop` by its vertical
+// alignment, the room left above `contentBottom`.
+void placeContent(LayoutContext &ctx, WordBox &box, const PlacedCell &p, double top,
+                  double contentTop, double bottom, double contentBottom) {
+  const CellShape &c = *p.cell;
+  const double room = contentBottom - contentTop - c.padB - p.content->h;
+  const double shift = c.valign == CellAlign::Center   ? std::max(0.0, room / 2)
+                       : c.valign == CellAlign::Bottom ? std::max(0.0, room)
+                                                       : 0;
+  if (c.shade) {
+    box.fills.push_back({QRectF(p.x0, top, p.x1 - p.x0, bottom - top), *c.shade});
+  }
+  embed(ctx, box, *p.content, QPointF(p.x0 + p.inL + c.padL, contentTop + shift));
+}
+
+// Rows stacked as the file sets them: each row as tall as its tallest cell with the line above
+// it (or the height the row sets), the table's last line under the last row; a cell's text
+// inside its margins and half its side borders. A vertical merge is one cell across its rows.
+// `once`: the shapes are not flowed again, and each row's are let go once it is laid out (the
+// shaped text of a long table's cells would otherwise all be held until its end).
+std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double width,
+                                   bool once = false) {
   const std::vector<double> w = columns(t, width);
-  std::vector<double> x(w.size() + 1, 0);
-  std::partial_sum(w.begin(), w.end(), x.begin() + 1);
+  const double tableWidth = std::accumulate(w.begin(), w.end(), 0.0);
+  std::vector<double> x(w.size() + 1, tableLeft(t, tableWidth, width));
+  for (size_t k = 1; k < x.size(); ++k) {
+    x[k] = x[k - 1] + w[k - 1];
+  }
   auto box = std::make_shared<WordBox>();
   box->w = width;
   box->hasText = true;
-  double y = TABLE_MARGIN;
-  for (size_t r = 0; r < t.rows.size(); ++r) {
-    struct Placed {
-      std::shared_ptr<WordBox> content;
-      double x0, x1;
-      size_t col, end;
-      bool cont;
-      std::optional<QColor> shade;
-    };
-    std::vector<Placed> placed;
-    double rowH = 2 * CELL_PAD_Y + CELL_BORDER;
-    size_t col = 0;
-    for (CellShape &c : t.rows[r]) {
-      const size_t end = std::min(col + static_cast<size_t>(c.span), w.size());
-      const double x0 = x[col], x1 = x[end];
-      auto content = flowStack(ctx, c.blocks, std::max(1.0, x1 - x0 - CELL_EXTRA));
-      rowH = std::max(rowH, content->h + 2 * CELL_PAD_Y + CELL_BORDER);
-      placed.push_back({std::move(content), x0, x1, col, end, c.cont, c.shade});
-      col = end;
-    }
-    // A cell whose lower neighbour continues its vertical merge has no border under it.
-    std::vector<bool> openBelow(w.size() + 1, false);
-    if (r + 1 < t.rows.size()) {
-      size_t k = 0;
-      for (const CellShape &c : t.rows[r + 1]) {
-        if (k < openBelow.size()) {
-          openBelow[k] = c.cont;
+  // Grid columns of a row whose cell continues a vertical merge.
+  const auto continued = [&](size_t r) {
+    std::vector<bool> out(w.size() + 1, false);
+    if (r < t.rows.size()) {
+      forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
+        if (col < out.size()) {
+          out[col] = c.cont;
         }
-        k += static_cast<size_t>(c.span);
-      }
+      });
     }
-    for (const Placed &p : placed) {
-      if (p.shade) {
-        box->fills.push_back({QRectF(p.x0, y, p.x1 - p.x0, rowH), *p.shade});
+    return out;
+  };
+  std::map<size_t, OpenMerge> merges; // by first grid column
+  double y = 0;
+  for (size_t r = 0; r < t.rows.size(); ++r) {
+    const bool lastRow = r + 1 == t.rows.size();
+    const std::vector<bool> contBelow = continued(r + 1);
+    double topW = 0, bottomW = 0;
+    for (const CellShape &c : t.rows[r]) {
+      topW = std::max(topW, c.cont ? 0.0 : drawnWidth(c.edges.top));
+      bottomW = std::max(bottomW, lastRow ? drawnWidth(c.edges.bottom) : 0.0);
+    }
+    std::vector<PlacedCell> placed;
+    double rowH = topW;
+    forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
+      const size_t first = std::min(col, w.size()), end = std::min(col + c.span, w.size());
+      PlacedCell p{&c, nullptr, x[first], x[end], drawnWidth(c.edges.left) / 2, col,
+                   contBelow[first], c.cont};
+      const double inner = p.x1 - p.x0 - p.inL - drawnWidth(c.edges.right) / 2;
+      p.content = flowStack(ctx, c.blocks, std::max(1.0, inner - c.padL - c.padR));
+      if (!p.openBelow) {
+        const auto merge = merges.find(col);
+        // The last row of a merge holds what the merge's first cell needs below the rows
+        // before.
+        const double need = p.openAbove && merge != merges.end()
+                                ? merge->second.contentTop - y + merge->second.first.content->h + c.padB
+                                : topW + c.padT + p.content->h + c.padB;
+        rowH = std::max(rowH, need);
       }
-      embed(ctx, *box, *p.content, QPointF(p.x0 + CELL_BORDER / 2 + CELL_PAD_X, y + CELL_PAD_Y));
-      const double l = crisp(p.x0), rr = crisp(p.x1), top = crisp(y), bottom = crisp(y + rowH);
-      const auto grid = [&](double x0, double y0, double x1, double y1) {
-        box->rules.push_back(
-            {QLineF(x0, y0, x1, y1), CELL_BORDER, QColor::fromRgba(TABLE_BORDER), BorderStyle::Single});
+      placed.push_back(std::move(p));
+    });
+    rowH += bottomW;
+    const RowProps &props = t.rowProps[r];
+    if (props.height > 0) {
+      rowH = props.exact ? props.height / TW : std::max(rowH, props.height / TW);
+    }
+    const double bottom = y + rowH, contentBottom = bottom - bottomW;
+    for (PlacedCell &p : placed) {
+      const CellShape &c = *p.cell;
+      if (p.openBelow && !p.openAbove) {
+        merges[p.col] = {p, y, y + topW + c.padT};
+      } else if (!p.openAbove) {
+        placeContent(ctx, *box, p, y, y + topW + c.padT, bottom, contentBottom);
+      } else if (!p.openBelow) {
+        if (const auto merge = merges.find(p.col); merge != merges.end()) {
+          const OpenMerge m = merge->second;
+          merges.erase(merge);
+          placeContent(ctx, *box, m.first, m.top, m.contentTop, bottom, contentBottom);
+        }
+      }
+      if (p.openAbove) {
+        // What a continuing cell holds stands in its own row, so that none of it is lost.
+        embed(ctx, *box, *p.content, QPointF(p.x0 + p.inL + c.padL, y + c.padT));
+      }
+      // Each cell draws the line above it and the one on its left; the lines below the last
+      // row and right of each row's last cell close the table. A line lies on the cell's side
+      // of its grid line, running its whole length: level lines reach over the corners to the
+      // far side of the cell's right line, upright ones stop under and over them.
+      const double rightW = drawnWidth(c.edges.right);
+      const auto level = [&](const Border &b, double at) {
+        const double half = drawnWidth(b) / 2;
+        const double end = std::max(p.x0 + half, p.x1 + rightW - half);
+        addRule(*box, b, QLineF(p.x0 + half, at + half, end, at + half));
       };
-      grid(l, top, l, bottom);
-      grid(rr, top, rr, bottom);
-      // The row above draws the line between them; only a row's first or wider cells draw it.
-      if (!p.cont && (r == 0 || p.end > rowCols(t.rows[r - 1]))) {
-        grid(l, top, rr, top);
+      const auto upright = [&](const Border &b, double at) {
+        const double half = drawnWidth(b) / 2;
+        addRule(*box, b, QLineF(at + half, y + half, at + half, bottom - half));
+      };
+      if (!p.openAbove) {
+        level(c.edges.top, y);
       }
-      if (!openBelow[p.col]) {
-        grid(l, bottom, rr, bottom);
+      upright(c.edges.left, p.x0);
+      if (&p == &placed.back()) {
+        upright(c.edges.right, p.x1);
+      }
+      if (!p.openBelow && (lastRow || !coveredBelow(t, r + 1, p.col))) {
+        level(c.edges.bottom, bottom - drawnWidth(c.edges.bottom));
       }
     }
-    y += rowH;
+    y = bottom;
     box->cuts.bottoms.push_back(y);
+    if (once) {
+      for (CellShape &c : t.rows[r]) {
+        c.blocks = {};
+      }
+    }
+  }
+  // Merges whose last row never came (a file that ends one inside the table).
+  for (auto &[col, m] : merges) {
+    placeContent(ctx, *box, m.first, m.top, m.contentTop, y, y);
   }
   box->cuts.rows = t.rowProps;
   box->cuts.table = true;
-  box->h = y + TABLE_MARGIN + CELL_BORDER;
+  box->h = y;
   return box;
 }
 
@@ -347,7 +525,7 @@ std::shared_ptr<WordBox> flowStack(LayoutContext &ctx,
 }
 
 std::shared_ptr<WordBox> layoutTable(LayoutContext &ctx, const TableBlock &t, double width) {
-  return flowTable(ctx, *shapeTable(ctx, t, 1), width);
+  return flowTable(ctx, *shapeTable(ctx, t, 1), width, true);
 }
 
 const ParagraphBlock *lastParagraph(const std::vector<Block> &blocks) {

@@ -128,6 +128,8 @@ struct ParaShape {
   double labelMinW = 0;
   Qt::Alignment align = Qt::AlignLeft;
   bool rtl = false; // a right-to-left paragraph: its first line and label stand at the right
+  BorderSet borders;          // the drawn sides only
+  std::optional<QColor> shade; // the paragraph's shading
   std::vector<int> splits; // layout positions where a saved page break cuts the paragraph
   std::vector<TabStop> tabStops;    // the paragraph's own, cleared ones left out
   std::vector<PositionalTab> ptabs; // in text order
@@ -553,6 +555,16 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   p->before = std::max(0, pp.before.value_or(0)) / TW;
   p->after = std::max(0, pp.after.value_or(0)) / TW;
   p->rtl = pp.bidi.value_or(false);
+  for (auto side : {&BorderSet::top, &BorderSet::left, &BorderSet::bottom, &BorderSet::right}) {
+    if (pp.borders && (*pp.borders.*side) && (*pp.borders.*side)->drawn()) {
+      p->borders.*side = *pp.borders.*side;
+    }
+  }
+  if (pp.shd) {
+    if (const QColor c = QColor::fromString(*pp.shd); c.isValid()) {
+      p->shade = c;
+    }
+  }
   p->align = alignment(pp.jc, p->rtl);
   if (p->rtl) {
     std::swap(p->indL, p->indR); // the start and end indents stand at the right and the left
@@ -663,6 +675,10 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       }
       break;
     }
+  }
+  // A change where the paragraph's text ends is shown there, not at the start of the next one.
+  if (!b.pieces.empty()) {
+    sh.placeCarets(false, b.pieces.back().e);
   }
   if (flush) {
     sh.placeCarets(false, INT_MAX);
@@ -1048,6 +1064,54 @@ const ShapedLine *ShapedText::lineFor(int pos) const {
 double minWidth(ParaShape &p) { return widest(p, 0, QTextOption::WordWrap); }
 double maxWidth(ParaShape &p) { return widest(p, 1e7, QTextOption::NoWrap); }
 
+namespace {
+
+// The room a border takes beside the text: its distance from the text and its width, in px.
+double reach(const std::optional<Border> &b) { return b ? (b->space + b->width) * PX : 0; }
+
+WordRule borderRule(const Border &b, QLineF along) {
+  return {along, b.width * PX, b.color ? QColor::fromString(*b.color) : QColor(), b.style};
+}
+
+// A part's shading and borders: `strips` are its lines' tops and bottoms, the first and last
+// reaching to the frame's edges; the top border is drawn on the paragraph's first part, the bottom
+// one on its last. Shading is laid line by line, so that it follows the lines to their pages.
+void frame(WordBox &box, const ParaShape &p, double width,
+           const std::vector<std::pair<double, double>> &strips, bool first, bool last) {
+  if (strips.empty() || (!p.shade && p.borders == BorderSet{})) {
+    return;
+  }
+  const double x0 = p.indL - reach(p.borders.left), x1 = width - p.indR + reach(p.borders.right);
+  if (p.shade) {
+    std::vector<WordFill> shading;
+    for (size_t k = 0; k < strips.size(); ++k) {
+      // Each strip reaches a pixel into the next, so that no seam shows between them.
+      const auto [top, bottom] = strips[k];
+      const double overlap = k + 1 < strips.size() ? 1 : 0;
+      shading.push_back({QRectF(x0, top, x1 - x0, bottom - top + overlap), *p.shade});
+    }
+    // Under the highlights of the text.
+    box.fills.insert(box.fills.begin(), shading.begin(), shading.end());
+  }
+  const double top = strips.front().first, bottom = strips.back().second;
+  const auto side = [&](const std::optional<Border> &b, auto &&line) {
+    if (b) {
+      box.rules.push_back(borderRule(*b, line(b->width * PX / 2)));
+    }
+  };
+  if (first) {
+    side(p.borders.top, [&](double half) { return QLineF(x0, top + half, x1, top + half); });
+  }
+  if (last) {
+    side(p.borders.bottom,
+         [&](double half) { return QLineF(x0, bottom - half, x1, bottom - half); });
+  }
+  side(p.borders.left, [&](double half) { return QLineF(x0 + half, top, x0 + half, bottom); });
+  side(p.borders.right, [&](double half) { return QLineF(x1 - half, top, x1 - half, bottom); });
+}
+
+} // namespace
+
 std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShape &p,
                                                     double width) {
   QTextLayout &tl = *p.layout;
@@ -1072,7 +1136,7 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
   std::vector<int> partFirst{0}; // first line of each part
   size_t split = 0;
   size_t pic = 0;
-  double y = p.before;
+  double y = p.before + reach(p.borders.top);
   tl.beginLayout();
   for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
     const double opening = lines.empty() ? p.first + labelW : 0;
@@ -1115,10 +1179,19 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     const int l0 = partFirst[i];
     const int l1 = i + 1 < partFirst.size() ? partFirst[i + 1] : drawn;
     box->w = width;
+    const bool last = i + 1 == partFirst.size();
+    const double top = i == 0 ? p.before : 0;
     const double bottom =
-        l1 > l0 ? lines[static_cast<size_t>(l1 - 1)].top + lines[static_cast<size_t>(l1 - 1)].h
-                : (i == 0 ? p.before : 0);
-    box->h = bottom + (i + 1 == partFirst.size() ? p.after : 0);
+        (l1 > l0 ? lines[static_cast<size_t>(l1 - 1)].top + lines[static_cast<size_t>(l1 - 1)].h
+                 : top) +
+        (last ? reach(p.borders.bottom) : 0);
+    box->h = bottom + (last ? p.after : 0);
+    std::vector<std::pair<double, double>> strips; // each line's height, the frame's at the ends
+    for (int l = l0; l < l1; ++l) {
+      const LineBox &lb = lines[static_cast<size_t>(l)];
+      strips.emplace_back(l == l0 ? top : lb.top, l + 1 == l1 ? bottom : lb.top + lb.h);
+    }
+    frame(*box, p, width, strips, i == 0, last);
     box->texts.push_back({body, l0, l1, {}});
     box->hasText = p.hasText;
     for (int l = l0; l < l1; ++l) {

@@ -6,6 +6,8 @@
 #include "word/docx_page_setup.h"
 #include "word/docx_pictures.h"
 #include "word/picture_header.h"
+#include "word/table_borders.h"
+#include "word/table_style.h"
 #include "word/docx_props_overlay.h"
 #include "word/paragraph_spacing.h"
 #include "word/docx_text_walk.h"
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -61,6 +64,18 @@ struct ParaStyle {
   ParaProps props; // document defaults with the style's paragraph properties over them
   RunProps base;   // default run properties with the style's over them, theme font filled in
 };
+
+// What a table style's regions give the paragraphs of one cell, under their own styles.
+struct CellFormat {
+  ParaProps p;
+  RunProps r;
+  std::string key; // the style and regions it comes from
+};
+
+// Word's cell margins left and right when neither the table nor its style set them, in twips.
+constexpr int DEFAULT_CELL_MARGIN = 108;
+// Rows taller than a page of 22 inches are not Word's.
+constexpr double MAX_ROW_HEIGHT = 31680;
 
 // The complex field being read; only one is followed at a time.
 struct FieldState {
@@ -317,6 +332,15 @@ private:
     }
   }
 
+  // A table style read once per build.
+  const TableStyle &tableStyle(std::string_view id) {
+    auto it = m_tableStyles.find(id);
+    if (it == m_tableStyles.end()) {
+      it = m_tableStyles.emplace(id, readTableStyle(m_src.styles, id)).first;
+    }
+    return it->second;
+  }
+
   void table(pugi::xml_node tbl, std::vector<Block> &out) {
     TableBlock t;
     for (pugi::xml_node col = kid(tbl, "tblGrid").first_child(); col; col = col.next_sibling()) {
@@ -329,13 +353,41 @@ private:
         break;
       }
     }
-    forEachWrapped(tbl, "tr", [&](pugi::xml_node tr) {
+    const pugi::xml_node tblPr = kid(tbl, "tblPr");
+    const TableStyle &style = tableStyle(wa(kid(tblPr, "tblStyle"), "val").value());
+    const TableLook look = readTableLook(kid(tblPr, "tblLook"));
+    const bool rtl = on(kid(tblPr, "bidiVisual"));
+    BorderSet borders = style.borders;
+    overlay(borders, readBorders(kid(tblPr, "tblBorders"), rtl));
+    CellMargins margins{0, DEFAULT_CELL_MARGIN, 0, DEFAULT_CELL_MARGIN};
+    if (style.mar) {
+      overlay(margins, *style.mar);
+    }
+    overlay(margins, readMargins(kid(tblPr, "tblCellMar")));
+    t.w = readWidth(kid(tblPr, "tblW")).value_or(TableWidth{});
+    t.fixed = std::string_view(wa(kid(tblPr, "tblLayout"), "type").value()) == "fixed";
+    t.ind = readIndent(kid(tblPr, "tblInd")).value_or(style.ind.value_or(0));
+    t.jc = readTableJc(kid(tblPr, "jc")).value_or(style.jc.value_or(TableJc::Left));
+
+    // The style's regions depend on the table's extent: count its rows and columns first.
+    std::vector<pugi::xml_node> trs;
+    forEachWrapped(tbl, "tr", [&](pugi::xml_node tr) { trs.push_back(tr); });
+    TableExtent extent{static_cast<int>(trs.size()), static_cast<int>(t.grid.size())};
+    std::vector<std::vector<pugi::xml_node>> tcs(trs.size());
+    for (size_t r = 0; r < trs.size(); ++r) {
+      forEachWrapped(trs[r], "tc", [&](pugi::xml_node tc) { tcs[r].push_back(tc); });
+    }
+
+    std::vector<std::vector<std::pair<CellPlace, BorderSet>>> places(trs.size());
+    t.rows.reserve(trs.size());
+    for (size_t r = 0; r < trs.size(); ++r) {
       std::vector<TableCell> &row = t.rows.emplace_back();
-      const pugi::xml_node trPr = kid(tr, "trPr");
-      t.rowProps.push_back({on(kid(trPr, "tblHeader")), on(kid(trPr, "cantSplit"))});
-      forEachWrapped(tr, "tc", [&](pugi::xml_node tc) {
+      t.rowProps.push_back(rowProps(kid(trs[r], "trPr")));
+      int col = t.rowProps.back().gridBefore;
+      row.reserve(tcs[r].size());
+      for (size_t i = 0; i < tcs[r].size(); ++i) {
         TableCell &cell = row.emplace_back();
-        const pugi::xml_node tcPr = kid(tc, "tcPr");
+        const pugi::xml_node tcPr = kid(tcs[r][i], "tcPr");
         const std::optional<double> span = num(wa(kid(tcPr, "gridSpan"), "val"));
         if (span && *span >= 1) {
           cell.span = static_cast<int>(std::min<double>(*span, limits::TABLE_MAX_SPAN));
@@ -343,19 +395,82 @@ private:
         if (const pugi::xml_node merge = kid(tcPr, "vMerge")) {
           cell.cont = std::strcmp(wa(merge, "val").value(), "restart") != 0;
         }
-        const std::string_view fill = wa(kid(tcPr, "shd"), "fill").value();
-        if (fill.size() == 6) {
-          cell.shd = QLatin1Char('#') + QString::fromLatin1(fill.data(), 6);
+        const CellPlace place{static_cast<int>(r), col, col + cell.span, static_cast<int>(i),
+                              static_cast<int>(tcs[r].size())};
+        col += cell.span;
+        extent.cols = std::max(extent.cols, col);
+        const std::vector<TableRegion> regions = cellRegions(style, look, extent, place);
+        places[r].emplace_back(place, cellBorders(style, look, regions, extent, place,
+                                                  readBorders(kid(tcPr, "tcBorders"), rtl)));
+        CellFormat format;
+        for (const TableRegion region : regions) {
+          const RegionFormat &f = *style.regions[static_cast<size_t>(region)];
+          overlay(format.p, f.p);
+          overlay(format.r, f.r);
+          if (f.shd) {
+            cell.shd = f.shd;
+          }
+          cell.valign = f.valign.value_or(cell.valign);
         }
-        blocks(tc, cell.blocks);
-      });
-    });
+        if (const pugi::xml_node shd = kid(tcPr, "shd")) {
+          const std::string_view fill = wa(shd, "fill").value();
+          cell.shd = fill.size() == 6 && fill != "auto"
+                         ? std::optional(QLatin1Char('#') + QString::fromLatin1(fill.data(), 6))
+                         : std::nullopt;
+        }
+        cell.valign = readCellAlign(kid(tcPr, "vAlign")).value_or(cell.valign);
+        cell.w = readWidth(kid(tcPr, "tcW")).value_or(TableWidth{});
+        cell.mar = margins;
+        overlay(cell.mar, readMargins(kid(tcPr, "tcMar")));
+        // The cell's paragraphs take its regions' paragraph and run properties under their
+        // own styles; a table nested in it brings its own.
+        format.key = regionKey(&style, regions);
+        const std::optional<CellFormat> outer = std::exchange(m_cell, std::move(format));
+        blocks(tcs[r][i], cell.blocks);
+        m_cell = outer;
+      }
+    }
+    const std::vector<std::vector<CellEdges>> edges = resolveEdges(places, borders);
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+      for (size_t i = 0; i < t.rows[r].size(); ++i) {
+        t.rows[r][i].borders = edges[r][i];
+      }
+    }
     out.emplace_back(std::move(t));
+  }
+
+  static RowProps rowProps(pugi::xml_node trPr) {
+    RowProps row{on(kid(trPr, "tblHeader")), on(kid(trPr, "cantSplit"))};
+    const pugi::xml_node height = kid(trPr, "trHeight");
+    if (const std::optional<double> v = measure(wa(height, "val"), 20); v && *v > 0) {
+      const std::string_view rule = wa(height, "hRule").value();
+      if (rule != "auto") {
+        row.height = static_cast<int>(std::min(*v, MAX_ROW_HEIGHT));
+        row.exact = rule == "exact";
+      }
+    }
+    const auto count = [&](std::string_view name) {
+      const std::optional<double> n = num(wa(kid(trPr, name), "val"));
+      return n ? static_cast<int>(std::clamp(*n, 0.0, double(limits::TABLE_MAX_SPAN))) : 0;
+    };
+    row.gridBefore = count("gridBefore");
+    row.gridAfter = count("gridAfter");
+    return row;
+  }
+
+  // Which style and regions formatted a cell, to share the paragraph styles made over them.
+  static std::string regionKey(const TableStyle *style, const std::vector<TableRegion> &regions) {
+    std::string key(reinterpret_cast<const char *>(&style), sizeof style);
+    for (const TableRegion r : regions) {
+      key += static_cast<char>('a' + static_cast<int>(r));
+    }
+    return key;
   }
 
   void para(pugi::xml_node p, std::vector<Block> &out) {
     const pugi::xml_node pPr = kid(p, "pPr");
-    const ParaStyle &style = paraStyle(wa(kid(pPr, "pStyle"), "val"));
+    const pugi::xml_attribute styleId = wa(kid(pPr, "pStyle"), "val");
+    const ParaStyle &style = m_cell ? cellParaStyle(styleId) : paraStyle(styleId);
     ParaProps props = style.props;
     const ParaProps direct = readPPr(pPr);
 
@@ -489,9 +604,29 @@ private:
     return it->second;
   }
 
-  ParaStyle paraStyleOver(const std::optional<QString> &id) const {
+  // A paragraph style over the properties the table style gives the cell being read.
+  const ParaStyle &cellParaStyle(pugi::xml_attribute id) {
+    std::string key = m_cell->key;
+    key += '\0';
+    key += id ? id.value() : "\1";
+    auto it = m_cellStyles.find(key);
+    if (it == m_cellStyles.end()) {
+      it = m_cellStyles
+               .emplace(std::move(key), paraStyleOver(id ? qs(id.value()) : m_src.styles.defP,
+                                                      &*m_cell))
+               .first;
+    }
+    return it->second;
+  }
+
+  ParaStyle paraStyleOver(const std::optional<QString> &id,
+                          const CellFormat *cell = nullptr) const {
     const ResolvedStyle resolved = resolveStyle(m_src.styles, id);
     ParaStyle style{m_src.styles.dp, m_defR};
+    if (cell) {
+      overlay(style.props, cell->p);
+      overlay(style.base, cell->r);
+    }
     overlay(style.props, resolved.p);
     overlay(style.base, resolved.r);
     style.base = fix(std::move(style.base));
@@ -691,6 +826,9 @@ private:
   std::unordered_map<std::string_view, ParaStyle> m_paraStyles;
   std::optional<ParaStyle> m_defaultStyle;
   std::unordered_map<std::string_view, RunProps> m_charStyles;
+  std::unordered_map<std::string_view, TableStyle> m_tableStyles;
+  std::optional<CellFormat> m_cell; // what the table style gives the cell being read
+  std::unordered_map<std::string, ParaStyle> m_cellStyles; // by cell format and style id
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/records.h"
 #include "word/docx_package.h"
+#include "word/table_props.h"
 
 #include <QString>
 
@@ -79,19 +80,30 @@ struct TableCell {
   std::vector<Block> blocks;
   int span = 1;      // grid columns covered
   bool cont = false; // continues a vertical merge from the row above
-  std::optional<QString> shd; // the cell's shading fill, "#RRGGBB"
+  std::optional<QString> shd; // the cell's shading fill, "#RRGGBB", its style region's or its own
+  CellEdges borders;          // the sides it draws, its neighbours' and the table's weighed
+  TableWidth w;               // w:tcW
+  CellMargins mar;            // all four sides: the table's, with the cell's own over them
+  CellAlign valign = CellAlign::Top;
 };
 
-// How a table row meets a page end.
+// How a table row meets a page end, and its height.
 struct RowProps {
   bool header = false;    // repeated at the top of every page the table runs onto (w:tblHeader)
   bool cantSplit = false; // moved whole to the next page rather than cut inside
+  int height = 0;         // twips (w:trHeight); 0: as tall as its cells
+  bool exact = false;     // `height` is the row's whatever its cells hold, not a minimum
+  int gridBefore = 0, gridAfter = 0; // grid columns left empty before and after its cells
 };
 
 struct TableBlock {
   std::vector<std::vector<TableCell>> rows;
   std::vector<RowProps> rowProps; // one per row
   std::vector<int> grid;          // w:tblGrid's column widths in twips; empty when absent
+  TableWidth w;                   // w:tblW
+  bool fixed = false;             // w:tblLayout fixed: the widths as set, whatever the content
+  int ind = 0;                    // twips from the text's start to the table's (w:tblInd)
+  TableJc jc = TableJc::Left;
 };
 
 // Page size, margins and header and footer distances of the last section, in twips.

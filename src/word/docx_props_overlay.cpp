@@ -27,6 +27,12 @@ void overlay(ParaProps &under, const ParaProps &top) {
   put(under.contextualSpacing, top.contextualSpacing);
   put(under.style, top.style);
   put(under.bidi, top.bidi);
+  if (top.borders) {
+    BorderSet set = under.borders.value_or(BorderSet{});
+    overlay(set, *top.borders);
+    under.borders = set;
+  }
+  put(under.shd, top.shd);
   put(under.ilvl, top.ilvl);
   put(under.numId, top.numId);
   put(under.pbb, top.pbb);
@@ -59,6 +65,9 @@ void overlay(RunProps &under, const RunProps &top) {
   put(under.position, top.position);
   put(under.spacing, top.spacing);
   put(under.scale, top.scale);
+  put(under.rtl, top.rtl);
+  put(under.csFont, top.csFont);
+  put(under.szCs, top.szCs);
 }
 
 } // namespace tessaro

@@ -15,8 +15,19 @@ void resolveAuto(std::optional<int> &space, std::optional<bool> &automatic, bool
   automatic.reset();
 }
 
+// Paragraphs that follow each other with the same borders are framed as one: the line between
+// them is the set's inner one (none without it), and the second has no top of its own.
+void joinBorders(ParaProps &prev, ParaProps &next, const BorderSet &prevBorders) {
+  if (!next.borders || !(prevBorders == *next.borders)) {
+    return;
+  }
+  prev.borders->bottom = prevBorders.insideH;
+  next.borders->top.reset();
+}
+
 void spaceFlow(std::vector<Block> &flow, std::vector<std::vector<Block> *> &pending) {
   ParagraphBlock *prev = nullptr;
+  BorderSet prevBorders; // the previous paragraph's borders as the document sets them
   for (size_t i = 0; i < flow.size(); ++i) {
     auto *p = std::get_if<ParagraphBlock>(&flow[i]);
     if (p == nullptr) {
@@ -39,6 +50,11 @@ void spaceFlow(std::vector<Block> &flow, std::vector<std::vector<Block> *> &pend
         pp.before = 0;
       }
     }
+    const BorderSet own = pp.borders.value_or(BorderSet{});
+    if (prev && prev->p.borders) {
+      joinBorders(prev->p, pp, prevBorders);
+    }
+    prevBorders = own;
     prev = p;
   }
 }

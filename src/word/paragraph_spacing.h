@@ -1,4 +1,4 @@
-// The space between paragraphs as Word leaves it once their neighbours are known.
+// The space and borders between paragraphs as Word draws them once their neighbours are known.
 #pragma once
 
 #include "word/docx_model.h"
@@ -12,7 +12,8 @@ namespace tessaro {
 // the first paragraph of a flow and after the last one; a paragraph with contextual spacing
 // loses its space on the side of a paragraph of the same style next to it. Afterwards `before`
 // and `after` hold the space and no automatic spacing is left; a paragraph without either is
-// left as it was.
+// left as it was. Neighbours with the same borders are framed together, with the set's line
+// between them in place of the first one's bottom and the second one's top.
 void spaceParagraphs(std::vector<Block> &blocks);
 
 } // namespace tessaro

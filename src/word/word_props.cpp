@@ -39,6 +39,15 @@ void readToggle(pugi::xml_node e, std::string_view name, std::optional<bool> &fi
   }
 }
 
+// The fill of a w:shd, "#RRGGBB"; none for "auto" or an empty one.
+std::optional<QString> fillOf(pugi::xml_node shd) {
+  const pugi::xml_attribute fill = wa(shd, "fill");
+  if (fill && std::string_view(fill.value()) != "auto" && *fill.value()) {
+    return QLatin1Char('#') + qs(fill.value());
+  }
+  return std::nullopt;
+}
+
 // An on/off attribute ("1", "true", "on"; anything else is off).
 void readFlag(pugi::xml_attribute a, std::optional<bool> &field) {
   if (a) {
@@ -136,6 +145,17 @@ ParaProps readPPr(pugi::xml_node e, ParaProps o) {
   }
   readToggle(e, "contextualSpacing", o.contextualSpacing);
   readToggle(e, "bidi", o.bidi);
+  if (pugi::xml_node pBdr = kid(e, "pBdr")) {
+    BorderSet set = o.borders.value_or(BorderSet{});
+    overlay(set, readBorders(pBdr, o.bidi.value_or(false)));
+    if (std::optional<Border> between = readBorder(kid(pBdr, "between"))) {
+      set.insideH = between; // the line between paragraphs framed together
+    }
+    o.borders = set;
+  }
+  if (pugi::xml_node shd = kid(e, "shd")) {
+    o.shd = fillOf(shd);
+  }
   if (pugi::xml_attribute style = wa(kid(e, "pStyle"), "val")) {
     o.style = qs(style.value());
   }
@@ -187,12 +207,7 @@ RunProps readRPr(pugi::xml_node e, RunProps o) {
     }
   }
   if (pugi::xml_node shd = kid(e, "shd")) {
-    const pugi::xml_attribute fill = wa(shd, "fill");
-    if (fill && std::string_view(fill.value()) != "auto" && *fill.value()) {
-      o.shd = QLatin1Char('#') + qs(fill.value());
-    } else {
-      o.shd.reset();
-    }
+    o.shd = fillOf(shd);
   }
   if (pugi::xml_node sz = kid(e, "sz")) {
     const std::optional<double> v = measure(wa(sz, "val"), HALF_POINTS_PER_POINT);
@@ -209,6 +224,11 @@ RunProps readRPr(pugi::xml_node e, RunProps o) {
   }
   readNumber(kid(e, "position"), HALF_POINTS_PER_POINT, o.position);
   readNumber(kid(e, "spacing"), TWIPS_PER_POINT, o.spacing);
+  readToggle(e, "rtl", o.rtl);
+  readNumber(kid(e, "szCs"), HALF_POINTS_PER_POINT, o.szCs);
+  if (const std::string_view cs = wa(kid(e, "rFonts"), "cs").value(); !cs.empty()) {
+    o.csFont = QString::fromUtf8(cs);
+  }
   if (const std::optional<double> w = num(wa(kid(e, "w"), "val"))) {
     o.scale = std::clamp(toInt(*w), 1, 600);
   }

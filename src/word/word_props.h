@@ -2,6 +2,8 @@
 // some level of formatting set it. Lengths are in twips, font sizes in half-points.
 #pragma once
 
+#include "word/borders.h"
+
 #include <QString>
 
 #include <pugixml.hpp>
@@ -51,6 +53,8 @@ struct ParaProps {
   std::optional<bool> contextualSpacing;
   std::optional<QString> style; // w:pStyle; absent for the default paragraph style
   std::optional<bool> bidi;     // a right-to-left paragraph
+  std::optional<BorderSet> borders; // w:pBdr
+  std::optional<QString> shd;       // the paragraph's shading fill, "#RRGGBB"
   std::optional<int> ilvl;
   std::optional<QString> numId; // "0" switches numbering off
   std::optional<bool> pbb;      // page break before
@@ -76,6 +80,9 @@ struct RunProps {
   std::optional<int> position;      // half-points raised (lowered when negative)
   std::optional<int> spacing;       // twips added after each character (taken when negative)
   std::optional<int> scale;         // width in percent
+  std::optional<bool> rtl;          // right-to-left text, set in the complex-script font and size
+  std::optional<QString> csFont;    // the complex-script typeface (w:rFonts w:cs)
+  std::optional<int> szCs;          // the complex-script size, half-points
   friend bool operator==(const RunProps &, const RunProps &) = default;
 };
 

@@ -193,6 +193,45 @@ TEST(MarkRevisions, PlainTextControlWithRevisionsBecomesAnOrdinaryOne) {
   EXPECT_EQ(viewText(out, "reject"), viewText(minimalDocx(body("Mario Rossi", "uno")), "accept"));
 }
 
+// Cells a kept row gained or lost are inserted and deleted cells, as Word marks them; a row added
+// whole carries the row's mark only.
+TEST(MarkRevisions, CellsARowGainedOrLostAreCellRevisions) {
+  const auto table = [](const std::vector<QStringList> &rows) {
+    QString out = QStringLiteral("<w:tbl>");
+    for (const QStringList &row : rows) {
+      out += QStringLiteral("<w:tr>");
+      for (const QString &cell : row) {
+        out += QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>%1"
+                              "</w:tc>")
+                   .arg(p(cell));
+      }
+      out += QStringLiteral("</w:tr>");
+    }
+    return out + QStringLiteral("</w:tbl>");
+  };
+  const QByteArray out = exportBodies(
+      p("Prima.") + table({{"Alfa", "Beta"}, {"Gamma", "Delta", "Epsilon"}}) + p("Dopo."),
+      p("Prima.") + table({{"Alfa", "Beta", "Zeta"}, {"Eta", "Theta"}, {"Gamma", "Delta"}}) +
+          p("Dopo."));
+  const XmlDoc doc = partOf(out);
+  const auto rows = allNamed(*doc, "tr", W);
+  ASSERT_EQ(rows.size(), 3u);
+  // The cells of each row, a cell's text with + or - for its mark.
+  QStringList cells;
+  for (pugi::xml_node tr : rows) {
+    QStringList row;
+    for (pugi::xml_node tc : kids(tr, "tc")) {
+      const pugi::xml_node tcPr = kid(tc, "tcPr");
+      const pugi::xml_node text = firstNamed(tc, kid(tcPr, "cellDel") ? "delText" : "t", W);
+      row << qs(text.text().get()) + (kid(tcPr, "cellIns") ? "+" : kid(tcPr, "cellDel") ? "-" : "");
+    }
+    cells << row.join(u',');
+  }
+  EXPECT_EQ(cells.join(u'|'), "Alfa,Beta,Zeta+|Eta,Theta|Gamma,Delta,Epsilon-");
+  EXPECT_EQ(allNamed(*doc, "trPr", W).size(), 1u); // the added row's
+  EXPECT_STREQ(wa(firstNamed(*doc, "cellDel", W), "author").value(), "Tessaro");
+}
+
 // A removal the new version offers no text element for still goes into the file.
 TEST(MarkRevisions, RemovalWithoutAnyAnchorBecomesDeletedParagraphs) {
   for (const QString &revised : {QStringLiteral("<w:p/>"), QStringLiteral("<w:sectPr/>")}) {

@@ -30,20 +30,25 @@ using test::File;
 // The paragraphs of scripts.html, from which LibreOffice made scripts.docx and scripts.pdf.
 struct Script {
   const char *name, *text;
+  bool shaped; // its glyphs are not the fonts' own for its characters, or it has marks
 };
 const Script SCRIPTS[] = {
-    {"Latin", "Latino: Contratto di sottoscrizione dell’ufficio affidabile"},
-    {"Greek", "Greco: Όλοι οι άνθρωποι γεννιούνται ελεύθεροι"},
-    {"Cyrillic", "Cirillico: Все люди рождаются свободными"},
-    {"Arabic", "يولد جميع الناس أحرارا متساوين في الكرامة والحقوق"},
-    {"Hebrew", "כל בני האדם נולדו בני חורין ושווים בערכם"},
-    {"Devanagari", "सभी मनुष्यों को गौरव और अधिकारों के मामले में जन्मजात स्वतन्त्रता प्राप्त है"},
-    {"Malayalam", "മനുഷ്യരെല്ലാവരും തുല്യാവകാശങ്ങളോടും അന്തസ്സോടും "
-                  "സ്വാതന്ത്ര്യത്തോടുംകൂടി ജനിച്ചിട്ടുള്ളവരാണ്"},
-    {"Tamil", "மனிதப் பிறவியினர் சகலரும் சுதந்திரமாகவே பிறக்கின்றனர்"},
-    {"Thai", "มนุษย์ทั้งหลายเกิดมามีอิสระและเสมอภาคกัน"},
-    {"Chinese", "人人生而自由，在尊严和权利上一律平等。"},
-    {"Japanese", "すべての人間は、生まれながらにして自由であり"},
+    {"Latin", "Latino: Contratto di sottoscrizione dell’ufficio affidabile", false},
+    {"Greek", "Greco: Όλοι οι άνθρωποι γεννιούνται ελεύθεροι", false},
+    {"Cyrillic", "Cirillico: Все люди рождаются свободными", false},
+    {"Arabic", "يولد جميع الناس أحرارا متساوين في الكرامة والحقوق", true},
+    {"Hebrew", "כל בני האדם נולדו בני חורין ושווים בערכם", false},
+    {"Devanagari", "सभी मनुष्यों को गौरव और अधिकारों के मामले में जन्मजात स्वतन्त्रता प्राप्त है", true},
+    {"Malayalam",
+     "മനുഷ്യരെല്ലാവരും തുല്യാവകാശങ്ങളോടും അന്തസ്സോടും "
+     "സ്വാതന്ത്ര്യത്തോടുംകൂടി ജനിച്ചിട്ടുള്ളവരാണ്",
+     true},
+    {"Tamil", "மனிதப் பிறவியினர் சகலரும் சுதந்திரமாகவே பிறக்கின்றனர்", true},
+    {"Thai", "มนุษย์ทั้งหลายเกิดมามีอิสระและเสมอภาคกัน", true},
+    {"Chinese", "人人生而自由，在尊严和权利上一律平等。", false},
+    {"Japanese", "すべての人間は、生まれながらにして自由であり", false},
+    {"Arabic with Latin", "في عام 2024 وقع Mario Rossi العقد مع الشركة", true},
+    {"Latin with Arabic", "Il signor Rossi ha firmato العقد الجديد il 5 marzo", true},
 };
 
 bool hasPdftotext() {
@@ -235,11 +240,7 @@ TEST(SearchableText, OnlyLinesWhoseGlyphsLoseTheirTextAreOutlined) {
                        [&](const QString &t) { return t.startsWith(start); });
   };
   for (const Script &s : SCRIPTS) {
-    const bool shaped = std::string_view(s.name) == "Arabic" ||
-                        std::string_view(s.name) == "Devanagari" ||
-                        std::string_view(s.name) == "Malayalam" ||
-                        std::string_view(s.name) == "Tamil" || std::string_view(s.name) == "Thai";
-    EXPECT_EQ(isOutlined(s), shaped) << s.name;
+    EXPECT_EQ(isOutlined(s), s.shaped) << s.name;
   }
 }
 

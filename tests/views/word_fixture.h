@@ -64,8 +64,11 @@ inline std::vector<PageMark> marksOf(const RenderedSide &side, MarkKind kind) {
 inline std::vector<const PlacedBox *> bodyOf(const PagePlan &page, const RenderedSide &side) {
   std::vector<const PlacedBox *> out;
   const auto isPart = [](const std::vector<FurniturePart> &parts, const PlacedBox &b) {
-    return std::any_of(parts.begin(), parts.end(),
-                       [&](const FurniturePart &p) { return p.box && p.box == b.box; });
+    return std::any_of(parts.begin(), parts.end(), [&](const FurniturePart &p) {
+      return (p.box && p.box == b.box) ||
+             std::any_of(p.copies.begin(), p.copies.end(),
+                         [&](const auto &copy) { return copy.second == b.box; });
+    });
   };
   for (const PlacedBox &b : page.word->boxes) {
     if (!isPart(side.word->heads, b) && !isPart(side.word->feet, b)) {

@@ -101,6 +101,54 @@ TEST(WordParagraphs, RightToLeftParagraphsStartAtTheRight) {
   }
 }
 
+TEST(WordParagraphs, BordersAndShadingFrameParagraphsBorderedTogether) {
+  DocxParts parts;
+  parts.styles = QStringLiteral(
+      R"(<w:style w:type="paragraph" w:styleId="Code"><w:pPr><w:pBdr>)"
+      R"(<w:top w:val="single" w:sz="8" w:space="4" w:color="FF0000"/><w:left w:val="single" w:sz="8" w:space="4"/>)"
+      R"(<w:bottom w:val="single" w:sz="8" w:space="4"/><w:right w:val="single" w:sz="8" w:space="4"/>)"
+      R"(<w:between w:val="dashed" w:sz="8" w:space="0"/></w:pBdr>)"
+      R"(<w:shd w:val="clear" w:fill="EEEEEE"/><w:ind w:left="720"/></w:pPr></w:style>)");
+  const QString code = para(run("code"), R"(<w:pStyle w:val="Code"/>)");
+  parts.body = code + code + code + para(run("after"));
+  const auto d = drawOne(parts);
+  const std::vector<const PlacedBox *> body = bodyOf(d->left.pages[0], d->left);
+  ASSERT_EQ(body.size(), 4u);
+  const double pad = (4 + 1) * PX, x0 = MARGIN + 48 - pad, x1 = 11906 / 15.0 - MARGIN + pad;
+  std::vector<std::pair<double, BorderStyle>> across; // horizontal rules: page y and style
+  for (size_t i = 0; i < 3; ++i) {
+    const WordBox &b = *body[i]->box;
+    int upright = 0;
+    for (const WordRule &r : b.rules) {
+      EXPECT_DOUBLE_EQ(r.width, PX) << "8 eighths of a point";
+      if (r.line.y1() == r.line.y2()) {
+        EXPECT_NEAR(r.line.x1(), x0 - MARGIN, 0.01);
+        EXPECT_NEAR(r.line.x2(), x1 - MARGIN, 0.01);
+        across.emplace_back(body[i]->at.y() + r.line.y1(), r.style);
+      } else {
+        ++upright;
+      }
+    }
+    EXPECT_EQ(upright, 2) << "left and right on paragraph " << i;
+    ASSERT_FALSE(b.fills.empty());
+    EXPECT_EQ(b.fills.front().color, QColor(0xEE, 0xEE, 0xEE));
+    const auto text = wordCharBox(d->left, static_cast<int>(5 * i));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(b.fills.front().rect.translated(body[i]->at).contains(text->rect.center()));
+  }
+  // The top on the first, the line between them twice, the bottom on the last.
+  ASSERT_EQ(across.size(), 4u);
+  EXPECT_EQ(across[0].second, BorderStyle::Single);
+  EXPECT_EQ(across[1].second, BorderStyle::Dashed);
+  EXPECT_EQ(across[2].second, BorderStyle::Dashed);
+  EXPECT_EQ(across[3].second, BorderStyle::Single);
+  EXPECT_TRUE(std::is_sorted(across.begin(), across.end()));
+  EXPECT_TRUE(body[3]->box->rules.empty() && body[3]->box->fills.empty());
+  // The framed paragraphs grow by the room of the lines above and below them.
+  EXPECT_NEAR(body[0]->box->h - body[1]->box->h, pad, 0.01);
+  EXPECT_NEAR(body[2]->box->h - body[1]->box->h, pad - PX, 0.01) << "less the line between";
+}
+
 const QString NUMBERING =
     QStringLiteral(R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/>)"
                    R"(<w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/><w:pPr>)"
@@ -238,6 +286,21 @@ TEST(WordParagraphs, RunStyles) {
          s.shift = Shift::Super;
        })},
       {with<RunProps>([](RunProps &r) { r.hl = QStringLiteral("darkBlue"); }), RunStyle{}},
+      // Right-to-left text in the complex-script typeface and size; other text ignores them.
+      {with<RunProps>([](RunProps &r) {
+         r.rtl = true;
+         r.csFont = QStringLiteral("Arial");
+         r.szCs = 28;
+       }),
+       with<RunStyle>([](RunStyle &s) {
+         s.font = fontStack(QStringLiteral("Arial"));
+         s.pt = 14;
+       })},
+      {with<RunProps>([](RunProps &r) {
+         r.csFont = QStringLiteral("Arial");
+         r.szCs = 28;
+       }),
+       RunStyle{}},
       {with<RunProps>([](RunProps &r) { r.hl = QStringLiteral("yellow"); }),
        with<RunStyle>([](RunStyle &s) { s.background = QColor(0xff, 0xf5, 0x9d); })},
       {with<RunProps>([](RunProps &r) {
@@ -334,6 +397,16 @@ QString row(const QString &cells) { return QStringLiteral("<w:tr>%1</w:tr>").arg
 
 const PlacedBox &firstBlock(const Drawn &d) { return *bodyOf(d.left.pages[0], d.left)[0]; }
 
+// A table with half-point black lines around and between all its cells.
+QString gridTable(const QString &content, const QString &tblPr = {}) {
+  QString sides;
+  for (const char *side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+    sides += QStringLiteral(R"(<w:%1 w:val="single" w:sz="4" w:color="000000"/>)").arg(side);
+  }
+  return QStringLiteral("<w:tbl><w:tblPr><w:tblBorders>%1</w:tblBorders>%2</w:tblPr>%3</w:tbl>")
+      .arg(sides, tblPr, content);
+}
+
 // Horizontal rules of a table box that cross `x`, by their height.
 std::vector<double> rulesAcross(const WordBox &table, double x) {
   std::vector<double> ys;
@@ -350,12 +423,12 @@ TEST(WordTables, TheDocumentsGridAndCellShading) {
   const QString grid =
       QStringLiteral(R"(<w:tblGrid><w:gridCol w:w="1500"/><w:gridCol w:w="4500"/></w:tblGrid>)");
   const QString navy = QStringLiteral(R"(<w:shd w:val="clear" w:color="auto" w:fill="1F3864"/>)");
-  const auto d = drawOne(QStringLiteral("<w:tbl>%1%2</w:tbl>")
-                             .arg(grid, row(cell("Voce", navy) + cell("Descrizione lunga"))));
+  const auto d = drawOne(gridTable(grid + row(cell("Voce", navy) + cell("Descrizione lunga"))));
   const PlacedBox &table = firstBlock(*d);
   const auto second = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"Descrizione")));
   ASSERT_TRUE(second);
-  EXPECT_NEAR(second->rect.left(), MARGIN + 1500 / 15.0 + 6.5, 0.5) << "the grid's first column";
+  EXPECT_NEAR(second->rect.left(), MARGIN + 1500 / 15.0 + 108 / 15.0 + 1 / 3.0, 0.5)
+      << "the grid's first column, the cell margin and half the line";
   double right = 0;
   for (const WordRule &r : table.box->rules) {
     const QLineF &l = r.line;
@@ -374,10 +447,9 @@ TEST(WordTables, TheDocumentsGridAndCellShading) {
 
 TEST(WordTables, AVerticalMergeHasNoBordersInsideIt) {
   const QString restart = R"(<w:vMerge w:val="restart"/>)", cont = "<w:vMerge/>";
-  const auto d =
-      drawOne(QStringLiteral("<w:tbl>%1</w:tbl>")
-                  .arg(row(cell("A", restart) + cell("one")) + row(cell("", cont) + cell("two")) +
-                       row(cell("", cont) + cell("three"))));
+  const auto d = drawOne(gridTable(row(cell("A", restart) + cell("one")) +
+                                   row(cell("", cont) + cell("two")) +
+                                   row(cell("", cont) + cell("three"))));
   const WordBox &table = *firstBlock(*d).box;
   const auto a = wordCharBox(d->left, 0);
   const auto three = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"three")));
@@ -410,8 +482,9 @@ TEST(WordTables, SixtyThreeColumnsStayOnThePage) {
   for (int i = 0; i < 63; ++i) {
     cells += cell(QStringLiteral("cell%1").arg(i));
   }
-  const auto d = drawOne(QStringLiteral("<w:tbl>%1</w:tbl>").arg(row(cells) + row(cells)));
+  const auto d = drawOne(gridTable(row(cells) + row(cells)));
   const WordBox &table = *firstBlock(*d).box;
+  EXPECT_FALSE(table.rules.empty());
   for (const WordRule &r : table.rules) {
     const QLineF &l = r.line;
     EXPECT_LE(std::max(l.x1(), l.x2()), table.w + 1);

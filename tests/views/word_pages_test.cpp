@@ -49,7 +49,7 @@ TEST(WordMarks, ACaretInsideARangeCutsItsMark) {
   EXPECT_NEAR(marks[1].box.rect.left() + 1, carets[0].box.rect.center().x(), 0.5);
 }
 
-TEST(WordMarks, CaretsAfterAParagraphsLastWordStandAtTheNextParagraph) {
+TEST(WordMarks, CaretsAfterAParagraphsLastWordStandAtItsEnd) {
   DocxParts a, b;
   a.numbering = b.numbering =
       QStringLiteral(R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/>)"
@@ -63,10 +63,10 @@ TEST(WordMarks, CaretsAfterAParagraphsLastWordStandAtTheNextParagraph) {
   const auto d = drawPair(a, b);
   const auto carets = marksOf(d->right, MarkKind::Caret);
   ASSERT_EQ(carets.size(), 2u);
-  const auto label = wordCharBox(d->right, static_cast<int>(d->b.m.text.indexOf(u"1.")));
-  ASSERT_TRUE(label);
-  EXPECT_NEAR(carets[0].box.rect.center().x(), label->rect.left(), 0.5) << "before the label";
-  EXPECT_NEAR(carets[0].box.rect.center().y(), label->rect.center().y(), 6);
+  const auto alpha = wordCharBox(d->right, 4);
+  ASSERT_TRUE(alpha);
+  EXPECT_NEAR(carets[0].box.rect.center().x(), alpha->rect.right(), 0.5) << "after its last word";
+  EXPECT_NEAR(carets[0].box.rect.center().y(), alpha->rect.center().y(), 6);
   // Removed at the very end: at the end of the last block of the body.
   const auto delta = wordCharBox(d->right, static_cast<int>(d->b.m.text.indexOf(u"delta")) + 4);
   ASSERT_TRUE(delta);
@@ -752,6 +752,29 @@ TEST(WordFurniture, HeaderAndFooterOnEveryPageWithTheirNumbers) {
   EXPECT_EQ(head->page, 0);
 }
 
+TEST(WordFurniture, AHeaderTakesTheWidthOfEachSectionThatShowsIt) {
+  // The second section's header is the first one's, inherited.
+  const QString refs = QStringLiteral(R"(<w:headerReference w:type="default" r:id="rH"/>)");
+  DocxParts parts = withFurniture(sectionEnd(QStringLiteral("Portrait"), refs + PORTRAIT) +
+                                      para(run("Landscape")),
+                                  para(run("Head")), para(run("Foot")));
+  parts.body.replace(QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="rH"/>)"
+                                    R"(<w:footerReference)"),
+                     QStringLiteral("<w:sectPr><w:footerReference"));
+  parts.body.replace(QStringLiteral("</w:sectPr>"), LANDSCAPE + QStringLiteral("</w:sectPr>"));
+  const auto d = drawOne(parts);
+  const RenderedSide &s = d->left;
+  ASSERT_EQ(s.pages.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const PlacedBox &head = s.pages[i].word->boxes.front();
+    EXPECT_NEAR(head.box->w, s.pages[i].size.width() - 2 * MARGIN, 1) << "page " << i;
+    EXPECT_EQ(head.live, i == 0);
+  }
+  const auto live = wordCharBox(s, static_cast<int>(d->a.m.text.indexOf(u"Head")));
+  ASSERT_TRUE(live);
+  EXPECT_EQ(live->page, 0);
+}
+
 TEST(WordFurniture, PageNumbersWrittenInTheirSectionsFormat) {
   struct Case {
     const char *pgNumType;
@@ -790,7 +813,9 @@ std::vector<std::pair<QString, QString>> furnitureTexts(const RenderedSide &side
   const auto textOf = [](const std::vector<FurniturePart> &parts, const PlacedBox &b) {
     QString out;
     for (const FurniturePart &p : parts) {
-      if (p.box && p.box == b.box) {
+      const bool copy = std::any_of(p.copies.begin(), p.copies.end(),
+                                    [&](const auto &c) { return c.second == b.box; });
+      if ((p.box && p.box == b.box) || copy) {
         for (const WordText &t : b.box->texts) {
           for (int i = t.line0; i < t.line1; ++i) {
             out += t.text->lines[static_cast<size_t>(i)].text;
