@@ -1,6 +1,7 @@
 #include "pdfhelper/text_device_p.h"
 
 #include "core/limits.h"
+#include "core/symbol_chars.h"
 #include "pdfhelper/pdf_document.h"
 
 #include <QHash>
@@ -254,7 +255,8 @@ private:
     }
     const auto c = static_cast<char32_t>(ucs);
     if (c < 0x10000) {
-      m_runText += QChar(static_cast<char16_t>(c));
+      const auto unit = static_cast<char16_t>(c);
+      m_runText += QChar(symbolFontChar(unit).value_or(unit));
       m_units += 1;
     } else if (c <= 0x10ffff) {
       m_runText += QChar(QChar::highSurrogate(c));

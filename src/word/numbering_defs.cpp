@@ -1,6 +1,7 @@
 #include "word/numbering_defs.h"
 
 #include "core/limits.h"
+#include "core/symbol_chars.h"
 
 #include <array>
 #include <utility>
@@ -131,20 +132,7 @@ QString bulletChar(const QString &t) {
   if (c < 0xF000) {
     return t;
   }
-  switch (c) {
-  case 0xF0A7:
-    return QStringLiteral("\u25AA");
-  case 0xF0D8:
-    return QStringLiteral("\u27A2");
-  case 0xF0FC:
-    return QStringLiteral("\u2713");
-  case 0xF076:
-    return QStringLiteral("\u2756");
-  case 0xF0E8:
-    return QStringLiteral("\u2794");
-  default:
-    return QStringLiteral("\u2022");
-  }
+  return QString(QChar(symbolFontChar(c).value_or(u'\u2022')));
 }
 
 } // namespace tessaro

@@ -1,5 +1,6 @@
-// Page numbers of a PDF's running lines against a Word file's footer fields, through the real
-// program: LibreOffice's PDFs of Word files whose footers say "Page N of M" and "Pagina N di M".
+// Word files against LibreOffice's PDFs of them, through the real program: page numbers of a
+// PDF's running lines against a Word file's footer fields ("Page N of M", "Pagina N di M"), and
+// list bullets that both files keep as a symbol font's private-use code.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,10 @@ TEST(PageFurniture, AChangedListLabelAtThePageFootIsReported) {
   const QStringList expected{QStringLiteral("3>4")};
   EXPECT_EQ(changes("page-of.pdf", "page-of-label-4.pdf"), expected);
   EXPECT_EQ(changes("page-of.docx", "page-of-label-4.pdf"), expected);
+}
+
+TEST(SymbolBullets, AWordListAgainstItsOwnPdfHasNoChange) {
+  EXPECT_EQ(changes("bullets.docx", "bullets.pdf"), QStringList());
 }
 
 } // namespace

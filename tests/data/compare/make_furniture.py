@@ -2,7 +2,8 @@
 """Writes the Word documents of the page-furniture comparisons and converts them with LibreOffice:
 a two-page document whose footer says "Page N of M", the same with "Pagina N di M", and a copy
 of the first whose body list has "4." where the original has "3." (the item sits at the foot of
-the first page, where footers are looked for). Each .docx gets its own PDF.
+the first page, where footers are looked for); and a bulleted list, written as HTML, whose bullets
+Word and the PDF both keep as a symbol font's private-use code. Each .docx gets its own PDF.
 
   tests/data/compare/make_furniture.py    (needs soffice; writes beside this script)
 """
@@ -49,6 +50,17 @@ PAGE_OF = 'Page <text:page-number text:select-page="current">1</text:page-number
 PAGINA_DI = 'Pagina <text:page-number text:select-page="current">1</text:page-number> di <text:page-count>2</text:page-count>'
 
 
+BULLETS = """<html><body><p>The parties agree on the following points:</p>
+<ul><li>The service is reviewed once a year.</li><li>The levels are those of the annex.</li>
+<li>Costs are shared by the parties.<ul><li>Travel costs by the supplier.</li>
+<li>Other costs by the client.</li></ul></li></ul><p>Nothing else is agreed.</p></body></html>"""
+
+
+def to_pdf(name):
+    subprocess.run(["soffice", "--headless", "--convert-to", "pdf", "--outdir", HERE,
+                    os.path.join(HERE, name + ".docx")], check=True, capture_output=True)
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         for name, footer, label in [("page-of", PAGE_OF, "3."), ("pagina-di", PAGINA_DI, "3."),
@@ -58,8 +70,14 @@ def main():
                 f.write(doc(footer, label))
             subprocess.run(["soffice", "--headless", "--convert-to", 'docx:MS Word 2007 XML',
                             "--outdir", HERE, src], check=True, capture_output=True)
-            subprocess.run(["soffice", "--headless", "--convert-to", "pdf", "--outdir", HERE,
-                            os.path.join(HERE, name + ".docx")], check=True, capture_output=True)
+            to_pdf(name)
+        src = os.path.join(tmp, "bullets.html")
+        with open(src, "w") as f:
+            f.write(BULLETS)
+        subprocess.run(["soffice", "--headless", "--infilter=HTML (StarWriter)", "--convert-to",
+                        'docx:MS Word 2007 XML', "--outdir", HERE, src], check=True,
+                       capture_output=True)
+        to_pdf("bullets")
 
 
 if __name__ == "__main__":
