@@ -6,6 +6,8 @@ std::optional<char16_t> symbolFontChar(char16_t c) {
   switch (c) {
   case 0xF0B7: // Symbol: bullet
     return u'\u2022';
+  case 0xF06C: // Wingdings: black circle
+    return u'\u25CF';
   case 0xF0A7: // Wingdings: small square
     return u'\u25AA';
   case 0xF0D8: // Wingdings: arrowhead
