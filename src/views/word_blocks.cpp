@@ -3,7 +3,6 @@
 #include "views/word_layout_p.h"
 
 #include "core/limits.h"
-#include "views/change_colors.h"
 
 #include <algorithm>
 #include <map>
