@@ -3,7 +3,6 @@
 #include "views/word_layout_p.h"
 
 #include "core/limits.h"
-#include "views/change_colors.h"
 
 #include <algorithm>
 #include <map>
@@ -299,13 +298,24 @@ struct OpenMerge {
   double top = 0, contentTop = 0;
 };
 
-// Whether a cell of row `r` covers grid column `col`.
-bool coveredBelow(const TableShape &t, size_t r, size_t col) {
-  bool covered = false;
-  forEachPlaced(t, r, [&](const CellShape &c, size_t first) {
-    covered = covered || (first <= col && col < first + static_cast<size_t>(c.span));
-  });
-  return covered;
+// Which grid columns of a row have a cell, and which a cell that continues a vertical merge;
+// one more for cells past the grid.
+struct RowCover {
+  std::vector<bool> covered, continued;
+};
+
+RowCover rowCover(const TableShape &t, size_t r, size_t cols) {
+  RowCover out{std::vector<bool>(cols + 1, false), std::vector<bool>(cols + 1, false)};
+  if (r < t.rows.size()) {
+    forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
+      const size_t first = std::min(col, cols), end = std::min(col + c.span, cols + 1);
+      out.continued[first] = c.cont;
+      for (size_t k = first; k < std::max(end, first + 1); ++k) {
+        out.covered[k] = true;
+      }
+    });
+  }
+  return out;
 }
 
 void addRule(WordBox &box, const Border &b, QLineF line) {
@@ -346,23 +356,12 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
   auto box = std::make_shared<WordBox>();
   box->w = width;
   box->hasText = true;
-  // Grid columns of a row whose cell continues a vertical merge.
-  const auto continued = [&](size_t r) {
-    std::vector<bool> out(w.size() + 1, false);
-    if (r < t.rows.size()) {
-      forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
-        if (col < out.size()) {
-          out[col] = c.cont;
-        }
-      });
-    }
-    return out;
-  };
   std::map<size_t, OpenMerge> merges; // by first grid column
   double y = 0;
   for (size_t r = 0; r < t.rows.size(); ++r) {
     const bool lastRow = r + 1 == t.rows.size();
-    const std::vector<bool> contBelow = continued(r + 1);
+    const RowCover below = rowCover(t, r + 1, w.size());
+    const std::vector<bool> &contBelow = below.continued;
     double topW = 0, bottomW = 0;
     for (const CellShape &c : t.rows[r]) {
       topW = std::max(topW, c.cont ? 0.0 : drawnWidth(c.edges.top));
@@ -431,7 +430,7 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       if (&p == &placed.back()) {
         upright(c.edges.right, p.x1);
       }
-      if (!p.openBelow && (lastRow || !coveredBelow(t, r + 1, p.col))) {
+      if (!p.openBelow && (lastRow || !below.covered[std::min(p.col, w.size())])) {
         level(c.edges.bottom, bottom - drawnWidth(c.edges.bottom));
       }
     }
