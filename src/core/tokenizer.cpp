@@ -91,6 +91,57 @@ int plainWordUnits(const char16_t *p) {
 #endif
 }
 
+// Marks (Mn, Mc, Me) belong to the letter or symbol before them: Indic vowel signs, viramas and
+// nukta, decomposed accents, variation selectors. Latin-1 holds none.
+bool isMark(char32_t c) {
+  if (c < 0x300) {
+    return false;
+  }
+  switch (QChar::category(c)) {
+  case QChar::Mark_NonSpacing:
+  case QChar::Mark_SpacingCombining:
+  case QChar::Mark_Enclosing:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// ZWNJ and ZWJ shape the characters on both sides of them (Indic conjuncts, emoji sequences).
+bool isJoiner(char32_t c) { return c == 0x200C || c == 0x200D; }
+
+// Where the token that has reached `i` ends: over the marks that follow, and over a joiner
+// together with the character after it (unless that is white space), so that neither is cut
+// from what it belongs to; a word goes on over word characters too.
+qsizetype clusterEnd(const char16_t *p, qsizetype i, qsizetype to, bool word) {
+  while (i < to) {
+    const char16_t v = p[i];
+    if (v < 0x100) {
+      if (!word || LATIN1[v] != Kind::Word) {
+        break;
+      }
+      ++i;
+      continue;
+    }
+    const auto [c, len] = codePointAt(p, i, to);
+    if (isJoiner(c)) {
+      i += len;
+      if (i < to) {
+        const auto [next, nextLen] = codePointAt(p, i, to);
+        if (!isTokenSpace(next)) {
+          i += nextLen;
+        }
+      }
+      continue;
+    }
+    if (!isMark(c) && !(word && isWordChar(c))) {
+      break;
+    }
+    i += len;
+  }
+  return i;
+}
+
 // Calls onToken(start, end) for every token of p[from..to), in order.
 template <class OnToken> void scan(const char16_t *p, qsizetype from, qsizetype to, OnToken &&onToken) {
   qsizetype i = from;
@@ -103,8 +154,9 @@ template <class OnToken> void scan(const char16_t *p, qsizetype from, qsizetype 
         continue;
       }
       if (c == Kind::Symbol) {
-        onToken(i, i + 1);
-        ++i;
+        const qsizetype end = i + 1 < to && p[i + 1] >= 0x300 ? clusterEnd(p, i + 1, to, false) : i + 1;
+        onToken(i, end);
+        i = end;
         continue;
       }
     } else {
@@ -113,9 +165,19 @@ template <class OnToken> void scan(const char16_t *p, qsizetype from, qsizetype 
         i += len;
         continue;
       }
+      if (isJoiner(c)) {
+        // A joiner that starts a token binds what follows it, and goes on as a word before one.
+        const qsizetype next = i + len;
+        const bool word = next < to && isWordChar(codePointAt(p, next, to).first);
+        const qsizetype end = clusterEnd(p, i, to, word);
+        onToken(i, end);
+        i = end;
+        continue;
+      }
       if (!isWordChar(c)) {
-        onToken(i, i + len);
-        i += len;
+        const qsizetype end = clusterEnd(p, i + len, to, false);
+        onToken(i, end);
+        i = end;
         continue;
       }
     }
@@ -127,28 +189,14 @@ template <class OnToken> void scan(const char16_t *p, qsizetype from, qsizetype 
         break;
       }
     }
-    while (i < to) {
-      const char16_t v = p[i];
-      if (v < 0x100) {
-        if (LATIN1[v] != Kind::Word) {
-          break;
-        }
-        ++i;
-        continue;
-      }
-      const auto [c, len] = codePointAt(p, i, to);
-      if (!isWordChar(c)) {
-        break;
-      }
-      i += len;
-    }
+    i = clusterEnd(p, i, to, true);
     onToken(start, i);
   }
 }
 
-// Text that NFKC leaves as it is whatever surrounds it: ASCII and the precomposed letters of
-// Latin-1, which have no compatibility forms and compose with nothing but combining marks
-// (always tokens of their own).
+// Text that NFKC leaves as it is: ASCII and the precomposed letters of Latin-1, which have no
+// compatibility forms and compose with nothing but combining marks (which a token holding
+// them makes not stable).
 bool nfkcStable(QStringView s) {
   return std::all_of(s.begin(), s.end(), [](QChar c) {
     return c.unicode() < 0x80 || (c.unicode() >= 0xC0 && c.unicode() <= 0xFF);

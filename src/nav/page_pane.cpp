@@ -280,7 +280,9 @@ void PagePane::composeNextTile() {
     const QImage *image = pdfImage(i);
     if ((!m_pdf || image) && tiled(i) &&
         !m_tiles.holds(i, m_column.zoom, devicePixelRatioF(), image)) {
-      tileOf(i);
+      m_tiles.composeStrip(i, m_side->pages[static_cast<size_t>(i)],
+                           m_column.pages[static_cast<size_t>(i)], m_column.zoom,
+                           devicePixelRatioF(), image, m_style, m_marks);
       return;
     }
   }

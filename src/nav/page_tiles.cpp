@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessaro {
@@ -17,17 +18,20 @@ QRect tileArea(const QRectF &pageRect, double zoom) {
 
 } // namespace
 
-bool PageTiles::holds(int index, double zoom, qreal dpr, const QImage *pdfImage) const {
-  const auto it = m_tiles.find(index);
-  return it != m_tiles.end() && it->second.zoom == zoom && it->second.dpr == dpr &&
-         it->second.source == sourceKey(pdfImage);
+bool PageTiles::matches(const Tile &t, double zoom, qreal dpr, const QImage *pdfImage) {
+  return t.zoom == zoom && t.dpr == dpr && t.source == sourceKey(pdfImage);
 }
 
-const PageTiles::Tile &PageTiles::tile(int index, const PagePlan &page, const QRectF &pageRect,
-                                       double zoom, qreal dpr, const QImage *pdfImage,
-                                       const PageStyle &style, const MarkState &marks) {
+bool PageTiles::holds(int index, double zoom, qreal dpr, const QImage *pdfImage) const {
+  const auto it = m_tiles.find(index);
+  return it != m_tiles.end() && matches(it->second, zoom, dpr, pdfImage) &&
+         it->second.composed >= it->second.image.height();
+}
+
+PageTiles::Tile &PageTiles::begun(int index, const QRectF &pageRect, double zoom, qreal dpr,
+                                  const QImage *pdfImage) {
   Tile &t = m_tiles[index];
-  if (holds(index, zoom, dpr, pdfImage)) {
+  if (!t.image.isNull() && matches(t, zoom, dpr, pdfImage)) {
     return t;
   }
   const QRect area = tileArea(pageRect, zoom);
@@ -40,13 +44,46 @@ const PageTiles::Tile &PageTiles::tile(int index, const PagePlan &page, const QR
   t.zoom = zoom;
   t.dpr = dpr;
   t.source = sourceKey(pdfImage);
-  QPainter p(&t.image);
-  p.translate(pageRect.topLeft() - QPointF(area.topLeft()));
-  p.scale(zoom, zoom);
-  const QRectF exposed(-TILE_MARGIN, -TILE_MARGIN, page.size.width() + 2 * TILE_MARGIN,
-                       page.size.height() + 2 * TILE_MARGIN);
-  paintPage(p, page, style, marks, exposed, pdfImage);
+  t.composed = 0;
   return t;
+}
+
+void PageTiles::composeRows(Tile &t, int to, const PagePlan &page, const QRectF &pageRect,
+                            const QImage *pdfImage, const PageStyle &style,
+                            const MarkState &marks) {
+  to = std::min(to, t.image.height());
+  if (to <= t.composed) {
+    return;
+  }
+  QPainter p(&t.image);
+  // Whole device rows, so that each pixel is drawn by exactly one strip, as in one pass.
+  const double top = t.composed / t.dpr, bottom = to / t.dpr;
+  p.setClipRect(QRectF(0, top, t.image.width() / t.dpr, bottom - top));
+  const QPointF origin = pageRect.topLeft() - QPointF(t.at);
+  p.translate(origin);
+  p.scale(t.zoom, t.zoom);
+  // The strip in page pixels, a pixel wider each way so that what only touches it is drawn too.
+  const double z = t.zoom;
+  const QRectF exposed(-TILE_MARGIN, (top - origin.y()) / z - 1, page.size.width() + 2 * TILE_MARGIN,
+                       (bottom - top) / z + 2);
+  paintPage(p, page, style, marks, exposed, pdfImage);
+  t.composed = to;
+}
+
+const PageTiles::Tile &PageTiles::tile(int index, const PagePlan &page, const QRectF &pageRect,
+                                       double zoom, qreal dpr, const QImage *pdfImage,
+                                       const PageStyle &style, const MarkState &marks) {
+  Tile &t = begun(index, pageRect, zoom, dpr, pdfImage);
+  composeRows(t, t.image.height(), page, pageRect, pdfImage, style, marks);
+  return t;
+}
+
+bool PageTiles::composeStrip(int index, const PagePlan &page, const QRectF &pageRect,
+                             double zoom, qreal dpr, const QImage *pdfImage,
+                             const PageStyle &style, const MarkState &marks) {
+  Tile &t = begun(index, pageRect, zoom, dpr, pdfImage);
+  composeRows(t, t.composed + TILE_STRIP_ROWS, page, pageRect, pdfImage, style, marks);
+  return t.composed >= t.image.height();
 }
 
 bool PageTiles::fits(const QRectF &pageRect, double zoom, qreal dpr) {

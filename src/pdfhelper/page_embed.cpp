@@ -34,6 +34,23 @@ PdfDoc openPdf(fz_context *ctx, const QByteArray &bytes) {
   return PdfDoc(ctx, doc);
 }
 
+// The page tree of a document held as a map while pages are placed: without it, each lookup by
+// number walks the tree, and placing every page of a file of 20,000 pages took minutes. Placing
+// changes pages, never the tree.
+class PageMap {
+public:
+  PageMap(fz_context *ctx, pdf_document *doc) : m_ctx(ctx), m_doc(doc) {
+    mupdf::call(ctx, [&] { pdf_load_page_tree(ctx, doc); });
+  }
+  PageMap(const PageMap &) = delete;
+  PageMap &operator=(const PageMap &) = delete;
+  ~PageMap() { pdf_drop_page_tree(m_ctx, m_doc); }
+
+private:
+  fz_context *m_ctx;
+  pdf_document *m_doc;
+};
+
 int pageCount(fz_context *ctx, pdf_document *doc) {
   int n = 0;
   mupdf::call(ctx, [&] { n = pdf_count_pages(ctx, doc); });
@@ -144,6 +161,11 @@ QByteArray embedPages(const QByteArray &payload,
     counts.push_back(pageCount(ctx, sources.back().get()));
   }
   const int sheets = pageCount(ctx, out.get());
+  std::vector<std::unique_ptr<PageMap>> pageMaps;
+  pageMaps.push_back(std::make_unique<PageMap>(ctx, out.get()));
+  for (const PdfDoc &source : sources) {
+    pageMaps.push_back(std::make_unique<PageMap>(ctx, source.get()));
+  }
   for (const PagePlacement &p : request->placements) {
     if (p.sheet < 0 || p.sheet >= sheets || p.source < 0 ||
         p.source >= static_cast<int>(sources.size()) || p.page < 0 ||
@@ -261,6 +283,8 @@ QByteArray embedPages(const QByteArray &payload,
       }
       pdf_drop_obj(ctx, multiplyRef);
     });
+    // The bookmarks and links find their sheets on their own.
+    pageMaps.clear();
     addNavigation(ctx, dst, *request);
     mupdf::call(ctx, [&] {
       pdf_write_options opts = pdf_default_write_options;

@@ -1,6 +1,7 @@
 #include "pdfhelper/text_model.h"
 
 #include "core/limits.h"
+#include "pdfhelper/reading_order.h"
 
 #include <QHash>
 #include <QSet>
@@ -109,31 +110,6 @@ std::vector<int> zonesOf(const RawPage &page) {
     }
   }
   return zone;
-}
-
-// A zone's runs in reading order: grouped into lines as runs of one line join (baselines less
-// than half the larger font height apart, so a raised letter stays in its line), the lines by
-// baseline and the runs of a line by x.
-void orderZone(std::vector<RawRun *> &runs) {
-  std::stable_sort(runs.begin(), runs.end(),
-                   [](const RawRun *a, const RawRun *b) { return a->g.base < b->g.base; });
-  size_t start = 0;
-  double lastBase = 0, lineFh = 0;
-  auto closeLine = [&](size_t end) {
-    std::stable_sort(runs.begin() + static_cast<std::ptrdiff_t>(start),
-                     runs.begin() + static_cast<std::ptrdiff_t>(end),
-                     [](const RawRun *a, const RawRun *b) { return a->g.x < b->g.x; });
-    start = end;
-  };
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const TextRun &g = runs[i]->g;
-    if (i > start && g.base - lastBase >= NEW_LINE * std::max(g.fh, lineFh)) {
-      closeLine(i);
-    }
-    lineFh = i == start ? g.fh : std::max(lineFh, g.fh);
-    lastBase = g.base;
-  }
-  closeLine(runs.size());
 }
 
 constexpr int SHORT_LINE = 40; // code units: a one-page header or footer line that may be "1 of 1"
@@ -346,8 +322,11 @@ LinearText linearText(std::vector<RawPage> pages) {
     for (size_t i = 0; i < page.runs.size(); ++i) {
       zones[static_cast<size_t>(zoneOfRun[i])].push_back(&page.runs[i]);
     }
-    orderZone(zones[0]);
-    orderZone(zones[2]);
+    orderByLines(zones[0]);
+    if (!page.recognised) {
+      orderByBlocks(zones[1]);
+    }
+    orderByLines(zones[2]);
     for (const auto &zone : zones) {
       for (RawRun *r : zone) {
         if (r->skip) {
@@ -357,12 +336,14 @@ LinearText linearText(std::vector<RawPage> pages) {
           const bool sameLine =
               r->g.page == prev->g.page &&
               std::abs(r->g.base - prev->g.base) < NEW_LINE * std::max(r->g.fh, prev->g.fh);
+          // Right-to-left text, and the next column's part of a line, lie to the left.
+          const double gap = r->g.x >= prev->g.x ? r->g.x - (prev->g.x + prev->g.w)
+                                                 : prev->g.x - (r->g.x + r->g.w);
           const bool startsWithSpace = !r->str.isEmpty() && r->str.front().isSpace();
           if (!endsInSpace(out.text) && !startsWithSpace) {
             if (!sameLine || pendingEol) {
               separator(u'\n');
-            } else if (r->g.x - (prev->g.x + prev->g.w) >
-                       SPACE_GAP * std::max(emOf(*r), emOf(*prev))) {
+            } else if (gap > SPACE_GAP * std::max(emOf(*r), emOf(*prev))) {
               separator(u' ');
             }
           }
@@ -443,6 +424,11 @@ DocumentModel buildPdfModel(ReadPages read, std::vector<PdfSignature> sigs,
                             std::optional<QDateTime> modified) {
   std::vector<RawPage> &pages = read.pages;
   std::vector<VisualItem> &vis = read.vis;
+  for (const int p : read.notes.scannedPages) {
+    if (p >= 0 && static_cast<size_t>(p) < pages.size()) {
+      pages[static_cast<size_t>(p)].recognised = true;
+    }
+  }
   markRunningLines(pages);
   auto content = std::make_shared<PdfContent>();
   content->pages.reserve(pages.size());

@@ -27,6 +27,9 @@ struct RawRun {
 struct RawPage {
   PdfPage size;
   std::vector<RawRun> runs; // content order
+  // Text recognised from a scan, in the recogniser's reading order: its lines follow the
+  // scan's tilt, which baselines cannot group, so that order is kept.
+  bool recognised = false;
 };
 
 // Marks the copies of running headers and footers with `skip` (documents of two pages and more),

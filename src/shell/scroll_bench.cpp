@@ -83,6 +83,11 @@ public:
 
 private:
   PagePane &pane() { return *m_window.workspace()->pane(0); }
+  // Either pane, the one that follows too, still asks for images or composes pages ahead.
+  bool settling() {
+    return m_window.workspace()->pane(0)->repaintPending() ||
+           m_window.workspace()->pane(1)->repaintPending();
+  }
 
   void firstPages() {
     m_firstPagesMs = m_clock.elapsed();
@@ -97,7 +102,7 @@ private:
     if (m_window.workspace()->renderer().isBusy()) {
       return; // the rest of a long Word side is still being laid out
     }
-    if (m_scrolled && (pane().repaintPending() || !m_window.workspace()->pageImages().idle())) {
+    if (m_scrolled && (settling() || !m_window.workspace()->pageImages().idle())) {
       return;
     }
     const int max = pane().maxScrollY();

@@ -18,8 +18,42 @@ constexpr int DRAWING_THREADS = 2;
 
 } // namespace
 
+namespace {
+
+// Whether every pixel of an RGB888 drawing has three equal channels.
+bool greyPixels(const PdfPagePixels &px) {
+  for (int y = 0; y < px.height; ++y) {
+    const auto *p = reinterpret_cast<const uchar *>(px.rgb.constData()) +
+                    static_cast<qsizetype>(y) * px.stride;
+    for (int x = 0; x < px.width; ++x, p += 3) {
+      if (p[0] != p[2] || p[1] != p[2]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+QImage greyImage(const PdfPagePixels &px) {
+  QImage grey(px.width, px.height, QImage::Format_Grayscale8);
+  for (int y = 0; y < px.height; ++y) {
+    const auto *p = reinterpret_cast<const uchar *>(px.rgb.constData()) +
+                    static_cast<qsizetype>(y) * px.stride;
+    uchar *out = grey.scanLine(y);
+    for (int x = 0; x < px.width; ++x, p += 3) {
+      out[x] = p[0];
+    }
+  }
+  return grey;
+}
+
+} // namespace
+
 QImage drawPageImage(const PdfContent &pdf, int page, double resolution) {
   const PdfPagePixels px = drawPdfPage(pdf, page, PX * resolution);
+  if (px.width > 0 && px.height > 0 && greyPixels(px)) {
+    return greyImage(px);
+  }
   const QImage rgb(reinterpret_cast<const uchar *>(px.rgb.constData()), px.width, px.height,
                    px.stride, QImage::Format_RGB888);
   // The screen's own format, so that painting is a plain copy.
@@ -41,7 +75,7 @@ double drawableResolution(const PdfContent &pdf, int page, double resolution) {
   return drawableScale(QSizeF(size.w * PX, size.h * PX), resolution);
 }
 
-PageImages::PageImages(int64_t budget) : m_budget(budget) {
+PageImages::PageImages(int64_t ceiling) : m_ceiling(ceiling) {
   m_pool.setMaxThreadCount(DRAWING_THREADS);
 }
 
@@ -158,8 +192,21 @@ void PageImages::release(Entry &e) {
   }
 }
 
+int64_t PageImages::bandBytes() const {
+  int64_t bytes = 0;
+  for (const auto &[key, e] : m_entries) {
+    if (inBand(key)) {
+      bytes += e.image.sizeInBytes();
+    }
+  }
+  return bytes;
+}
+
 void PageImages::trim() {
-  while (m_bytes > m_budget) {
+  // Pages away from every view are kept only up to the size of what the views show and their
+  // bands, so that scrolling back a little finds them, and never past the ceiling.
+  const int64_t budget = std::min(m_ceiling, 2 * bandBytes());
+  while (m_bytes > budget) {
     Entry *oldest = nullptr;
     for (auto &[key, e] : m_entries) {
       if (!e.image.isNull() && !inBand(key) && (!oldest || e.used < oldest->used)) {

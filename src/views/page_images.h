@@ -1,5 +1,6 @@
-// Drawn PDF pages as images, made by the helper on worker threads and kept under a byte budget.
-// The interface thread only asks for pages and paints the images that have arrived.
+// Drawn PDF pages as images, made by the helper on worker threads and kept while they are near a
+// view: the budget follows the screen, not a fixed size. The interface thread only asks for pages
+// and paints the images that have arrived.
 #pragma once
 
 #include "core/limits.h"
@@ -18,7 +19,8 @@
 namespace tessaro {
 
 // Page `page` of `pdf` drawn at `resolution` (zoom × device pixel ratio: 4/3 × resolution pixels
-// per point), ready to paint. Blocks on the helper; throws as drawPdfPage does.
+// per point), ready to paint: in RGB32, or in Grayscale8 with the same pixels where the page has
+// no colour (a quarter of the memory). Blocks on the helper; throws as drawPdfPage does.
 QImage drawPageImage(const PdfContent &pdf, int page, double resolution);
 
 // `scale`, or less where a picture of `atOne` pixels at scale 1 would pass the pixels that one
@@ -29,7 +31,8 @@ double drawableResolution(const PdfContent &pdf, int page, double resolution);
 
 class PageImages {
 public:
-  explicit PageImages(int64_t budget = limits::PAGE_IMAGES_BUDGET);
+  // `ceiling` bounds the images kept for pages away from the views; those near a view stay.
+  explicit PageImages(int64_t ceiling = limits::PAGE_IMAGES_BUDGET);
   ~PageImages();
   PageImages(const PageImages &) = delete;
   PageImages &operator=(const PageImages &) = delete;
@@ -49,8 +52,8 @@ public:
   void want(const std::shared_ptr<const PdfContent> &pdf, int page, double resolution,
             int priority = 0);
 
-  // The pages [first, last) of `doc` that are near a pane's view. Pages outside every band may be
-  // released to stay within the budget, and their waiting drawings are cancelled.
+  // The pages [first, last) of `doc` that are near a pane's view. Pages outside every band are
+  // released beyond as many bytes as the bands hold, and their waiting drawings are cancelled.
   void setBand(quint64 doc, int first, int last);
 
   // Keeps only the documents in `docs` (the ones a new render pass shows).
@@ -74,11 +77,12 @@ private:
 
   void finish(Key key, double resolution, QImage image, bool failed);
   bool inBand(const Key &key) const;
+  int64_t bandBytes() const;
   void release(Entry &e);
   void trim();
   void tell(quint64 doc, int page, bool drawn);
 
-  int64_t m_budget;
+  int64_t m_ceiling;
   std::map<Key, Entry> m_entries;
   std::map<quint64, std::pair<int, int>> m_bands;
   int64_t m_bytes = 0;

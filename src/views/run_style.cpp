@@ -49,11 +49,15 @@ std::optional<LinePattern> underlinePattern(const QString &val) {
 
 RunStyle runCss(const RunProps &r, const RunProps &base) {
   RunStyle s;
-  if (r.font && r.font != base.font) {
-    s.font = fontStack(*r.font);
+  // Right-to-left runs are set in the complex-script typeface and size where those are given.
+  const bool cs = r.rtl.value_or(false);
+  const std::optional<QString> &face = cs && r.csFont ? r.csFont : r.font;
+  const std::optional<int> &size = cs && r.szCs ? r.szCs : r.sz;
+  if (face && face != base.font) {
+    s.font = fontStack(*face);
   }
-  if (r.sz && *r.sz != 0 && r.sz != base.sz) {
-    s.pt = *r.sz / 2.0;
+  if (size && *size != 0 && size != base.sz) {
+    s.pt = *size / 2.0;
   }
   s.bold = r.b.value_or(false);
   s.italic = r.i.value_or(false);

@@ -3,7 +3,6 @@
 #include "views/word_layout_p.h"
 
 #include "core/limits.h"
-#include "views/change_colors.h"
 
 #include <algorithm>
 #include <map>
@@ -124,6 +123,11 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
 
 double blockWidth(BlockShape &b, bool widest);
 
+constexpr double PX_PER_PT = 20 / TW;
+
+// How much room a border takes across its line, in px.
+double drawnWidth(const Border &b) { return b.drawn() ? b.width * PX_PER_PT : 0; }
+
 // A cell's first grid column: its row's empty columns, then its neighbours'.
 template <typename F> void forEachPlaced(const TableShape &t, size_t r, F &&f) {
   size_t col = static_cast<size_t>(t.rowProps[r].gridBefore);
@@ -146,7 +150,7 @@ const std::pair<std::vector<double>, std::vector<double>> &columnWidths(TableSha
       mn = std::max(mn, blockWidth(*b, false));
       mx = std::max(mx, blockWidth(*b, true));
     }
-    const double pad = c.padL + c.padR;
+    const double pad = c.padL + c.padR + (drawnWidth(c.edges.left) + drawnWidth(c.edges.right)) / 2;
     return std::pair(mn + pad, mx + pad);
   };
   // Single cells first, then the spanning ones widen the columns they cover where needed.
@@ -294,17 +298,24 @@ struct OpenMerge {
   double top = 0, contentTop = 0;
 };
 
-constexpr double PX_PER_PT = 20 / TW;
+// Which grid columns of a row have a cell, and which a cell that continues a vertical merge;
+// one more for cells past the grid.
+struct RowCover {
+  std::vector<bool> covered, continued;
+};
 
-double drawnWidth(const Border &b) { return b.drawn() ? b.width * PX_PER_PT : 0; }
-
-// Whether a cell of row `r` covers grid column `col`.
-bool coveredBelow(const TableShape &t, size_t r, size_t col) {
-  bool covered = false;
-  forEachPlaced(t, r, [&](const CellShape &c, size_t first) {
-    covered = covered || (first <= col && col < first + static_cast<size_t>(c.span));
-  });
-  return covered;
+RowCover rowCover(const TableShape &t, size_t r, size_t cols) {
+  RowCover out{std::vector<bool>(cols + 1, false), std::vector<bool>(cols + 1, false)};
+  if (r < t.rows.size()) {
+    forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
+      const size_t first = std::min(col, cols), end = std::min(col + c.span, cols + 1);
+      out.continued[first] = c.cont;
+      for (size_t k = first; k < std::max(end, first + 1); ++k) {
+        out.covered[k] = true;
+      }
+    });
+  }
+  return out;
 }
 
 void addRule(WordBox &box, const Border &b, QLineF line) {
@@ -345,23 +356,12 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
   auto box = std::make_shared<WordBox>();
   box->w = width;
   box->hasText = true;
-  // Grid columns of a row whose cell continues a vertical merge.
-  const auto continued = [&](size_t r) {
-    std::vector<bool> out(w.size() + 1, false);
-    if (r < t.rows.size()) {
-      forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
-        if (col < out.size()) {
-          out[col] = c.cont;
-        }
-      });
-    }
-    return out;
-  };
   std::map<size_t, OpenMerge> merges; // by first grid column
   double y = 0;
   for (size_t r = 0; r < t.rows.size(); ++r) {
     const bool lastRow = r + 1 == t.rows.size();
-    const std::vector<bool> contBelow = continued(r + 1);
+    const RowCover below = rowCover(t, r + 1, w.size());
+    const std::vector<bool> &contBelow = below.continued;
     double topW = 0, bottomW = 0;
     for (const CellShape &c : t.rows[r]) {
       topW = std::max(topW, c.cont ? 0.0 : drawnWidth(c.edges.top));
@@ -411,11 +411,13 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       }
       // Each cell draws the line above it and the one on its left; the lines below the last
       // row and right of each row's last cell close the table. A line lies on the cell's side
-      // of its grid line, running its whole length: level lines reach over the corners, upright
-      // ones stop under and over them.
+      // of its grid line, running its whole length: level lines reach over the corners to the
+      // far side of the cell's right line, upright ones stop under and over them.
+      const double rightW = drawnWidth(c.edges.right);
       const auto level = [&](const Border &b, double at) {
         const double half = drawnWidth(b) / 2;
-        addRule(*box, b, QLineF(p.x0 + half, at + half, p.x1 + half, at + half));
+        const double end = std::max(p.x0 + half, p.x1 + rightW - half);
+        addRule(*box, b, QLineF(p.x0 + half, at + half, end, at + half));
       };
       const auto upright = [&](const Border &b, double at) {
         const double half = drawnWidth(b) / 2;
@@ -428,7 +430,7 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       if (&p == &placed.back()) {
         upright(c.edges.right, p.x1);
       }
-      if (!p.openBelow && (lastRow || !coveredBelow(t, r + 1, p.col))) {
+      if (!p.openBelow && (lastRow || !below.covered[std::min(p.col, w.size())])) {
         level(c.edges.bottom, bottom - drawnWidth(c.edges.bottom));
       }
     }

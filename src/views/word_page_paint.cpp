@@ -26,6 +26,19 @@ QRectF boxRect(const PlacedBox &b) {
   return QRectF(b.at, QSizeF(b.box->w, b.box->h)).adjusted(-1e5, -2, 1e5, 2);
 }
 
+// A rectangle with its sides moved to the nearest device pixel edges, so that fills side by side
+// (the cells of a shaded row) meet without a pale seam.
+QRectF onPixels(const QPainter &p, const QRectF &r) {
+  const QTransform &t = p.worldTransform();
+  if (t.type() > QTransform::TxScale) {
+    return r;
+  }
+  const QRectF device = t.mapRect(r);
+  const QRectF snapped(QPointF(std::round(device.left()), std::round(device.top())),
+                       QPointF(std::round(device.right()), std::round(device.bottom())));
+  return t.inverted().mapRect(snapped);
+}
+
 void stripes(QPainter &p, const QRectF &r) {
   p.save();
   p.setClipRect(r, Qt::IntersectClip);
@@ -298,7 +311,7 @@ void paintWordUnder(QPainter &painter, const WordPageContent &content, const QRe
       continue;
     }
     for (const WordFill &f : b.box->fills) {
-      painter.fillRect(f.rect.translated(b.at), f.color);
+      painter.fillRect(onPixels(painter, f.rect.translated(b.at)), f.color);
     }
   }
 }

@@ -65,6 +65,9 @@ void overlay(RunProps &under, const RunProps &top) {
   put(under.position, top.position);
   put(under.spacing, top.spacing);
   put(under.scale, top.scale);
+  put(under.rtl, top.rtl);
+  put(under.csFont, top.csFont);
+  put(under.szCs, top.szCs);
 }
 
 } // namespace tessaro

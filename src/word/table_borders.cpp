@@ -157,14 +157,16 @@ Border between(const std::optional<Border> &a, const std::optional<Border> &b,
 std::vector<std::vector<CellEdges>>
 resolveEdges(const std::vector<std::vector<std::pair<CellPlace, BorderSet>>> &cells,
              const BorderSet &table) {
-  // The cell of a row that covers a grid column, if any.
+  // The cell of a row that covers a grid column, if any; a row's cells stand in column order.
   const auto covering = [&](size_t row, int col) -> const BorderSet * {
-    for (const auto &[place, sides] : cells[row]) {
-      if (place.col0 <= col && col < place.col1) {
-        return &sides;
-      }
+    const auto &list = cells[row];
+    auto it = std::upper_bound(list.begin(), list.end(), col,
+                               [](int c, const auto &cell) { return c < cell.first.col0; });
+    if (it == list.begin()) {
+      return nullptr;
     }
-    return nullptr;
+    --it;
+    return col < it->first.col1 ? &it->second : nullptr;
   };
   std::vector<std::vector<CellEdges>> out(cells.size());
   for (size_t r = 0; r < cells.size(); ++r) {

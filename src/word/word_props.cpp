@@ -224,6 +224,11 @@ RunProps readRPr(pugi::xml_node e, RunProps o) {
   }
   readNumber(kid(e, "position"), HALF_POINTS_PER_POINT, o.position);
   readNumber(kid(e, "spacing"), TWIPS_PER_POINT, o.spacing);
+  readToggle(e, "rtl", o.rtl);
+  readNumber(kid(e, "szCs"), HALF_POINTS_PER_POINT, o.szCs);
+  if (const std::string_view cs = wa(kid(e, "rFonts"), "cs").value(); !cs.empty()) {
+    o.csFont = QString::fromUtf8(cs);
+  }
   if (const std::optional<double> w = num(wa(kid(e, "w"), "val"))) {
     o.scale = std::clamp(toInt(*w), 1, 600);
   }

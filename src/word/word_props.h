@@ -80,6 +80,9 @@ struct RunProps {
   std::optional<int> position;      // half-points raised (lowered when negative)
   std::optional<int> spacing;       // twips added after each character (taken when negative)
   std::optional<int> scale;         // width in percent
+  std::optional<bool> rtl;          // right-to-left text, set in the complex-script font and size
+  std::optional<QString> csFont;    // the complex-script typeface (w:rFonts w:cs)
+  std::optional<int> szCs;          // the complex-script size, half-points
   friend bool operator==(const RunProps &, const RunProps &) = default;
 };
 

@@ -55,10 +55,17 @@ TEST(Tokenizer, SplitsWordsAndSingleSymbols) {
       {u" \t\n\u00a0\u2003\u3000\ufeff ", {}},
       // an emoji is one token of two code units; it splits the word around it
       {u"a😀b", {u"a", u"😀", u"b"}},
-      // soft hyphen and zero-width space split words; a combining accent stands alone
+      // soft hyphen and zero-width space split words
       {u"ab\u00adcd e\u200bf", {u"ab", u"\u00ad", u"cd", u"e", u"\u200b", u"f"}},
-      {u"perche\u0301", {u"perche", u"\u0301"}},
       {u"perché", {u"perché"}},
+      // a mark stays with what it marks, a joiner with both its neighbours
+      {u"perche\u0301 x", {u"perche\u0301", u"x"}},
+      {u"मजात से", {u"मजात", u"से"}},
+      {u"क्\u200dष", {u"क्\u200dष"}},
+      {u"می\u200cخواهم", {u"می\u200cخواهم"}},
+      {u"👩\u200d💻 ❤\ufe0f!", {u"👩\u200d💻", u"❤\ufe0f", u"!"}},
+      {u"a\u200d. \u200db \u0300", {u"a\u200d.", u"\u200db", u"\u0300"}},
+      {u"'\u0301x", {u"'\u0301", u"x"}},
       // full-width letters and other scripts are letters
       {u"ＡＢＣ 東京 ٣٤", {u"ＡＢＣ", u"東京", u"٣٤"}},
       {u"x\u202fy", {u"x", u"y"}},
@@ -109,7 +116,8 @@ TEST(Tokenizer, EquivalentTypingGivesEqualKeys) {
   EXPECT_EQ(keys(QStringLiteral("a – b")), keys(QStringLiteral("a - b")));
   EXPECT_EQ(keys(QStringLiteral("perche´")), keys(QStringLiteral("perche'")));
   EXPECT_NE(keys(QStringLiteral("...")), keys(QStringLiteral("…")));
-  EXPECT_NE(keys(QStringLiteral("perche\u0301")), keys(QStringLiteral("perché")));
+  // a decomposed accent is the same letter as the precomposed one
+  EXPECT_EQ(keys(QStringLiteral("perche\u0301")), keys(QStringLiteral("perché")));
 }
 
 struct RoleCase {

@@ -158,10 +158,34 @@ TEST(LoadPdf, LetterSpacedWordsStayWhole) {
   // 12-point Helvetica spaced 1.3 points a letter, one pair kerned 0.24 points wider: the
   // run's own spacing measures its gaps, so the word is not cut there; plain text is not
   // affected, and a gap of a word space still parts words.
-  const QByteArray content = "BT /F1 12 Tf 1.3 Tc 20 300 Td [(Obse) -20 (rvation)] TJ ET\n"
-                             "BT /F1 12 Tf 1.3 Tc 20 270 Td [(Obse) -20 (rvation) -400 (two)] TJ ET\n"
-                             "BT /F1 12 Tf 20 240 Td [(plain) -200 (text)] TJ ET\n";
+  const QByteArray content =
+      "BT /F1 12 Tf 1.3 Tc 20 300 Td [(Obse) -20 (rvation)] TJ ET\n"
+      "BT /F1 12 Tf 1.3 Tc 20 270 Td [(Obse) -20 (rvation) -400 (two)] TJ ET\n"
+      "BT /F1 12 Tf 20 240 Td [(plain) -200 (text)] TJ ET\n";
   EXPECT_EQ(loadPdf(pdfOfPages({content})).text, u"Observation\nObservation two\nplain text\n"_qs);
+}
+
+// Text set at an angle, up or down the page, reads as its words, not one letter a line; its runs
+// say they are turned and cover the text's box.
+TEST(LoadPdf, TurnedTextReadsAsWords) {
+  const QByteArray content = "BT /F1 12 Tf 0 1 -1 0 60 100 Tm (Turned up) Tj ET\n"
+                             "BT /F1 12 Tf 0 -1 1 0 250 100 Tm (Turned down) Tj ET\n"
+                             "BT /F1 12 Tf 100 200 Td (Upright) Tj ET\n";
+  const DocumentModel m = loadPdf(pdfOfPages({content}));
+  QStringList lines = m.text.trimmed().split(QLatin1Char('\n'));
+  lines.sort();
+  EXPECT_EQ(lines.join(u'|'), "Turned down|Turned up|Upright");
+  for (const TextRun &r : m.pdf->items) {
+    const qsizetype at = static_cast<qsizetype>(&r - m.pdf->items.data());
+    const bool upright =
+        m.text.indexOf(u"Upright"_qs) ==
+        std::find(m.pdf->cItem.begin(), m.pdf->cItem.end(), at) - m.pdf->cItem.begin();
+    EXPECT_EQ(r.rotated, !upright);
+    if (!upright) {
+      EXPECT_LT(r.w, 20); // one line's height across
+      EXPECT_GT(r.h, 40); // its words along
+    }
+  }
 }
 
 TEST(LoadPdf, InvisibleTextCountsAndDoubleDrawnTextOnce) {
@@ -388,9 +412,9 @@ TEST(LoadPdf, OfficeExportWithFootnotesKeepsNotesWholeAndFurnitureOnce) {
   EXPECT_EQ(m.text.count(u"Page "_qs), 1);
   EXPECT_EQ(pageNumbers(m), (QStringList{u"2"_qs, u"2"_qs}));
   EXPECT_TRUE(m.text.contains(u"Set in LATeX style by the closing paragraph"_qs));
-  const QStringList words = {u"alpha"_qs, u"beta"_qs,  u"gamma"_qs, u"delta"_qs,
-                             u"epsilon"_qs, u"zeta"_qs, u"eta"_qs,  u"theta"_qs,
-                             u"iota"_qs,  u"kappa"_qs, u"lambda"_qs, u"omicron"_qs};
+  const QStringList words = {u"alpha"_qs,   u"beta"_qs,  u"gamma"_qs,  u"delta"_qs,
+                             u"epsilon"_qs, u"zeta"_qs,  u"eta"_qs,    u"theta"_qs,
+                             u"iota"_qs,    u"kappa"_qs, u"lambda"_qs, u"omicron"_qs};
   for (int n = 1; n <= 14; ++n) {
     QStringList note;
     for (int k = 0; k < 22; ++k) {

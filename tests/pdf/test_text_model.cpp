@@ -120,7 +120,7 @@ TEST(LinearText, SeparatorsFromGapsBaselinesAndLineEnds) {
       {{run(0, 10, 100, u"ab"_qs), run(0, 21, 100, u"cd"_qs)}, u"abcd\n"_qs},  // gap 1 ≤ 1.2
       {{run(0, 10, 100, u"ab"_qs), run(0, 22, 100, u"cd"_qs)}, u"ab cd\n"_qs}, // gap 2
       {{run(0, 10, 100, u"ab"_qs), run(0, 20, 96, u"2"_qs, 6)}, u"ab2\n"_qs},  // superscript
-      {{run(0, 10, 100, u"ab"_qs), run(0, 20, 94, u"2"_qs)}, u"ab\n2\n"_qs},
+      {{run(0, 10, 100, u"ab"_qs), run(0, 20, 94, u"2"_qs)}, u"2\nab\n"_qs}, // a line above
       {{eol, run(0, 30, 100, u"cd"_qs)}, u"ab\ncd\n"_qs},
       {{run(0, 10, 100, u"ab"_qs), run(0, 10, 120, u" cd"_qs)}, u"ab cd\n"_qs},
       {{}, u"\n"_qs},
@@ -134,6 +134,43 @@ TEST(LinearText, SeparatorsFromGapsBaselinesAndLineEnds) {
   two[0].runs = {run(0, 10, 100, u"ab"_qs)};
   two[1].runs = {run(1, 10, 100, u" cd"_qs)};
   EXPECT_EQ(linearText(two).text, u"ab\n cd\n"_qs);
+}
+
+TEST(ReadingOrder, TheGeometryDecidesWhateverOrderTheFileWroteIn) {
+  struct Case {
+    const char *what;
+    std::vector<RawRun> runs; // in content order
+    QString text;
+  };
+  const Case cases[] = {
+      {"a label written after its item",
+       {run(0, 50, 100, u"Environmental"_qs), run(0, 20, 100, u"20."_qs)},
+       u"20. Environmental\n"_qs},
+      {"hanging labels of a reference list, each with its item",
+       {run(0, 60, 100, u"First work"_qs), run(0, 60, 112, u"goes on"_qs), run(0, 20, 100, u"[1]"_qs),
+        run(0, 60, 124, u"Second work"_qs), run(0, 20, 124, u"[2]"_qs)},
+       u"[1] First work\ngoes on\n[2] Second work\n"_qs},
+      {"two columns, lines written across them, at heights a little apart",
+       {run(0, 20, 100, u"a1"_qs), run(0, 160, 103, u"b1"_qs), run(0, 20, 112, u"a2"_qs),
+        run(0, 160, 115, u"b2"_qs), run(0, 20, 124, u"a3"_qs)},
+       u"a1\na2\na3\nb1\nb2\n"_qs},
+      {"a title across both columns, then the columns, then text across both",
+       {run(0, 20, 150, u"left two"_qs), run(0, 20, 80, u"The title that spans the page wide"_qs),
+        run(0, 160, 138, u"right one"_qs), run(0, 20, 138, u"left one"_qs),
+        run(0, 160, 150, u"right two"_qs), run(0, 20, 200, u"After the columns across the page"_qs)},
+       u"The title that spans the page wide\nleft one\nleft two\nright one\nright two\n"
+       u"After the columns across the page\n"_qs},
+      {"a box floating at the top right, written among the body's lines",
+       {run(0, 20, 150, u"Body line one, which runs on under the box"_qs), run(0, 220, 60, u"Sender"_qs),
+        run(0, 220, 72, u"Road 12"_qs), run(0, 20, 162, u"Body line two, which runs on under the box"_qs)},
+       u"Sender\nRoad 12\nBody line one, which runs on under the box\n"
+       u"Body line two, which runs on under the box\n"_qs},
+  };
+  for (const Case &c : cases) {
+    auto p = pages(1);
+    p[0].runs = c.runs;
+    EXPECT_EQ(linearText(p).text, c.text) << c.what;
+  }
 }
 
 TEST(LinearText, MapsEveryCodeUnitToItsRun) {

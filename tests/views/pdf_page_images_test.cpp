@@ -75,29 +75,49 @@ TEST(PageImages, TheLastResolutionAskedForWins) {
   EXPECT_NEAR(images.image(pdf->doc, 0)->width(), widthAt(1.5), 1);
 }
 
-TEST(PageImages, PagesAwayFromTheViewAreReleasedUnderTheBudgetAndDrawnAgain) {
+// Page 1 of the file has colour, pages 2 and 3 are black on white: kept in one grey channel.
+TEST(PageImages, PagesAwayFromTheViewAreKeptOnlyAsFarAsTheBandsHoldAndDrawnAgain) {
   const auto pdf = threePages();
-  const int64_t onePage = int64_t(widthAt(1)) * static_cast<int>(std::ceil(595 * PX)) * 4;
-  PageImages images(onePage * 2);
+  const int64_t grey = int64_t(widthAt(1)) * static_cast<int>(std::ceil(595 * PX));
+  PageImages images;
   images.setBand(pdf->doc, 0, 3);
   for (int page = 0; page < 3; ++page) {
     images.want(pdf, page, 1);
   }
   ASSERT_TRUE(settle(images));
-  // All three are near the view: kept past the budget.
-  for (int page = 0; page < 3; ++page) {
-    EXPECT_NE(images.image(pdf->doc, page), nullptr) << page;
-  }
+  ASSERT_EQ(images.image(pdf->doc, 0)->format(), QImage::Format_RGB32);
+  ASSERT_EQ(images.image(pdf->doc, 1)->format(), QImage::Format_Grayscale8);
+  EXPECT_NEAR(images.bytes(), 6 * grey, 4096);
+  // The view moves to the last page: what is away from it is kept up to what the band holds,
+  // the least recently wanted going first.
   images.setBand(pdf->doc, 2, 3);
-  EXPECT_LE(images.bytes(), onePage * 2);
-  EXPECT_EQ(images.image(pdf->doc, 0), nullptr); // the least recently wanted goes first
-  EXPECT_NE(images.image(pdf->doc, 2), nullptr);
+  EXPECT_LE(images.bytes(), 2 * images.image(pdf->doc, 2)->sizeInBytes());
+  EXPECT_EQ(images.image(pdf->doc, 0), nullptr);
+  EXPECT_NE(images.image(pdf->doc, 1), nullptr);
   images.setBand(pdf->doc, 0, 1);
   images.want(pdf, 0, 1);
   ASSERT_TRUE(settle(images));
   EXPECT_NE(images.image(pdf->doc, 0), nullptr);
   EXPECT_EQ(images.drawings(), 4);
-  EXPECT_GE(images.peakBytes(), onePage * 3 - 4096);
+  EXPECT_GE(images.peakBytes(), 6 * grey - 4096);
+}
+
+TEST(PageImages, TheCeilingBoundsThePagesAwayFromTheViewButNotTheOnesNearIt) {
+  const auto pdf = threePages();
+  const int64_t grey = int64_t(widthAt(1)) * static_cast<int>(std::ceil(595 * PX));
+  PageImages images(grey);
+  images.setBand(pdf->doc, 0, 3);
+  for (int page = 0; page < 3; ++page) {
+    images.want(pdf, page, 1);
+  }
+  ASSERT_TRUE(settle(images));
+  for (int page = 0; page < 3; ++page) {
+    EXPECT_NE(images.image(pdf->doc, page), nullptr) << page;
+  }
+  images.setBand(pdf->doc, 2, 3);
+  EXPECT_EQ(images.image(pdf->doc, 0), nullptr);
+  EXPECT_EQ(images.image(pdf->doc, 1), nullptr);
+  EXPECT_EQ(images.bytes(), images.image(pdf->doc, 2)->sizeInBytes());
 }
 
 TEST(PageImages, AFailedDrawingIsTriedAgainOnTheNextRequest) {
@@ -119,8 +139,9 @@ TEST(PageImages, SynchronousDrawingForTheCommandLine) {
   const auto pdf = threePages();
   const QImage image = drawPageImage(*pdf, 1, 2);
   EXPECT_NEAR(image.width(), widthAt(2), 1);
-  EXPECT_EQ(image.format(), QImage::Format_RGB32);
+  EXPECT_EQ(image.format(), QImage::Format_Grayscale8); // black text on white
   EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
+  EXPECT_EQ(drawPageImage(*pdf, 0, 1).format(), QImage::Format_RGB32); // it has colour
   EXPECT_THROW(drawPageImage(*pdf, 3, 1), std::out_of_range);
 }
 

@@ -286,6 +286,21 @@ TEST(WordParagraphs, RunStyles) {
          s.shift = Shift::Super;
        })},
       {with<RunProps>([](RunProps &r) { r.hl = QStringLiteral("darkBlue"); }), RunStyle{}},
+      // Right-to-left text in the complex-script typeface and size; other text ignores them.
+      {with<RunProps>([](RunProps &r) {
+         r.rtl = true;
+         r.csFont = QStringLiteral("Arial");
+         r.szCs = 28;
+       }),
+       with<RunStyle>([](RunStyle &s) {
+         s.font = fontStack(QStringLiteral("Arial"));
+         s.pt = 14;
+       })},
+      {with<RunProps>([](RunProps &r) {
+         r.csFont = QStringLiteral("Arial");
+         r.szCs = 28;
+       }),
+       RunStyle{}},
       {with<RunProps>([](RunProps &r) { r.hl = QStringLiteral("yellow"); }),
        with<RunStyle>([](RunStyle &s) { s.background = QColor(0xff, 0xf5, 0x9d); })},
       {with<RunProps>([](RunProps &r) {

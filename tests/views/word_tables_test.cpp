@@ -131,10 +131,14 @@ TEST(WordTableLayout, AStyledHeaderIsPaintedNavyWithWhiteTextAndItsLines) {
       R"(</w:tblPr><w:tblStylePr w:type="firstRow"><w:rPr><w:color w:val="FFFFFF"/></w:rPr>)"
       R"(<w:tcPr><w:shd w:val="clear" w:fill="1F3864"/></w:tcPr></w:tblStylePr></w:style>)")
                             .arg(sides("single", 24, "FF0000"));
-  const QString rows = QStringLiteral("<w:tr>%1</w:tr><w:tr>%2</w:tr>")
-                           .arg(cell("HEADERWORD"), cell("bodyword"));
+  const QString rows =
+      QStringLiteral(R"(<w:tr><w:trPr><w:trHeight w:val="900"/></w:trPr>%1%2</w:tr>)"
+                     R"(<w:tr>%3%4</w:tr>)")
+          .arg(cell("HEADERWORD"), cell("second"), cell("bodyword"), cell("more"));
   const auto d = drawOne(DocxParts{
-      table(R"(<w:tblStyle w:val="Navy"/><w:tblLook w:firstRow="1"/>)", rows), style, {}, {}, {},
+      table(R"(<w:tblStyle w:val="Navy"/><w:tblLook w:firstRow="1"/>)"
+            R"(<w:tblBorders><w:insideV w:val="nil"/></w:tblBorders>)",
+            rows), style, {}, {}, {},
       {}});
   const QImage img = painted(d->left.pages[0]);
   const QRectF head = boxOf(*d, "HEADERWORD");
@@ -156,6 +160,13 @@ TEST(WordTableLayout, AStyledHeaderIsPaintedNavyWithWhiteTextAndItsLines) {
     red += QColor(img.pixel(x, y)) == QColor(Qt::red);
   }
   EXPECT_EQ(red, 4);
+  // Under the text the row is navy from side to side (the table takes the style's lines but
+  // those between columns): the cells' fills meet without a seam.
+  const int under = qRound(head.top() + 40);
+  const QRectF second = boxOf(*d, "second");
+  for (int across = qRound(head.left()); across < second.left() + 10; ++across) {
+    EXPECT_EQ(QColor(img.pixel(across, under)), QColor(0x1f, 0x38, 0x64)) << across;
+  }
 }
 
 } // namespace

@@ -103,8 +103,13 @@ TEST(ReadProps, SpacingRulesDirectionAndCharacterGeometry) {
   EXPECT_EQ(pp.beforeAuto, true);
   EXPECT_EQ(pp.afterAuto, false);
   const XmlDoc r = wpart("rPr", QStringLiteral(R"(<w:position w:val="-6"/><w:spacing w:val="1pt"/>)"
-                                               R"(<w:w w:val="5000"/>)"));
+                                               R"(<w:w w:val="5000"/><w:rtl/><w:szCs w:val="28"/>)"
+                                               R"(<w:rFonts w:ascii="Calibri" w:cs="Arial"/>)"));
   const RunProps rp = readRPr(first(r));
+  EXPECT_EQ(rp.rtl, true);
+  EXPECT_EQ(rp.szCs, 28);
+  EXPECT_EQ(rp.csFont, QStringLiteral("Arial"));
+  EXPECT_EQ(rp.font, QStringLiteral("Calibri"));
   EXPECT_EQ(rp.position, -6);
   EXPECT_EQ(rp.spacing, 20);
   EXPECT_EQ(rp.scale, 600) << "scaling is capped";
