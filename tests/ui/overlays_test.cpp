@@ -80,8 +80,8 @@ TEST_F(OverlayTest, ANewQuestionReplacesAnOpenOneWithoutAnsweringIt) {
 TEST_F(OverlayTest, TheToastIsReplacedAtOnceAndHidesAfterItsTime) {
   Toast standard(&window);
   standard.toast(QStringLiteral("x"));
-  EXPECT_GT(standard.msLeft(), TOAST_MS - 1000);
-  EXPECT_LE(standard.msLeft(), TOAST_MS);
+  // Coarse timers run up to 5 % early or late.
+  EXPECT_NEAR(standard.msLeft(), TOAST_MS, TOAST_MS / 20 + 50);
 
   constexpr int shownMs = 1000;
   Toast toast(&window, shownMs);
