@@ -194,7 +194,7 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"Pages left out because they took too long to read: {pages}.", u"Pagine tralasciate perché richiedevano troppo tempo: {pages}."},
     {u"Pages whose text was cut because it is too long: {pages}.", u"Pagine il cui testo è stato troncato perché troppo lungo: {pages}."},
     {u"The PDF has more text than can be compared: the text from page {pages} on was left out.", u"Il PDF contiene più testo di quanto si possa confrontare: il testo dalla pagina {pages} in poi è stato tralasciato."},
-    {u"Pages whose annotations couldn’t all be read: {pages}.", u"Pagine di cui non è stato possibile leggere tutte le annotazioni: {pages}."},
+    {u"Pages read only in part because an unreadable object was left out: {pages}.", u"Pagine lette solo in parte perché un oggetto illeggibile è stato tralasciato: {pages}."},
 };
 
 } // namespace
