@@ -1,6 +1,6 @@
 #include "ui/file_intake.h"
 
-#include "ui/test_support.h"
+#include "support/files_and_drags.h"
 
 #include <QSignalSpy>
 #include <QTest>
