@@ -37,7 +37,9 @@ constexpr size_t MAX_BLOCKS = 1000;
 constexpr double ROW_ALIGN = 0.2;
 constexpr double FULL_SHARE = 0.8;
 constexpr double FULL_COLUMN = 12.0;
-// This many table rows in a run make a grid, or GRID_WIDE_ROWS rows of GRID_WIDE_CELLS cells.
+// This many table rows in a run make a grid, or GRID_WIDE_ROWS rows of GRID_WIDE_CELLS cells,
+// near each other or, where no cell fills a column, anywhere on the page (tables whose rows
+// stand apart, with empty rows between).
 constexpr int GRID_ROWS = 3;
 constexpr int GRID_WIDE_ROWS = 2;
 constexpr size_t GRID_WIDE_CELLS = 3;
@@ -351,6 +353,7 @@ bool formsGrid(const std::vector<Piece> &pieces, const std::vector<Block> &block
   };
   int rows = 0, wideRows = 0;
   double lastRowBase = 0, lastFh = 0;
+  int shortRows = 0; // rows of GRID_WIDE_CELLS cells or more, none filling a column
   for (size_t first = 0; first < pieces.size();) {
     size_t end = first;
     while (end < pieces.size() && pieces[end].line == pieces[first].line) {
@@ -359,11 +362,16 @@ bool formsGrid(const std::vector<Piece> &pieces, const std::vector<Block> &block
     const double fh = pieces[first].fh;
     const bool near = rows > 0 && pieces[first].base - lastRowBase <=
                                       BLOCK_LINE_GAP * std::max(fh, lastFh);
-    bool aligned = end - first >= 2, allFull = true;
+    bool aligned = end - first >= 2, allFull = true, noneFull = true;
     for (size_t k = first; k < end; ++k) {
       aligned = aligned && std::abs(pieces[k].base - pieces[first].base) <=
                                ROW_ALIGN * std::max(pieces[k].fh, fh);
       allFull = allFull && fills(k);
+      noneFull = noneFull && !fills(k);
+    }
+    shortRows += aligned && noneFull && end - first >= GRID_WIDE_CELLS;
+    if (shortRows >= GRID_WIDE_ROWS) {
+      return true;
     }
     if (aligned && !allFull) {
       if (!near) {
