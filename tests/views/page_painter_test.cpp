@@ -70,7 +70,7 @@ TEST(PagePainter, MarksTakeTheirChangeColourAtTheirStrength) {
     const QColor colour = c.cls == MarkClass::Old   ? style.oldColor
                           : c.cls == MarkClass::New ? style.newColor
                                                     : style.moveColor;
-    const double a = c.pdfPage >= 0 ? 0.2 * 1.35 : 0.2;
+    const double a = style.strength * (c.pdfPage >= 0 ? style.pdfFillBoost : 1);
     QColor expected = over(colour, a);
     if (c.dark) {
       expected = QColor(qRound(expected.red() * 0.94), qRound(expected.green() * 0.94),
@@ -82,7 +82,7 @@ TEST(PagePainter, MarksTakeTheirChangeColourAtTheirStrength) {
     const QColor paper = at(img, 150, 200, c.zoom);
     EXPECT_TRUE(near(paper, c.dark ? QColor(240, 240, 240) : QColor(Qt::white), 2));
     if (c.cls == MarkClass::Old) {
-      const double strikeY = 40 + 20 * (c.pdfPage >= 0 ? 0.56 : 0.55);
+      const double strikeY = 40 + 20 * (c.pdfPage >= 0 ? style.pdfStrikeAt : style.strikeAt);
       EXPECT_LT(at(img, 60, strikeY, c.zoom).green(), expected.green() - 40) << "struck through";
     }
   }
@@ -158,7 +158,7 @@ TEST(PagePainter, PdfImageUnderMultipliedMarks) {
   // image's own colour still shows through.
   const QColor image(200, 200, 255);
   EXPECT_TRUE(near(at(img, 150, 200), image, 2));
-  const QColor tint = over(style.oldColor, style.strength * 1.35);
+  const QColor tint = over(style.oldColor, style.strength * style.pdfFillBoost);
   const auto times = [](int v, int t) { return qRound(v * t / 255.0); };
   const QColor expected(times(image.red(), tint.red()), times(image.green(), tint.green()),
                         times(image.blue(), tint.blue()));
