@@ -73,6 +73,11 @@ QString fmtDate(const QDateTime &when, bool withTime) {
                                           : QStringLiteral("d MMM yyyy"));
 }
 
+QString fmtCount(qint64 value) {
+  static const QLocale locale(LOCALE);
+  return locale.toString(value);
+}
+
 QString fmtOneDecimal(double value) {
   QString s = QString::number(value, 'f', 1);
   s.replace(u'.', DECIMAL);

@@ -26,6 +26,9 @@ QString fmtDate(const QDateTime &when, bool withTime = true);
 // A file size for the file cards: "2,4 MB" above a million bytes, else whole KB, at least 1.
 QString fmtSize(qint64 bytes);
 
+// A whole number with the interface's thousands separator ("2.000").
+QString fmtCount(qint64 value);
+
 // A number with one decimal and the interface's decimal separator ("2,4").
 QString fmtOneDecimal(double value);
 

@@ -182,6 +182,7 @@ constexpr CatalogueEntry ENTRIES[] = {
     // Word pages that cannot show everything as saved
     {u"Pictures too large to show, drawn as empty frames: {n}.", u"Immagini troppo grandi da mostrare, al loro posto c'è un riquadro vuoto: {n}."},
     {u"Tables nested too deeply are shown as plain paragraphs: their text is all there.", u"Le tabelle annidate troppo in profondità sono mostrate come paragrafi semplici: il testo c'è tutto."},
+    {u"The document has more than {n} pages: everything after page {n} is on the last page.", u"Il documento supera le {n} pagine: tutto ciò che segue la pagina {n} è sull'ultima pagina."},
     // Files that cannot be read, because of what they are
     {u"The Word document is password protected.", u"Il documento Word è protetto da password."},
     {u"“{name}” is not an ordinary file: Tessaro reads only files saved on disk.", u"«{name}» non è un file ordinario: Tessaro legge solo file salvati sul disco."},
@@ -193,7 +194,7 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"Pages left out because they took too long to read: {pages}.", u"Pagine tralasciate perché richiedevano troppo tempo: {pages}."},
     {u"Pages whose text was cut because it is too long: {pages}.", u"Pagine il cui testo è stato troncato perché troppo lungo: {pages}."},
     {u"The PDF has more text than can be compared: the text from page {pages} on was left out.", u"Il PDF contiene più testo di quanto si possa confrontare: il testo dalla pagina {pages} in poi è stato tralasciato."},
-    {u"Pages whose annotations couldn’t all be read: {pages}.", u"Pagine di cui non è stato possibile leggere tutte le annotazioni: {pages}."},
+    {u"Pages read only in part because an unreadable object was left out: {pages}.", u"Pagine lette solo in parte perché un oggetto illeggibile è stato tralasciato: {pages}."},
 };
 
 } // namespace

@@ -234,7 +234,7 @@ private:
       return QStringView(m_b.text).mid(x, y - x).contains(QLatin1Char('\n'));
     };
     const bool opening = h.b0 == 0 || breakIn(eB(h.b0 - 1), from);
-    if (h.a1 == h.a0 && !opening) {
+    if ((h.a1 == h.a0 || replacesParagraphs(h)) && !opening) {
       from = eB(h.b0 - 1);
     } else if (h.a1 == h.a0 && h.b1 < m_b.tk.n && !breakIn(to, sB(h.b1))) {
       to = sB(h.b1);
@@ -396,6 +396,18 @@ private:
     return QStringView(m_a.text).mid(from, to - from).contains(QLatin1Char('\n'));
   }
 
+  // Whether `h` replaces whole paragraphs of the original by words added at the end of the
+  // paragraph before them.
+  bool replacesParagraphs(const Hunk &h) const {
+    const auto breakInB = [&](int k) {
+      return k == 0 || k == m_b.tk.n ||
+             QStringView(m_b.text).mid(eB(k - 1), sB(k) - eB(k - 1)).contains(QLatin1Char('\n'));
+    };
+    return h.b1 > h.b0 && h.a1 > h.a0 && h.a0 > 0 && lineFeedBetween(eA(h.a0 - 1), sA(h.a0)) &&
+           (h.a1 == m_a.tk.n || lineFeedBetween(eA(h.a1 - 1), sA(h.a1))) && !breakInB(h.b0) &&
+           breakInB(h.b1);
+  }
+
   void removal(const Hunk &h) {
     // Removed words that began their paragraph and stay with the text after them go before
     // that text, with the white space after them, not after the paragraph before.
@@ -403,8 +415,11 @@ private:
     const bool opensParagraph = pure && h.b0 > 0 && h.b0 < m_b.tk.n && h.a0 > 0 &&
                                 h.a1 < m_a.tk.n && lineFeedBetween(eA(h.a0 - 1), sA(h.a0)) &&
                                 !lineFeedBetween(eA(h.a1 - 1), sA(h.a1));
-    const bool after = !(h.b1 > h.b0 || h.b0 == 0) && !opensParagraph;
-    const int at = after ? eB(h.b0 - 1) : sB(h.b0);
+    // Whole paragraphs replaced by words that go on at the end of the paragraph before: they
+    // follow the new words' paragraph whole, or rejecting would join them to it.
+    const bool replacedParagraphs = replacesParagraphs(h);
+    const bool after = (!(h.b1 > h.b0 || h.b0 == 0) && !opensParagraph) || replacedParagraphs;
+    const int at = replacedParagraphs ? eB(h.b1 - 1) : after ? eB(h.b0 - 1) : sB(h.b0);
     const int x = after && h.a0 > 0 ? eA(h.a0 - 1) : sA(h.a0);
     const bool leading = (h.b0 == 0 && h.b1 == 0 && h.a1 < m_a.tk.n) || opensParagraph;
     const int y = leading ? sA(h.a1) : eA(h.a1 - 1);

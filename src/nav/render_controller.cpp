@@ -91,6 +91,9 @@ void RenderController::render(const std::array<Side, 2> &sides, const Comparison
       for (int i = 0; i < 2; ++i) {
         layout->R[static_cast<size_t>(i)] = renderSide(layout->sides, i, layout->result);
       }
+      for (ChangeNote &note : drawingNotes(layout->R)) {
+        layout->result.notes.push_back(std::move(note));
+      }
       const Keep keep = quick ? Keep::Offset : keepScroll ? Keep::Share : Keep::Top;
       deliver([layout, keep](RenderController &c) { c.install(layout, keep, true); });
     } catch (...) {

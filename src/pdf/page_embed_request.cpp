@@ -85,8 +85,9 @@ std::optional<EmbedRequest> decodeEmbedRequest(const QByteArray &payload) {
   return r;
 }
 
-QByteArray embedPdfPages(const EmbedRequest &request) {
-  const PdfMessage reply = askPdfHelper(PdfRequest::Embed, encodeEmbedRequest(request));
+QByteArray embedPdfPages(const EmbedRequest &request, const HelperProgress &progress) {
+  const PdfMessage reply = askPdfHelper(PdfRequest::Embed, encodeEmbedRequest(request),
+                                        limits::PDF_HELPER_TIMEOUT_MS, progress);
   if (reply.code != static_cast<quint8>(PdfStatus::Ok)) {
     throw std::runtime_error("embedding the PDF pages failed: " + reply.payload.toStdString());
   }

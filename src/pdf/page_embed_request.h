@@ -3,6 +3,8 @@
 // object over its place, so its text, pictures and fonts reach the result as they were.
 #pragma once
 
+#include "pdf/pdf_client.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QRectF>
@@ -59,8 +61,9 @@ QByteArray encodeEmbedRequest(const EmbedRequest &request);
 std::optional<EmbedRequest> decodeEmbedRequest(const QByteArray &payload);
 
 // The sheets with every placed page in them, the outline, the links and the document information,
-// written by the helper. Throws UserError when the
-// helper fails on a source, std::runtime_error for any other failure.
-QByteArray embedPdfPages(const EmbedRequest &request);
+// written by the helper. `progress` hears of the placements done (done, total) and returns false
+// to stop: Cancelled is thrown then. Throws UserError when the helper fails on a source,
+// std::runtime_error for any other failure.
+QByteArray embedPdfPages(const EmbedRequest &request, const HelperProgress &progress = {});
 
 } // namespace tessaro

@@ -211,7 +211,7 @@ void addReadingNotes(std::vector<ChangeNote> &notes, const DocumentModel &m, con
          QString::number(*n.textCutAt + 1));
   }
   if (!n.partPages.empty()) {
-    note("Pages whose annotations couldn’t all be read: {pages}.", pageList(n.partPages));
+    note("Pages read only in part because an unreadable object was left out: {pages}.", pageList(n.partPages));
   }
 }
 

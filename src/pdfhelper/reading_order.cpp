@@ -31,6 +31,18 @@ constexpr double BLOCK_OVERLAP = 0.8;
 // the block order compares every pair of blocks.
 constexpr size_t MAX_PIECES = 4000;
 constexpr size_t MAX_BLOCKS = 1000;
+// Table rows: pieces of one line whose baselines agree within this many font heights. A piece
+// fills its column's line when it is this wide a share of a block at least FULL_COLUMN font
+// heights wide; lines cut only into such pieces are a text column's, not a table's.
+constexpr double ROW_ALIGN = 0.2;
+constexpr double FULL_SHARE = 0.8;
+constexpr double FULL_COLUMN = 12.0;
+// This many table rows in a run make a grid, or GRID_WIDE_ROWS rows of GRID_WIDE_CELLS cells,
+// near each other or, where no cell fills a column, anywhere on the page (tables whose rows
+// stand apart, with empty rows between).
+constexpr int GRID_ROWS = 3;
+constexpr int GRID_WIDE_ROWS = 2;
+constexpr size_t GRID_WIDE_CELLS = 3;
 
 struct Extent {
   double x0 = 0, x1 = 0, top = 0, bottom = 0;
@@ -51,6 +63,7 @@ struct Piece {
   std::vector<RawRun *> runs; // by x
   Extent box;
   double base = 0, fh = 0;
+  size_t line = 0; // index of its line
 };
 
 struct Block {
@@ -175,7 +188,7 @@ std::vector<Piece> piecesOf(const std::vector<std::vector<RawRun *>> &lines) {
           continue;
         }
       }
-      pieces.push_back({{r}, Extent::of(g), g.base, g.fh});
+      pieces.push_back({{r}, Extent::of(g), g.base, g.fh, k});
     }
   }
   for (Piece &p : pieces) {
@@ -323,6 +336,64 @@ std::vector<size_t> blockOrder(const std::vector<Block> &blocks) {
   return order;
 }
 
+// Whether the blocks hold a grid: a run of lines each cut into cells whose baselines agree,
+// not all of them filling a text column's width. A table's cells are read row by row, as the
+// file's own content and a word processor's table run; columns of text are read down.
+bool formsGrid(const std::vector<Piece> &pieces, const std::vector<Block> &blocks) {
+  std::vector<size_t> blockOf(pieces.size(), 0);
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    for (const size_t k : blocks[b].pieces) {
+      blockOf[k] = b;
+    }
+  }
+  const auto fills = [&](size_t k) {
+    const Block &blk = blocks[blockOf[k]];
+    return blk.box.width() >= FULL_COLUMN * blk.fh &&
+           pieces[k].box.width() >= FULL_SHARE * blk.box.width();
+  };
+  int rows = 0, wideRows = 0;
+  double lastRowBase = 0, lastFh = 0;
+  int shortRows = 0; // rows of GRID_WIDE_CELLS cells or more, none filling a column
+  for (size_t first = 0; first < pieces.size();) {
+    size_t end = first;
+    while (end < pieces.size() && pieces[end].line == pieces[first].line) {
+      ++end;
+    }
+    const double fh = pieces[first].fh;
+    const bool near = rows > 0 && pieces[first].base - lastRowBase <=
+                                      BLOCK_LINE_GAP * std::max(fh, lastFh);
+    bool aligned = end - first >= 2, allFull = true, noneFull = true;
+    for (size_t k = first; k < end; ++k) {
+      aligned = aligned && std::abs(pieces[k].base - pieces[first].base) <=
+                               ROW_ALIGN * std::max(pieces[k].fh, fh);
+      allFull = allFull && fills(k);
+      noneFull = noneFull && !fills(k);
+    }
+    shortRows += aligned && noneFull && end - first >= GRID_WIDE_CELLS;
+    if (shortRows >= GRID_WIDE_ROWS) {
+      return true;
+    }
+    if (aligned && !allFull) {
+      if (!near) {
+        rows = wideRows = 0;
+      }
+      ++rows;
+      wideRows += end - first >= GRID_WIDE_CELLS;
+      if (rows >= GRID_ROWS || wideRows >= GRID_WIDE_ROWS) {
+        return true;
+      }
+      lastRowBase = pieces[first].base;
+      lastFh = fh;
+    } else if (end - first >= 2 || !near) {
+      rows = wideRows = 0; // a line of text columns, or text past the table
+    } else {
+      lastRowBase = pieces[first].base; // a cell's line of its own
+    }
+    first = end;
+  }
+  return false;
+}
+
 void putLines(const std::vector<std::vector<RawRun *>> &lines, std::vector<RawRun *> &runs) {
   runs.clear();
   for (const std::vector<RawRun *> &line : lines) {
@@ -342,7 +413,7 @@ void orderByBlocks(std::vector<RawRun *> &runs) {
     return;
   }
   const std::vector<Block> blocks = blocksOf(pieces);
-  if (blocks.size() > MAX_BLOCKS) {
+  if (blocks.size() > MAX_BLOCKS || formsGrid(pieces, blocks)) {
     putLines(lines, runs);
     return;
   }

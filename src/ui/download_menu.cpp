@@ -200,6 +200,7 @@ DownloadMenu::DownloadMenu(QAbstractButton *button, QWidget *window)
     });
     m_items.push_back(it);
     column->addWidget(it);
+    return it;
   };
   column->addWidget(new MenuText(QStringLiteral("Scarica il confronto in PDF"), true, false, this));
   item(QStringLiteral("redline"), Drawing::Redline, QStringLiteral("Versione finale con modifiche"),
@@ -208,27 +209,29 @@ DownloadMenu::DownloadMenu(QAbstractButton *button, QWidget *window)
        true);
   item(QStringLiteral("both"), Drawing::Both, QStringLiteral("Affiancati"),
        QStringLiteral("Le due versioni una accanto all’altra, su fogli orizzontali"), true);
-  item(QStringLiteral("0"), Drawing::Original, QStringLiteral("Solo originale"), {}, false);
-  item(QStringLiteral("1"), Drawing::Revised, QStringLiteral("Solo nuova versione"), {}, false);
+  m_originalItem =
+      item(QStringLiteral("0"), Drawing::Original, QStringLiteral("Solo originale"), {}, false);
+  m_revisedItem =
+      item(QStringLiteral("1"), Drawing::Revised, QStringLiteral("Solo nuova versione"), {}, false);
   column->addWidget(new MenuText(
       QStringLiteral("Si apre la finestra di stampa: come stampante scegli «Stampa su file (PDF)»."),
       false, false, this));
   m_wordHeading = new MenuText(QStringLiteral("Scarica in Word"), true, true, this);
   m_wordHeading->setObjectName(QStringLiteral("pmenu-word"));
   column->addWidget(m_wordHeading);
-  item(QStringLiteral("docx"), Drawing::Word, QStringLiteral("Word con revisioni"),
+  m_wordItem = item(QStringLiteral("docx"), Drawing::Word, QStringLiteral("Word con revisioni"),
        QStringLiteral("La nuova versione, con le differenze da accettare o rifiutare"), true);
   connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void DownloadMenu::setFileNames(const QString &original, const QString &revised) {
-  m_items[2]->setSecondLine(original);
-  m_items[3]->setSecondLine(revised);
+  m_originalItem->setSecondLine(original);
+  m_revisedItem->setSecondLine(revised);
   replaceIfOpen();
 }
 
 void DownloadMenu::setWordNote(const QString &note) {
-  m_items[4]->setSecondLine(note);
+  m_wordItem->setSecondLine(note);
   replaceIfOpen();
 }
 

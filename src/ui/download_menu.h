@@ -49,6 +49,9 @@ private:
   std::vector<DownloadItem *> m_items;
   std::vector<QWidget *> m_rows; // headings, items and the note, top to bottom
   QWidget *m_wordHeading = nullptr;
+  DownloadItem *m_originalItem = nullptr; // their second lines name the files
+  DownloadItem *m_revisedItem = nullptr;
+  DownloadItem *m_wordItem = nullptr; // its second line says what the Word file holds
 };
 
 } // namespace tessaro

@@ -44,7 +44,8 @@ QSizeF layoutLines(QTextLayout &layout, double width) {
 
 } // namespace
 
-Toast::Toast(QWidget *window) : QWidget(window), m_button(new PillButton({}, false, this)) {
+Toast::Toast(QWidget *window, int shownMs)
+    : QWidget(window), m_button(new PillButton({}, false, this)) {
   setObjectName(QStringLiteral("toast"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   hide();
@@ -56,7 +57,7 @@ Toast::Toast(QWidget *window) : QWidget(window), m_button(new PillButton({}, fal
     }
   });
   m_timer.setSingleShot(true);
-  m_timer.setInterval(TOAST_MS);
+  m_timer.setInterval(shownMs);
   connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
   connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
   window->installEventFilter(this);

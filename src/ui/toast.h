@@ -15,7 +15,8 @@ inline constexpr int TOAST_MS = 4200;
 class Toast : public QWidget {
   Q_OBJECT
 public:
-  explicit Toast(QWidget *window);
+  // `shownMs`: how long a toast stays; TOAST_MS but in tests.
+  explicit Toast(QWidget *window, int shownMs = TOAST_MS);
 
   // Replaces any toast at once; hides 4,200 ms after the last call (the pointer resting on it
   // holds it). With `actionText`, a button after the message runs `action` and closes the toast.
@@ -23,6 +24,8 @@ public:
              std::function<void()> action = {});
   const QString &message() const { return m_message; }
   PillButton *actionButton() const { return m_button; } // shown only with an action
+  // Milliseconds before the toast hides; 0 when none is counting down.
+  int msLeft() const { return m_timer.isActive() ? m_timer.remainingTime() : 0; }
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -19,6 +19,13 @@ constexpr int BALANCE_STEPS = 10;   // halvings of the column end tried to balan
 
 bool inside(double v, double lo, double hi) { return v >= lo && v < hi; }
 
+// An empty paragraph made to take no room: its lines stay, for the marks on them, but stand
+// in no height.
+void fold(WordBox &box) {
+  box.h = 0;
+  std::fill(box.cuts.bottoms.begin(), box.cuts.bottoms.end(), 0.0);
+}
+
 // The vertical extents of the box's text lines.
 std::vector<std::pair<double, double>> lineBands(const WordBox &box) {
   std::vector<std::pair<double, double>> out;
@@ -160,7 +167,7 @@ private:
     size_t col = 0;
     double y = 0, fresh = 0, top = 0, bottom = 0, notesH = 0;
     std::vector<std::shared_ptr<const WordBox>> pending;
-    bool text = false;
+    bool text = false, atBreak = false;
     const FlowSection *section = nullptr;
     size_t block = 0;
     double from = 0;
@@ -192,7 +199,7 @@ private:
 
   void markRegion() {
     m_region = {m_out.pages.size(), page(), m_col, m_y, m_fresh, m_top, m_bottom, m_notesH,
-                m_pending, m_text, m_section, m_block, m_from};
+                m_pending, m_text, m_atBreak, m_section, m_block, m_from};
   }
 
   void backToRegion(const RegionStart &r) {
@@ -205,6 +212,7 @@ private:
     m_y = r.y, m_fresh = r.fresh, m_top = r.top, m_bottom = r.bottom, m_notesH = r.notesH;
     m_pending = r.pending;
     m_text = r.text;
+    m_atBreak = r.atBreak;
   }
 
   // The columns of the page's last region made as even as they can be: the lowest column end at
@@ -254,6 +262,7 @@ private:
         m_separator = s.separator;
         m_top = m_y = m_fresh = m_bottom;
         m_col = 0;
+        m_atBreak = false;
         m_block = 0;
         m_from = 0;
         markRegion();
@@ -262,7 +271,7 @@ private:
       break;
     case SectionStart::NextColumn:
       if (m_col + 1 < m_cols->size()) {
-        nextColumn();
+        nextColumn(false);
         return;
       }
       break;
@@ -293,7 +302,8 @@ private:
     return m_section->geometry;
   }
 
-  void openPage(bool sectionStart) {
+  // `automatic`: the page follows one that was full, not a break the document asks for.
+  void openPage(bool sectionStart, bool automatic = false) {
     if (!m_out.pages.empty()) {
       closeRegion();
       finishNotes();
@@ -312,6 +322,7 @@ private:
     m_col = 0;
     m_y = m_fresh = m_top = m_bottom = m_notesH = 0;
     m_text = false;
+    m_atBreak = automatic;
     // Notes that did not fit on the page before go on at the foot of this one.
     std::vector<std::shared_ptr<const WordBox>> carried = std::exchange(m_pending, {});
     for (auto &note : carried) {
@@ -386,25 +397,29 @@ private:
     }
   }
 
-  void nextColumn() {
+  void nextColumn(bool automatic) {
     ++m_col;
     m_y = m_fresh = m_top;
+    m_atBreak = automatic;
   }
 
-  // On to the next column, or the next page after the last one.
-  void advance() {
+  // On to the next column, or the next page after the last one; `automatic` when the column is
+  // full rather than broken by the document.
+  void advance(bool automatic = true) {
     if (m_col + 1 < m_cols->size()) {
-      nextColumn();
+      nextColumn(automatic);
     } else {
-      openPage(false);
+      openPage(false, automatic);
     }
   }
 
+  // `lift`: the space at the band's top that is dropped, drawn above the column's top.
   void put(std::shared_ptr<const WordBox> box, std::shared_ptr<const WordBox> source, double from,
-           bool live) {
+           bool live, double lift = 0) {
     const PageGeometry &g = page().geometry;
-    const QPointF at(g.left + (*m_cols)[m_col].x, g.top + m_y);
-    m_y += box->h;
+    const QPointF at(g.left + (*m_cols)[m_col].x, g.top + m_y - lift);
+    m_y += box->h - lift;
+    m_atBreak = false;
     m_bottom = std::max(m_bottom, m_y);
     m_text = m_text || box->hasText;
     page().slices.push_back({std::move(box), std::move(source), from, live, at});
@@ -443,22 +458,23 @@ private:
       // A column break ends the stretch of the block that goes on in this column.
       const bool broken = breaks < b.columnBreaks.size();
       const double end = broken ? std::clamp(b.columnBreaks[breaks], from, box->h) : box->h + 1;
-      const double room = limit() - m_y - m_notesH;
+      const double lift = from == 0 && m_atBreak ? std::min(b.spaceBefore, box->h) : 0;
+      const double room = limit() - m_y - m_notesH + lift;
       if ((broken ? end : needed(*box)) - from + notesHeight(b, from, end) <= room + FIT ||
           capped()) {
         if (!broken) {
-          put(from == 0 ? box : sliceBox(*box, from, box->h), box, from, true);
+          put(from == 0 ? box : sliceBox(*box, from, box->h), box, from, true, lift);
           takeNotes(b, from, end);
           return;
         }
         if (end > from + FIT) {
-          put(sliceBox(*box, from, end), box, from, true);
+          put(sliceBox(*box, from, end), box, from, true, lift);
           takeNotes(b, from, end);
         }
         from = m_from = end;
         ++breaks;
         if (!capped()) {
-          advance();
+          advance(false);
         }
         continue;
       }
@@ -483,7 +499,7 @@ private:
         }
       }
       if (cut) {
-        put(sliceBox(*box, from, *cut), box, from, true);
+        put(sliceBox(*box, from, *cut), box, from, true, lift);
         takeNotes(b, from, *cut);
         from = m_from = *cut;
       }
@@ -517,6 +533,7 @@ private:
   double m_notesH = 0; // the page's footnotes, with the room above them
   std::vector<std::shared_ptr<const WordBox>> m_pending; // footnotes for the next page
   bool m_text = false;                                   // the page holds text or a table
+  bool m_atBreak = false; // nothing placed yet in a column that an automatic break began
 };
 
 } // namespace
@@ -537,7 +554,7 @@ PageGeometry pageGeometry(const PageSetup &pg) {
 }
 
 std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blocks, double width,
-                                  double stopAt) {
+                                  double stopAt, bool endsSection) {
   std::vector<BodyBlock> out;
   double laid = 0;
   for (const Block &b : blocks) {
@@ -548,12 +565,17 @@ std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blo
       const std::shared_ptr<ParaShape> shape = shapeParagraph(ctx, *para, true);
       const std::vector<std::shared_ptr<WordBox>> parts = flowParagraph(ctx, *shape, width);
       for (size_t i = 0; i < parts.size(); ++i) {
+        const double before = i == 0 ? std::max(0, para->p.before.value_or(0)) / TW : 0;
         out.push_back({parts[i], {}, i == 0 && pageBreakBefore(*shape),
-                       i > 0 || (i == 0 && breaksBefore(*shape)), {}});
+                       i > 0 || (i == 0 && breaksBefore(*shape)), {}, before});
         laid += parts[i]->h;
       }
+      WordBox &last = *out.back().box;
+      if (endsSection && &b == &blocks.back() && !last.hasText && last.floating.empty()) {
+        fold(last);
+      }
     } else {
-      out.push_back({layoutTable(ctx, std::get<TableBlock>(b), width), {}, false, false, {}});
+      out.push_back({layoutTable(ctx, std::get<TableBlock>(b), width), {}, false, false, {}, 0});
       laid += out.back().box->h;
     }
   }

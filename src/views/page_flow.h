@@ -38,12 +38,16 @@ struct BodyBlock {
   bool breakIfText = false; // a new page unless the page holds no text yet (pageBreakBefore)
   bool breakIfAny = false;  // a new page unless the page holds nothing yet (a page break)
   std::vector<double> columnBreaks; // below the lines that end in a column break, top down
+  // The paragraph's space before, which Word drops where an automatic break puts the block at
+  // the top of a page or column.
+  double spaceBefore = 0;
 };
 
 // The body's blocks laid out at `width`; with `stopAt` above 0, only until the blocks laid out
-// are that high.
+// are that high. `endsSection`: the last block is the paragraph that carries a section's end,
+// which takes no room when it is empty, as LibreOffice reads it (Word gives it a line).
 std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blocks, double width,
-                                  double stopAt = 0);
+                                  double stopAt = 0, bool endsSection = false);
 
 // A text column: its left edge from the text area's and its width, px.
 struct Column {

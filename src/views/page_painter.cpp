@@ -157,7 +157,7 @@ void paintMarkFills(QPainter &p, const PagePlan &page, const PageStyle &style,
       litRing(p, m.rect, 2, c);
       p.setPen(Qt::NoPen);
     }
-    const double a = markStrength(m, style, state) * (pdf ? 1.35 : 1.0);
+    const double a = markStrength(m, style, state) * (pdf ? style.pdfFillBoost : 1.0);
     p.setBrush(withAlpha(c, a));
     p.drawRoundedRect(m.rect, 2, 2);
   }
@@ -190,7 +190,7 @@ void paintMarkTops(QPainter &p, const PagePlan &page, const PageStyle &style,
     switch (m.kind) {
     case MarkKind::Mark:
       if (m.cls == MarkClass::Old) {
-        strike(p, m.rect, pdf ? 0.56 : 0.55, withAlpha(style.oldColor, pdf ? 0.70 : 0.75));
+        strike(p, m.rect, pdf ? style.pdfStrikeAt : style.strikeAt, withAlpha(style.oldColor, pdf ? 0.70 : 0.75));
       }
       break;
     case MarkKind::Caret:

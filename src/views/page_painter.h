@@ -21,6 +21,9 @@ struct PageStyle {
   double strength = 0.2; // a mark's fill; 0.26 in print
   double hoverStrength = 0.07;
   double litStrength = 0.38;
+  double pdfFillBoost = 1.35; // fills multiplied into a PDF page's image, stronger to show as much
+  double strikeAt = 0.55;     // the strike of removed text, as a share of the mark's height
+  double pdfStrikeAt = 0.56;  // on PDF pages
   bool print = false; // no shadow, no page number, no hover states
 
   static PageStyle screen(bool dark);

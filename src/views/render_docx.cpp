@@ -441,7 +441,7 @@ void placeNotes(LayoutContext &ctx, const WordContent &word, std::vector<FlowSec
     if (block != blockOf.end()) {
       block->second->notes.push_back({(line->top + line->bottom) / 2, std::move(box)});
     } else {
-      unreferred.push_back({std::move(box), {}, false, false, {}});
+      unreferred.push_back({std::move(box), {}, false, false, {}, 0});
     }
   }
   std::move(unreferred.begin(), unreferred.end(), std::back_inserter(last.blocks));
@@ -530,7 +530,9 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
         i + 1 == sections.size() ? last : std::clamp(word.sections[i].end, begin, last);
     FlowSection &s = sections[i];
     ctx.textArea = QSizeF(s.columns.front().w, s.geometry.height());
-    s.blocks = layoutBody(ctx, all.subspan(begin, end - begin), s.columns.front().w, stopAt);
+    const bool endsSection = i + 1 < sections.size() && end == word.sections[i].end;
+    s.blocks = layoutBody(ctx, all.subspan(begin, end - begin), s.columns.front().w, stopAt,
+                          endsSection);
     begin = end;
     for (const BodyBlock &b : s.blocks) {
       stopAt = stopAt > 0 ? std::max(1.0, stopAt - b.box->h) : 0;

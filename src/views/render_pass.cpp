@@ -1,5 +1,7 @@
 #include "views/render_pass.h"
 
+#include "core/limits.h"
+#include "core/strings.h"
 #include "views/pdf_view.h"
 #include "views/render_docx.h"
 
@@ -14,6 +16,19 @@ RenderedSide renderSide(const std::array<Side, 2> &sides, int i, const Compariso
     return renderPdf(result, sides[0].model, sides[1].model, i);
   }
   return renderWordSide(sides[0].model, sides[1].model, i, result, false, firstPages);
+}
+
+std::vector<ChangeNote> drawingNotes(const std::array<RenderedSide, 2> &drawn) {
+  std::vector<ChangeNote> notes;
+  for (size_t i = 0; i < 2; ++i) {
+    if (drawn[i].capped) {
+      notes.push_back({i == 0 ? QStringLiteral("old") : QStringLiteral("new"),
+                       tx(QStringLiteral("The document has more than {n} pages: everything "
+                                         "after page {n} is on the last page."),
+                          {{QStringLiteral("n"), fmtCount(limits::PAGINATE_MAX_PAGES)}})});
+    }
+  }
+  return notes;
 }
 
 PageColumn layoutColumn(const RenderedSide &side, double zoom, double paneWidth,

@@ -24,6 +24,10 @@ inline constexpr double COLUMN_FOOT_SHARE = 0.4; // of the window's height, belo
 RenderedSide renderSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result,
                         int firstPages = 0);
 
+// What the drawn pages show differently from the file, as notes in each side's colour: a Word
+// side past the page limit has all the rest on its last page.
+std::vector<ChangeNote> drawingNotes(const std::array<RenderedSide, 2> &drawn);
+
 // A pane's column of pages at `zoom`: every page's rectangle in content pixels, and the size of
 // the whole column (at least the pane's width; wider columns scroll sideways).
 struct PageColumn {

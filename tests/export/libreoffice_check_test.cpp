@@ -225,6 +225,11 @@ std::vector<Pair> pairs() {
        doc(para("uno quattro"))},
       {"a paragraph break removed", doc(para("uno due.") + para("tre quattro.")),
        doc(para("uno quattro."))},
+      {"a heading replaced by words at the end of the paragraph before",
+       doc(para("Il contratto dura dodici mesi.") + heading("Art. 3 – Corrispettivo") +
+           para("Per i servizi il canone.")),
+       doc(para("Il contratto dura dodici mesi. Le parti si incontrano una volta l’anno.") +
+           para("Per i servizi il canone."))},
       {"footnote edit", doc(noted, note(1, "Una nota vecchia e lunga.")),
        doc(noted, note(1, "Una nota nuova e lunga."))},
       {"header edit in the second section", twoSections("Intestazione uno", "Intestazione due"),
@@ -344,6 +349,26 @@ TEST(LibreOfficeCheck, AcceptAllGivesTheNewVersionRejectAllTheOriginal) {
   for (const QString &mode : {QStringLiteral("accept"), QStringLiteral("reject")}) {
     const std::string name = "sample contract, its own revisions shown " + mode.toStdString();
     checks.push_back({name, o, r, mode, exported(name, readAll(o), readAll(r), mode)});
+  }
+  // The same contract whose new version lost a heading, so that the words added at the end of
+  // the paragraph before it stand in its place.
+  {
+    const QByteArray revised = readAll(r);
+    QByteArray document = *bytes(openZip(revised), QStringLiteral("word/document.xml"));
+    const QByteArray lost = "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t "
+                            "xml:space=\"preserve\">Art. 3 – Corrispettivo</w:t></w:r></w:p>";
+    EXPECT_TRUE(document.contains(lost));
+    document.replace(lost, "");
+    const ZipArchive zip = openZip(revised);
+    std::vector<std::pair<QString, QByteArray>> parts;
+    for (const QString &name : names(zip)) {
+      parts.push_back({name, name == u"word/document.xml" ? document : *bytes(zip, name)});
+    }
+    const QByteArray headingLost = buildDocx(parts);
+    const std::string name = "sample contract, a heading lost in the new version";
+    checks.push_back({name, o, save(QStringLiteral("heading-lost.docx"), headingLost),
+                      QStringLiteral("accept"),
+                      exported(name, readAll(o), headingLost, QStringLiteral("accept"))});
   }
   QStringList args;
   for (const Check &c : checks) {

@@ -241,8 +241,8 @@ TEST_F(ChangePanelTest, ItemsReadOutAndAClickAsksToGoThere) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
   panel.renderPanel(pair.result, pair.a, pair.b);
   ChangeListView *list = panel.list();
-  QTest::qWait(50);
   const QModelIndex second = list->changes()->index(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->visualRect(second).isEmpty(); }));
   // A screen reader reads each item: its number, kind, place and text.
   QAccessibleInterface *listAccess = QAccessible::queryAccessibleInterface(list);
   ASSERT_NE(listAccess, nullptr);

@@ -203,9 +203,8 @@ TEST_F(PaneHeadTest, TheHintClosesWithItsButtonOrEscapeAndWaitsWhileTheSelectorI
 
   hint.showHint(left->selector());
   left->hide();
-  QTest::qWait(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !hint.isVisible(); }));
   EXPECT_TRUE(hint.isOpen());
-  EXPECT_FALSE(hint.isVisible());
   // What could not be seen is not dismissed.
   QTest::keyClick(&window, Qt::Key_Escape);
   EXPECT_TRUE(hint.isOpen());

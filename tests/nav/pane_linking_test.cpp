@@ -160,7 +160,16 @@ TEST_F(PaneLinkingTest, AClickOnAChangeInTheListScrollsBothPanes) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(third).center());
   EXPECT_EQ(state.current(), 2);
   ASSERT_TRUE(glided());
-  QTest::qWait(50); // the follower's last step
+  // The follower may take one more step after the leader has stopped.
+  const auto bothAtTheChange = [&] {
+    for (int i = 0; i < 2; ++i) {
+      if (bar(i)->value() <= 0 || std::abs(readingLine(i) - currentTop(i)) > 2) {
+        return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(bothAtTheChange, WAIT_MS));
   for (int i = 0; i < 2; ++i) {
     EXPECT_GT(bar(i)->value(), 0) << "pane " << i;
     EXPECT_NEAR(readingLine(i), currentTop(i), 2) << "pane " << i;

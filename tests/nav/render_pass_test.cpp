@@ -10,12 +10,14 @@
 #include "readers/readers.h"
 #include "support/docx_builder.h"
 #include "views/page_images.h"
+#include "views/render_pass.h"
 #include "views/zoom.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,21 @@ namespace tessaro {
 namespace {
 
 constexpr int WAIT_MS = 20'000;
+
+TEST(DrawingNotes, ASideCutAtThePageLimitSaysSoInItsColour) {
+  std::array<RenderedSide, 2> drawn;
+  EXPECT_TRUE(drawingNotes(drawn).empty());
+  drawn[1].capped = true;
+  std::vector<ChangeNote> notes = drawingNotes(drawn);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].cls, QStringLiteral("new"));
+  EXPECT_EQ(notes[0].text, QStringLiteral("Il documento supera le 2.000 pagine: tutto ciò che "
+                                          "segue la pagina 2.000 è sull'ultima pagina."));
+  drawn[0].capped = true;
+  notes = drawingNotes(drawn);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].cls, QStringLiteral("old"));
+}
 
 // The three A5 pages of a fixture, as a compared side.
 Side pdfSide(const char *name) {
@@ -188,16 +205,28 @@ Side wordSide(const QString &text, int paragraphs = 1) {
   return side;
 }
 
+// Pixels dark enough to be text on the paper.
+int inkPixels(const QImage &image) {
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      ink += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+    }
+  }
+  return ink;
+}
+
 TEST_F(RenderPassTest, WordSidesStayPaintableAfterThePass) {
   const std::array<Side, 2> sides{wordSide(QStringLiteral("one two three")),
                                   wordSide(QStringLiteral("one six three"))};
   controller.render(sides, compare(sides[0].model, sides[1].model), false);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, WAIT_MS));
-  QTest::qWait(100); // the pass's threads have ended by now
+  // The pass's worker is done with the sides: what is painted now uses only the panes' copies.
+  ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(WAIT_MS));
   for (PagePane *pane : panes) {
     ASSERT_EQ(pane->side()->kind, "docx");
     pane->setZoom(2, 400); // composed again, text and all
-    EXPECT_FALSE(pane->viewport()->grab().isNull());
+    EXPECT_GT(inkPixels(pane->viewport()->grab().toImage()), 50) << "the text is painted";
   }
 }
 

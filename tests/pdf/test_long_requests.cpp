@@ -53,6 +53,17 @@ QByteArray manyPages(int n) {
   return pdfOfPages(pages);
 }
 
+// `n` sheets, each with the same page of an `n`-page source placed on it.
+EmbedRequest eachPagePlaced(int n) {
+  EmbedRequest request;
+  request.sheets = manyPages(n);
+  request.sources = {manyPages(n)};
+  for (int i = 0; i < n; ++i) {
+    request.placements.push_back({i, 0, i, QRectF(10, 10, 150, 200), {}});
+  }
+  return request;
+}
+
 TEST(LongRequests, ReadingReportsThePagesReadUpToTheLast) {
   constexpr int PAGES = 64; // enough for several reading threads
   expectRisingToTheEnd(answer(PdfRequest::Load, encodeLoadRequest({0, manyPages(PAGES)})), PAGES);
@@ -60,13 +71,30 @@ TEST(LongRequests, ReadingReportsThePagesReadUpToTheLast) {
 
 TEST(LongRequests, EmbeddingReportsThePagesPlacedUpToTheLast) {
   constexpr int PAGES = 5;
-  EmbedRequest request;
-  request.sheets = manyPages(PAGES);
-  request.sources = {manyPages(PAGES)};
-  for (int i = 0; i < PAGES; ++i) {
-    request.placements.push_back({i, 0, i, QRectF(10, 10, 150, 200), {}});
-  }
+  const EmbedRequest request = eachPagePlaced(PAGES);
   expectRisingToTheEnd(answer(PdfRequest::Embed, encodeEmbedRequest(request)), PAGES);
+}
+
+// Through the helper process: the caller hears of the placements as they are done, and can stop.
+TEST(LongRequests, EmbeddingThroughTheHelperTellsTheCallerAndStopsWhenAsked) {
+  constexpr int PAGES = 5;
+  const EmbedRequest request = eachPagePlaced(PAGES);
+  std::vector<std::pair<int, int>> heard;
+  const QByteArray pdf = embedPdfPages(request, [&](int done, int total) {
+    heard.emplace_back(done, total);
+    return true;
+  });
+  EXPECT_TRUE(pdf.startsWith("%PDF-"));
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), std::make_pair(PAGES, PAGES));
+
+  int asked = 0;
+  EXPECT_THROW(embedPdfPages(request, [&](int, int) {
+                 ++asked;
+                 return false;
+               }),
+               Cancelled);
+  EXPECT_EQ(asked, 1);
 }
 
 } // namespace

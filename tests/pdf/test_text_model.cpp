@@ -165,6 +165,31 @@ TEST(ReadingOrder, TheGeometryDecidesWhateverOrderTheFileWroteIn) {
         run(0, 220, 72, u"Road 12"_qs), run(0, 20, 162, u"Body line two, which runs on under the box"_qs)},
        u"Sender\nRoad 12\nBody line one, which runs on under the box\n"
        u"Body line two, which runs on under the box\n"_qs},
+      {"a 3x3 table of one-line cells, written column by column, reads row by row",
+       {run(0, 20, 100, u"a1"_qs), run(0, 20, 114, u"a2"_qs), run(0, 20, 128, u"a3"_qs),
+        run(0, 80, 100, u"b1"_qs), run(0, 80, 114, u"b2"_qs), run(0, 80, 128, u"b3"_qs),
+        run(0, 140, 100, u"c1"_qs), run(0, 140, 114, u"c2"_qs), run(0, 140, 128, u"c3"_qs)},
+       u"a1 b1 c1\na2 b2 c2\na3 b3 c3\n"_qs},
+      {"a table whose last cell in a row runs on to a second line",
+       {run(0, 20, 100, u"Name"_qs), run(0, 80, 100, u"Role"_qs), run(0, 140, 100, u"Notes on"_qs),
+        run(0, 140, 112, u"two lines"_qs), run(0, 20, 128, u"Ada"_qs), run(0, 80, 128, u"Chair"_qs),
+        run(0, 140, 128, u"none"_qs)},
+       u"Name Role Notes on\ntwo lines\nAda Chair none\n"_qs},
+      {"two table rows of three cells far apart, the first cell's column running between",
+       {run(0, 20, 100, u"topic"_qs), run(0, 20, 112, u"discussion"_qs),
+        run(0, 20, 160, u"to-do"_qs), run(0, 100, 100, u"who"_qs), run(0, 100, 160, u"party"_qs),
+        run(0, 160, 100, u"when"_qs), run(0, 160, 160, u"deadline"_qs)},
+       u"topic who when\ndiscussion\nto-do party deadline\n"_qs},
+      {"a text column of full lines beside another is still read down",
+       {run(0, 20, 100, u"Left column text that runs on wide"_qs),
+        run(0, 220, 100, u"Right column text that runs on wide"_qs),
+        run(0, 20, 112, u"Left column goes on across its width"_qs),
+        run(0, 220, 112, u"Right column goes on across its width"_qs),
+        run(0, 20, 124, u"Left column ends with a full line"_qs),
+        run(0, 220, 124, u"Right column ends with a full line"_qs)},
+       u"Left column text that runs on wide\nLeft column goes on across its width\n"
+       u"Left column ends with a full line\nRight column text that runs on wide\n"
+       u"Right column goes on across its width\nRight column ends with a full line\n"_qs},
   };
   for (const Case &c : cases) {
     auto p = pages(1);

@@ -184,8 +184,8 @@ TEST(VisualHunks, WhatReadingLeftOutIsNotedInItsSidesColour) {
                 {u"new"_qs, u"Pagine il cui testo è stato troncato perché troppo lungo: 5."_qs},
                 {u"new"_qs, u"Il PDF contiene più testo di quanto si possa confrontare: il testo "
                             u"dalla pagina 7 in poi è stato tralasciato."_qs},
-                {u"new"_qs, u"Pagine di cui non è stato possibile leggere tutte le annotazioni: "
-                            u"2."_qs}}));
+                {u"new"_qs, u"Pagine lette solo in parte perché un oggetto illeggibile è "
+                            u"stato tralasciato: 2."_qs}}));
 }
 
 TEST(VisualHunks, SignaturesWithDifferentKeysNeverPair) {

@@ -1,5 +1,7 @@
 // `tessaro-cli export-pdf` as scripts use it: the file in place and exit 0, or exit 2 with the
 // one message and nothing left under the chosen name.
+#include "pdf/pdf_writer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using tessaro::test::PdfWriter;
+using tessaro::test::textAt;
 
 struct Finished {
   int exit = -1;
@@ -44,6 +49,48 @@ TEST(ExportPdfCommand, WritesTheFileOrFailsWithTheCatalogueMessage) {
       << failed.err.toStdString();
   EXPECT_FALSE(QFile::exists(missing));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("confronto.pdf")});
+}
+
+// One page of text that also draws forms nested far deeper than the reader follows.
+QByteArray pageWithFormsTooDeep() {
+  PdfWriter w;
+  const auto form = [](const QByteArray &resources, const QByteArray &draw) {
+    return "<< /Type /XObject /Subtype /Form /BBox [0 0 300 400] /Resources << " + resources +
+           " >> /Length " + QByteArray::number(draw.size()) + " >>\nstream\n" + draw +
+           "\nendstream";
+  };
+  int inner = w.add(form({}, "0 0 10 10 re f"));
+  for (int k = 1; k < 100; ++k) {
+    inner = w.add(form("/XObject << /Fm " + QByteArray::number(inner) + " 0 R >>", "/Fm Do"));
+  }
+  const int font = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const QByteArray draw = textAt(20, 50, 12, "testo della pagina") + "q /Fm Do Q";
+  const int content = w.add("<< /Length " + QByteArray::number(draw.size()) + " >>\nstream\n" +
+                            draw + "\nendstream");
+  const int page = w.add("<< /Type /Page /Parent " + QByteArray::number(w.pagesObject()) +
+                         " 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 " +
+                         QByteArray::number(font) + " 0 R >> /XObject << /Fm " +
+                         QByteArray::number(inner) + " 0 R >> >> /Contents " +
+                         QByteArray::number(content) + " 0 R >>");
+  w.setKids(QByteArray::number(page) + " 0 R", 1);
+  return w.finish();
+}
+
+// What reading a side left out is told on stderr, with the file it is about, and the export goes on.
+TEST(ExportPdfCommand, TellsTheComparisonNotesOnStderr) {
+  QTemporaryDir dir;
+  const QString partial = dir.filePath(QStringLiteral("parziale.pdf"));
+  QFile file(partial);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(pageWithFormsTooDeep());
+  file.close();
+  const QString out = dir.filePath(QStringLiteral("confronto.pdf"));
+  const Finished r = exportPdf({A, partial, out, QStringLiteral("--layout"), QStringLiteral("both")});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("parziale.pdf: Pagine lette solo in parte perché un "
+                                            "oggetto illeggibile è stato tralasciato: 1.\n")))
+      << r.err.toStdString();
+  EXPECT_TRUE(QFile::exists(out));
 }
 
 TEST(ExportPdfCommand, RefusesAMissingOrUnknownLayout) {

@@ -6,7 +6,7 @@
 #include "ui/busy_veil.h"
 #include "ui/buttons.h"
 #include "ui/landing_screen.h"
-#include "ui/test_support.h"
+#include "support/files_and_drags.h"
 #include "ui/theme.h"
 #include "ui/toast.h"
 

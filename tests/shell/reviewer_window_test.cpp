@@ -21,7 +21,7 @@
 #include "ui/file_intake.h"
 #include "ui/download_menu.h"
 #include "ui/landing_screen.h"
-#include "ui/test_support.h"
+#include "support/files_and_drags.h"
 #include "ui/toast.h"
 #include "shell/saved_file.h"
 #include "shell/word_download.h"

@@ -11,7 +11,7 @@
 #include "ui/buttons.h"
 #include "ui/download_menu.h"
 #include "ui/file_intake.h"
-#include "ui/test_support.h"
+#include "support/files_and_drags.h"
 #include "ui/toast.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/file_intake.h"
 
-#include "ui/test_support.h"
+#include "support/files_and_drags.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -70,7 +70,7 @@ TEST_F(IntakeTest, AQuickCorrectionStartsOneComparisonWithTheLastFile) {
   intake.setPending(1, file(QStringLiteral("c.docx")));
   EXPECT_TRUE(starts.isEmpty());
   ASSERT_TRUE(starts.wait(2000));
-  QTest::qWait(START_DELAY_MS + 100);
+  EXPECT_FALSE(intake.startIsPending()) << "no second start is on its way";
   ASSERT_EQ(starts.size(), 1);
   EXPECT_EQ(starts[0][0].value<FileRef>().name, QStringLiteral("a.docx"));
   EXPECT_EQ(starts[0][1].value<FileRef>().name, QStringLiteral("c.docx"));

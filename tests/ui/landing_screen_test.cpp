@@ -2,7 +2,7 @@
 
 #include "ui/buttons.h"
 #include "ui/drop_zone.h"
-#include "ui/test_support.h"
+#include "support/files_and_drags.h"
 
 #include <QApplication>
 #include <QSignalSpy>

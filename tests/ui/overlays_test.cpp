@@ -78,14 +78,19 @@ TEST_F(OverlayTest, ANewQuestionReplacesAnOpenOneWithoutAnsweringIt) {
 }
 
 TEST_F(OverlayTest, TheToastIsReplacedAtOnceAndHidesAfterItsTime) {
-  Toast toast(&window);
+  Toast standard(&window);
+  standard.toast(QStringLiteral("x"));
+  // Coarse timers run up to 5 % early or late.
+  EXPECT_NEAR(standard.msLeft(), TOAST_MS, TOAST_MS / 20 + 50);
+
+  constexpr int shownMs = 1000;
+  Toast toast(&window, shownMs);
   toast.toast(QStringLiteral("first"));
-  QTest::qWait(TOAST_MS / 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toast.msLeft() < shownMs / 2; }, 5 * shownMs));
   toast.toast(QStringLiteral("second"));
   EXPECT_EQ(toast.message(), QStringLiteral("second"));
-  QTest::qWait(TOAST_MS / 2 + 300);
-  EXPECT_TRUE(toast.isVisible()) << "the second toast keeps its full time";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !toast.isVisible(); }, TOAST_MS));
+  EXPECT_GT(toast.msLeft(), shownMs / 2) << "the second toast keeps its full time";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !toast.isVisible(); }, 5 * shownMs));
 }
 
 TEST_F(OverlayTest, TheToastSitsCentredAboveTheBottomEdgeWithinItsWidth) {

@@ -27,9 +27,8 @@ QColor at(const QImage &img, double x, double y, double zoom = 1) {
 }
 
 // The colour a fill of `c` at `a` leaves on white paper.
-QColor over(QColor c, double a, bool multiply = false) {
+QColor over(QColor c, double a) {
   const auto ch = [&](int v) { return qRound(255 - (255 - v) * a); };
-  (void)multiply;
   return QColor(ch(c.red()), ch(c.green()), ch(c.blue()));
 }
 
@@ -71,7 +70,7 @@ TEST(PagePainter, MarksTakeTheirChangeColourAtTheirStrength) {
     const QColor colour = c.cls == MarkClass::Old   ? style.oldColor
                           : c.cls == MarkClass::New ? style.newColor
                                                     : style.moveColor;
-    const double a = c.pdfPage >= 0 ? 0.2 * 1.35 : 0.2;
+    const double a = style.strength * (c.pdfPage >= 0 ? style.pdfFillBoost : 1);
     QColor expected = over(colour, a);
     if (c.dark) {
       expected = QColor(qRound(expected.red() * 0.94), qRound(expected.green() * 0.94),
@@ -83,7 +82,7 @@ TEST(PagePainter, MarksTakeTheirChangeColourAtTheirStrength) {
     const QColor paper = at(img, 150, 200, c.zoom);
     EXPECT_TRUE(near(paper, c.dark ? QColor(240, 240, 240) : QColor(Qt::white), 2));
     if (c.cls == MarkClass::Old) {
-      const double strikeY = 40 + 20 * (c.pdfPage >= 0 ? 0.56 : 0.55);
+      const double strikeY = 40 + 20 * (c.pdfPage >= 0 ? style.pdfStrikeAt : style.strikeAt);
       EXPECT_LT(at(img, 60, strikeY, c.zoom).green(), expected.green() - 40) << "struck through";
     }
   }
@@ -145,15 +144,27 @@ TEST(PagePainter, DrawsNothingOutsideTheExposedRectangle) {
 TEST(PagePainter, PdfImageUnderMultipliedMarks) {
   QImage pdf(100, 150, QImage::Format_RGB32);
   pdf.fill(QColor(200, 200, 255));
-  PagePlan page = pageWith(MarkBox{}, 0);
-  page.marks.clear();
+  MarkBox m;
+  m.cls = MarkClass::Old;
+  m.rect = QRectF(20, 40, 100, 20);
+  const PageStyle style = PageStyle::printing();
   QImage img(240, 340, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::black);
   QPainter p(&img);
   p.translate(20, 20);
-  paintPage(p, page, PageStyle::printing(), {}, QRectF(0, 0, 200, 300), &pdf);
+  paintPage(p, pageWith(m, 0), style, {}, QRectF(0, 0, 200, 300), &pdf);
   p.end();
-  EXPECT_TRUE(near(img.pixelColor(120, 170), QColor(200, 200, 255), 2));
+  // Away from the mark the image shows as it is; under it, the mark's tint multiplies it, so the
+  // image's own colour still shows through.
+  const QColor image(200, 200, 255);
+  EXPECT_TRUE(near(at(img, 150, 200), image, 2));
+  const QColor tint = over(style.oldColor, style.strength * style.pdfFillBoost);
+  const auto times = [](int v, int t) { return qRound(v * t / 255.0); };
+  const QColor expected(times(image.red(), tint.red()), times(image.green(), tint.green()),
+                        times(image.blue(), tint.blue()));
+  EXPECT_TRUE(near(at(img, 60, 43), expected))
+      << at(img, 60, 43).name().toStdString() << " vs " << expected.name().toStdString();
+  EXPECT_FALSE(near(at(img, 60, 43), image, 10)) << "the mark is drawn";
 }
 
 } // namespace

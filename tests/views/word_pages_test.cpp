@@ -472,6 +472,62 @@ TEST(WordSections, EachStartsAsItSaysOnItsOwnPaper) {
   }
 }
 
+// The top of the live copy of the first character of `needle` on the left side.
+double topOf(const Drawn &d, const QString &needle) {
+  const auto box = wordCharBox(d.left, static_cast<int>(d.a.m.text.indexOf(needle)));
+  return box ? box->rect.top() : -1;
+}
+
+TEST(WordPagination, SpaceBeforeIsDroppedOnlyAtTheTopOfAPageThatAFullOneLeadsTo) {
+  const QString spacing = QStringLiteral(
+      R"(<w:spacing w:before="480" w:after="0" w:line="1396" w:lineRule="exact"/>)");
+  const QString spaced = para(run("Heading"), spacing);
+  struct Case {
+    QString body;
+    int page;
+    double below; // px between the heading's top and the top of a page's first line
+  };
+  const Case cases[] = {
+      {tenths(10) + spaced, 1, 0}, // the first page is full
+      {spaced, 0, 32},             // the document's first page
+      {tenths(2) + para(run("Heading"), "<w:pageBreakBefore/>" + spacing), 1, 32},
+      // the paragraph's space stays on the page its first line is on
+      {tenths(2) + para(run("x") + R"(<w:r><w:br w:type="page"/></w:r>)" + run("Heading"), spacing),
+       1, 0},
+      {tenths(2) + sectionEnd(QStringLiteral("end"), PORTRAIT) + spaced, 1, 32},
+  };
+  const double pageTop = topOf(*drawOne(tenths(1)), QStringLiteral("line 0"));
+  for (const Case &c : cases) {
+    const auto d = drawOne(c.body);
+    ASSERT_EQ(pageOf(*d, QStringLiteral("Heading")), c.page) << c.body.toStdString();
+    EXPECT_NEAR(topOf(*d, QStringLiteral("Heading")) - pageTop, c.below, 0.5)
+        << c.body.toStdString();
+  }
+}
+
+TEST(WordSections, AnEmptyParagraphEndingASectionTakesNoLine) {
+  const QString section =
+      QStringLiteral(R"(<w:sectPr>%1<w:type w:val="continuous"/></w:sectPr>)").arg(PORTRAIT);
+  const QString end = QStringLiteral(
+      R"(<w:p><w:pPr><w:spacing w:before="0" w:after="0" w:line="1396" w:lineRule="exact"/>)"
+      "<w:sectPr>%1</w:sectPr></w:pPr>%2</w:p>");
+  struct Case {
+    QString end; // the paragraph that ends the first section
+    int lines;   // between "line 0" and "Second"
+  };
+  const Case cases[] = {
+      {end.arg(PORTRAIT, QString()), 1},
+      {end.arg(PORTRAIT, run("end")), 2},
+  };
+  for (const Case &c : cases) {
+    const auto d = drawOne(tenths(1) + c.end + exactLine(QStringLiteral("Second"), 1396) + section);
+    ASSERT_EQ(pageOf(*d, QStringLiteral("Second")), 0);
+    EXPECT_NEAR(topOf(*d, QStringLiteral("Second")) - topOf(*d, QStringLiteral("line 0")),
+                c.lines * 1396 / 15.0, 0.5)
+        << c.end.toStdString();
+  }
+}
+
 TEST(WordSections, PageNumbersRestartWhereASectionSaysSo) {
   const auto d = drawOne(sectionEnd(QStringLiteral("First"), {}) + para(run("Second")) +
                          QStringLiteral(R"(<w:sectPr><w:pgNumType w:start="7"/></w:sectPr>)"));
