@@ -13,8 +13,7 @@
 namespace tessaro {
 namespace {
 
-constexpr double PAGE_NO_GAP = 19;     // from the page's lower edge to the number's lower edge
-constexpr double DARK_PAGE_DIM = 0.06; // pages at 0.94 brightness in the dark theme
+constexpr double PAGE_NO_GAP = 19; // from the page's lower edge to the number's lower edge
 
 QColor withAlpha(QColor c, double a) {
   c.setAlphaF(static_cast<float>(std::clamp(a, 0.0, 1.0)));
@@ -69,9 +68,9 @@ void paperShadow(QPainter &p, const QRectF &paper, const PageStyle &style) {
     return; // a transparent shadow colour: pages drawn alone
   }
   const bool dark = style.dark;
-  softShadow(p, paper, 1, 2, 0, style.paperShadow, dark ? 0.40 : 0.08);
+  softShadow(p, paper, 1, 2, 0, style.paperShadow, style.contactShadowAlpha);
   softShadow(p, paper, dark ? 10 : 8, dark ? 30 : 28, dark ? -8 : -10, style.paperShadow,
-             dark ? 0.60 : 0.22);
+             style.dropShadowAlpha);
 }
 
 // Whether mark `m` belongs to change `h` or, for a move, to its other half.
@@ -97,7 +96,7 @@ double hoverOpacity(const MarkBox &m, const PageStyle &style, const MarkState &s
   if (style.print || state.hovered < 0 || ofChange(m, state.hovered, state)) {
     return 1;
   }
-  return 1 - 0.65 * std::clamp(state.fade, 0.0, 1.0);
+  return 1 - style.hoverFade * std::clamp(state.fade, 0.0, 1.0);
 }
 
 bool isLit(const MarkBox &m, const PageStyle &style, const MarkState &state) {
@@ -108,10 +107,10 @@ void glow(QPainter &p, const QRectF &r, double blur, QColor c, double alpha) {
   softShadow(p, r, 0, blur, 0, c, alpha);
 }
 
-void litRing(QPainter &p, const QRectF &r, double radius, QColor c) {
-  glow(p, r, 14, c, 0.40);
+void litRing(QPainter &p, const QRectF &r, double radius, QColor c, const PageStyle &style) {
+  glow(p, r, style.litGlow, c, style.litGlowAlpha);
   p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(withAlpha(c, 0.55), 1));
+  p.setPen(QPen(withAlpha(c, style.litRingAlpha), 1));
   p.drawRoundedRect(r.adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);
 }
 
@@ -154,7 +153,7 @@ void paintMarkFills(QPainter &p, const PagePlan &page, const PageStyle &style,
     }
     const QColor c = changeColor(style, m.cls);
     if (isLit(m, style, state)) {
-      litRing(p, m.rect, 2, c);
+      litRing(p, m.rect, 2, c, style);
       p.setPen(Qt::NoPen);
     }
     const double a = markStrength(m, style, state) * (pdf ? style.pdfFillBoost : 1.0);
@@ -164,11 +163,11 @@ void paintMarkFills(QPainter &p, const PagePlan &page, const PageStyle &style,
   p.restore();
 }
 
-void paintCaret(QPainter &p, const MarkBox &m, QColor c, bool lit) {
+void paintCaret(QPainter &p, const MarkBox &m, QColor c, bool lit, const PageStyle &style) {
   const double cx = m.rect.center().x();
   const QRectF bar(cx - 1.5, m.rect.top(), 3, m.rect.height());
   if (lit) {
-    softShadow(p, bar.adjusted(-2, -2, 2, 2), 0, 10, 0, c, 0.5);
+    softShadow(p, bar.adjusted(-2, -2, 2, 2), 0, style.caretGlow, 0, c, style.caretGlowAlpha);
   }
   p.setPen(Qt::NoPen);
   p.setBrush(c);
@@ -181,7 +180,8 @@ void paintMarkTops(QPainter &p, const PagePlan &page, const PageStyle &style,
                    const MarkState &state, const QRectF &exposed) {
   const bool pdf = page.pdfPage >= 0;
   for (const MarkBox &m : page.marks) {
-    if (!m.rect.adjusted(-30, -30, 30, 30).intersects(exposed) || m.redline) {
+    const double reach = style.markReach;
+    if (!m.rect.adjusted(-reach, -reach, reach, reach).intersects(exposed) || m.redline) {
       continue;
     }
     const QColor c = changeColor(style, m.cls);
@@ -190,12 +190,13 @@ void paintMarkTops(QPainter &p, const PagePlan &page, const PageStyle &style,
     switch (m.kind) {
     case MarkKind::Mark:
       if (m.cls == MarkClass::Old) {
-        strike(p, m.rect, pdf ? style.pdfStrikeAt : style.strikeAt, withAlpha(style.oldColor, pdf ? 0.70 : 0.75));
+        strike(p, m.rect, pdf ? style.pdfStrikeAt : style.strikeAt,
+               withAlpha(style.oldColor, pdf ? style.pdfStrikeAlpha : style.strikeAlpha));
       }
       break;
     case MarkKind::Caret:
       p.setOpacity(hoverOpacity(m, style, state));
-      paintCaret(p, m, c, lit);
+      paintCaret(p, m, c, lit, style);
       break;
     case MarkKind::Picture: {
       if (!m.live) {
@@ -203,26 +204,26 @@ void paintMarkTops(QPainter &p, const PagePlan &page, const PageStyle &style,
       }
       const QRectF ring = m.rect.adjusted(-3, -3, 3, 3);
       if (lit) {
-        glow(p, ring, 18, c, 0.40);
+        glow(p, ring, style.pictureGlow, c, style.litGlowAlpha);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(withAlpha(c, 0.30), 4));
+        p.setPen(QPen(withAlpha(c, style.pictureHaloAlpha), 4));
         p.drawRoundedRect(ring.adjusted(-3, -3, 3, 3), 5, 5);
       }
       p.setBrush(Qt::NoBrush);
-      p.setPen(QPen(withAlpha(c, 0.80), 2));
+      p.setPen(QPen(withAlpha(c, style.outlineAlpha), 2));
       p.drawRoundedRect(ring, 3, 3);
       badge(p, m.label, m.rect.topLeft() + QPointF(4, 4), c);
       break;
     }
     case MarkKind::Box: {
       if (lit) {
-        litRing(p, m.rect, 5, c);
+        litRing(p, m.rect, 5, c, style);
       }
       p.setPen(Qt::NoPen);
-      p.setBrush(withAlpha(c, 0.06));
+      p.setBrush(withAlpha(c, style.boxFillAlpha));
       p.drawRoundedRect(m.rect, 5, 5);
       p.setBrush(Qt::NoBrush);
-      p.setPen(QPen(withAlpha(c, 0.80), 2));
+      p.setPen(QPen(withAlpha(c, style.outlineAlpha), 2));
       p.drawRoundedRect(m.rect.adjusted(1, 1, -1, -1), 5, 5);
       const QSizeF tag = badgeSize(m.label);
       badge(p, m.label, QPointF(m.rect.left() - 2, m.rect.top() - 4 - tag.height()), c);
@@ -231,10 +232,10 @@ void paintMarkTops(QPainter &p, const PagePlan &page, const PageStyle &style,
     case MarkKind::Ghost:
       p.setOpacity(hoverOpacity(m, style, state));
       if (lit) {
-        litRing(p, m.rect, 5, c);
+        litRing(p, m.rect, 5, c, style);
       }
       p.setBrush(Qt::NoBrush);
-      p.setPen(QPen(withAlpha(c, 0.70), 2, Qt::DashLine));
+      p.setPen(QPen(withAlpha(c, style.ghostAlpha), 2, Qt::DashLine));
       p.drawRoundedRect(m.rect.adjusted(1, 1, -1, -1), 5, 5);
       break;
     }
@@ -283,6 +284,10 @@ PageStyle PageStyle::screen(bool dark) {
   s.faint = QColor::fromRgba(FAINT_COLOR.of(dark));
   s.paperShadow = QColor::fromRgba(SHADOW_COLOR.of(dark));
   s.dark = dark;
+  if (dark) {
+    s.contactShadowAlpha = 0.40;
+    s.dropShadowAlpha = 0.60;
+  }
   return s;
 }
 
@@ -325,7 +330,7 @@ void paintPage(QPainter &painter, const PagePlan &page, const PageStyle &style,
   painter.restore();
   paintMarkTops(painter, page, style, state, exposed);
   if (style.dark) {
-    painter.fillRect(paper, QColor(0, 0, 0, qRound(255 * DARK_PAGE_DIM)));
+    painter.fillRect(paper, QColor(0, 0, 0, qRound(255 * style.darkDim)));
   }
   if (!style.print) {
     pageNumber(painter, page, style);

@@ -1,7 +1,5 @@
 #include "views/page_painter.h"
 
-#include "views/change_colors.h"
-
 #include <QImage>
 #include <QPainter>
 
@@ -73,14 +71,16 @@ TEST(PagePainter, MarksTakeTheirChangeColourAtTheirStrength) {
     const double a = style.strength * (c.pdfPage >= 0 ? style.pdfFillBoost : 1);
     QColor expected = over(colour, a);
     if (c.dark) {
-      expected = QColor(qRound(expected.red() * 0.94), qRound(expected.green() * 0.94),
-                        qRound(expected.blue() * 0.94));
+      const double kept = 1 - style.darkDim;
+      expected = QColor(qRound(expected.red() * kept), qRound(expected.green() * kept),
+                        qRound(expected.blue() * kept));
     }
     // Above the strike of old marks, and away from the rounded corners.
     EXPECT_TRUE(near(at(img, 60, 43, c.zoom), expected))
         << at(img, 60, 43, c.zoom).name().toStdString() << " vs " << expected.name().toStdString();
     const QColor paper = at(img, 150, 200, c.zoom);
-    EXPECT_TRUE(near(paper, c.dark ? QColor(240, 240, 240) : QColor(Qt::white), 2));
+    const int dimmed = qRound(255 * (1 - style.darkDim));
+    EXPECT_TRUE(near(paper, c.dark ? QColor(dimmed, dimmed, dimmed) : QColor(Qt::white), 2));
     if (c.cls == MarkClass::Old) {
       const double strikeY = 40 + 20 * (c.pdfPage >= 0 ? style.pdfStrikeAt : style.strikeAt);
       EXPECT_LT(at(img, 60, strikeY, c.zoom).green(), expected.green() - 40) << "struck through";
@@ -96,9 +96,9 @@ TEST(PagePainter, LitAndHoveredStrengths) {
   const QColor lit = at(paint(pageWith(m, -1), style, {7, -1, 1}), 60, 50);
   const QColor quiet = at(paint(pageWith(m, -1), style, {-1, 3, 1}), 60, 50);
   const QColor halfway = at(paint(pageWith(m, -1), style, {7, -1, 0.5}), 60, 50);
-  EXPECT_TRUE(near(lit, over(style.newColor, 0.38)));
-  EXPECT_TRUE(near(quiet, over(style.newColor, 0.07)));
-  EXPECT_TRUE(near(halfway, over(style.newColor, 0.29)));
+  EXPECT_TRUE(near(lit, over(style.newColor, style.litStrength)));
+  EXPECT_TRUE(near(quiet, over(style.newColor, style.hoverStrength)));
+  EXPECT_TRUE(near(halfway, over(style.newColor, (style.strength + style.litStrength) / 2)));
 }
 
 TEST(PagePainter, CaretsPicturesAndBoxes) {
@@ -117,7 +117,7 @@ TEST(PagePainter, CaretsPicturesAndBoxes) {
   pic.rect = QRectF(40, 60, 100, 80);
   pic.label = QStringLiteral("Aggiunta");
   img = paint(pageWith(pic, -1), style);
-  EXPECT_TRUE(near(at(img, 90, 57), over(style.newColor, 0.8), 12)) << "outline 2 px away";
+  EXPECT_TRUE(near(at(img, 90, 57), over(style.newColor, style.outlineAlpha), 12)) << "outline 2 px away";
   EXPECT_TRUE(near(at(img, 50, 70), style.newColor, 12)) << "badge inside the corner";
   pic.live = false;
   img = paint(pageWith(pic, -1), style);
@@ -128,15 +128,16 @@ TEST(PagePainter, CaretsPicturesAndBoxes) {
   box.rect = QRectF(40, 60, 100, 80);
   box.label = QStringLiteral("Tolta");
   img = paint(pageWith(box, 0), style);
-  EXPECT_TRUE(near(at(img, 90, 61), over(style.newColor, 0.8), 16)) << "outline";
+  EXPECT_TRUE(near(at(img, 90, 61), over(style.newColor, style.outlineAlpha), 16)) << "outline";
   EXPECT_TRUE(near(at(img, 45, 50), style.newColor, 12)) << "tag above the box";
 }
 
 TEST(PagePainter, DrawsNothingOutsideTheExposedRectangle) {
   MarkBox m;
   m.rect = QRectF(20, 40, 100, 20);
-  const QImage img = paint(pageWith(m, -1), PageStyle::screen(false), {}, QRectF(0, 0, 200, 50));
-  EXPECT_TRUE(near(at(img, 60, 45), over(QColor::fromRgba(NEW_COLOR.light), 0.2)));
+  const PageStyle style = PageStyle::screen(false);
+  const QImage img = paint(pageWith(m, -1), style, {}, QRectF(0, 0, 200, 50));
+  EXPECT_TRUE(near(at(img, 60, 45), over(style.newColor, style.strength)));
   EXPECT_EQ(at(img, 60, 55), QColor(Qt::black));
   EXPECT_EQ(at(img, 150, 200), QColor(Qt::black));
 }
