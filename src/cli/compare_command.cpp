@@ -7,9 +7,6 @@
 #include "cli/readers.h"
 #include "core/run.h"
 
-#include <cstdio>
-#include <unistd.h>
-
 namespace tessaro::cli {
 namespace {
 
@@ -38,15 +35,13 @@ CompareOptions parseOptions(const QStringList &args) {
   return o;
 }
 
-void printLine(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
-
 } // namespace
 
 int compareCommand(const QStringList &args) {
   const CompareOptions o = parseOptions(args);
   // Progress is for someone watching; notes are for every reader of stderr.
   const ComparedFiles c = compareFiles({o.left, o.right, o.modes, o.byDate,
-                                        isatty(fileno(stderr)) ? printLine : nullptr, printLine,
+                                        stderrWatched() ? printMessage : nullptr, printMessage,
                                         o.ocr});
   const std::array<Side, 2> &sides = c.sides;
   const ComparisonResult &r = c.result;

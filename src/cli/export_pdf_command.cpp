@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <future>
 #include <optional>
-#include <unistd.h>
 
 namespace tessaro::cli {
 namespace {
@@ -47,10 +46,6 @@ ExportOptions parseOptions(const QStringList &args) {
 
 Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
 
-bool watched() { return isatty(fileno(stderr)) != 0; }
-
-void printStep(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
-
 // A comparison note, with the file it is about: stderr has no colour to tell the side.
 QString sideNote(const std::array<Side, 2> &sides, const ChangeNote &note) {
   return sides[note.cls == u"new" ? 1 : 0].file.name + QStringLiteral(": ") + note.text;
@@ -70,12 +65,12 @@ int exportPdfCommand(const QStringList &args) {
   const ExportOptions o = parseOptions(args);
   const OutputTarget target = outputFor(o.files[2], o.files[0], o.files[1]);
   // Progress is for someone watching a long export.
-  const bool shown = watched();
+  const bool shown = stderrWatched();
   // Notes are for every reader of stderr: what a side's reading left out is not in the PDF.
   const auto [sides, result] = compareFiles(
-      {o.files[0], o.files[1], o.modes, false, shown ? printStep : nullptr, printStep, o.ocr});
+      {o.files[0], o.files[1], o.modes, false, shown ? printMessage : nullptr, printMessage, o.ocr});
   for (const ChangeNote &note : result.notes) {
-    printStep(sideNote(sides, note));
+    printMessage(sideNote(sides, note));
   }
   QByteArray pdf;
   // A failed export has one message whatever the cause; the cause goes to the log.

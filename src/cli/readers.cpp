@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace tessaro::cli {
 namespace {
 
@@ -90,5 +93,11 @@ OutputTarget outputFor(const QString &out, const QString &left, const QString &r
   checkOutputTarget(target);
   return target;
 }
+
+void printMessage(const QString &text) {
+  std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+bool stderrWatched() { return isatty(fileno(stderr)) != 0; }
 
 } // namespace tessaro::cli

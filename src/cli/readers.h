@@ -37,4 +37,10 @@ ComparedFiles compareFiles(const CompareRequest &request);
 // so that a name that would replace an input, a device or a folder is refused at once.
 OutputTarget outputFor(const QString &out, const QString &left, const QString &right);
 
+// One line on stderr, for the person or script reading it: a step or a note.
+void printMessage(const QString &text);
+
+// Whether stderr is a terminal, where someone watches the progress of a long step.
+bool stderrWatched();
+
 } // namespace tessaro::cli

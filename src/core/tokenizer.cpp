@@ -91,22 +91,6 @@ int plainWordUnits(const char16_t *p) {
 #endif
 }
 
-// Marks (Mn, Mc, Me) belong to the letter or symbol before them: Indic vowel signs, viramas and
-// nukta, decomposed accents, variation selectors. Latin-1 holds none.
-bool isMark(char32_t c) {
-  if (c < 0x300) {
-    return false;
-  }
-  switch (QChar::category(c)) {
-  case QChar::Mark_NonSpacing:
-  case QChar::Mark_SpacingCombining:
-  case QChar::Mark_Enclosing:
-    return true;
-  default:
-    return false;
-  }
-}
-
 // ZWNJ and ZWJ shape the characters on both sides of them (Indic conjuncts, emoji sequences).
 bool isJoiner(char32_t c) { return c == 0x200C || c == 0x200D; }
 
@@ -134,7 +118,7 @@ qsizetype clusterEnd(const char16_t *p, qsizetype i, qsizetype to, bool word) {
       }
       continue;
     }
-    if (!isMark(c) && !(word && isWordChar(c))) {
+    if (!isCombiningMark(c) && !(word && isWordChar(c))) {
       break;
     }
     i += len;
@@ -410,6 +394,20 @@ private:
 };
 
 } // namespace
+
+bool isCombiningMark(char32_t c) {
+  if (c < 0x300) {
+    return false; // Latin-1 holds none
+  }
+  switch (QChar::category(c)) {
+  case QChar::Mark_NonSpacing:
+  case QChar::Mark_SpacingCombining:
+  case QChar::Mark_Enclosing:
+    return true;
+  default:
+    return false;
+  }
+}
 
 bool isTokenSpace(char32_t c) {
   switch (c) {

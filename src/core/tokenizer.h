@@ -13,6 +13,10 @@ namespace tessaro {
 // White space as the comparison sees it; never part of a token.
 bool isTokenSpace(char32_t c);
 
+// Whether `c` is a mark (Mn, Mc, Me) that belongs to the letter or symbol before it: Indic vowel
+// signs, viramas and nukta, decomposed accents, variation selectors.
+bool isCombiningMark(char32_t c);
+
 // The normalised key of one token: typographic quotes, dashes and compatibility forms folded.
 QString normTok(QStringView token);
 

@@ -177,6 +177,7 @@ public:
         removal(h);
       }
     }
+    exactSpaces(hunks);
     return std::move(m_plan);
   }
 
@@ -222,6 +223,66 @@ private:
       if (h.b1 > h.b0 && h.inMove) {
         std::fill(m_plan.insB.begin() + sB(h.b0), m_plan.insB.begin() + eB(h.b1 - 1), 1);
       }
+    }
+  }
+
+  // Whether x..y of `text` is plain spaces that all stand as text.
+  static bool plainSpaces(const QString &text, const std::vector<char> &real, int x, int y) {
+    for (int i = x; i < y; ++i) {
+      if (text.at(i) != QLatin1Char(' ') || !real[static_cast<size_t>(i)]) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Two matched words keep each side's separation exactly: where only the number of plain spaces
+  // between them differs, the extra ones are inserted, the missing ones deleted. Tabs, breaks and
+  // other white space stay as they are.
+  void exactSpaces(const std::vector<Hunk> &hunks) {
+    std::vector<char> changedA(static_cast<size_t>(m_a.tk.n), 0);
+    std::vector<char> changedB(static_cast<size_t>(m_b.tk.n), 0);
+    for (const Hunk &h : hunks) {
+      std::fill(changedA.begin() + h.a0, changedA.begin() + h.a1, 1);
+      std::fill(changedB.begin() + h.b0, changedB.begin() + h.b1, 1);
+    }
+    const auto kept = [](const std::vector<char> &changed) {
+      std::vector<int> out;
+      for (size_t i = 0; i < changed.size(); ++i) {
+        if (!changed[i]) {
+          out.push_back(static_cast<int>(i));
+        }
+      }
+      return out;
+    };
+    const std::vector<int> keptA = kept(changedA), keptB = kept(changedB);
+    if (keptA.size() != keptB.size()) {
+      return;
+    }
+    for (size_t k = 1; k < keptA.size(); ++k) {
+      const int i = keptA[k - 1], j = keptB[k - 1];
+      if (keptA[k] != i + 1 || keptB[k] != j + 1) {
+        continue;
+      }
+      const int xA = eA(i), yA = sA(i + 1), xB = eB(j), yB = sB(j + 1);
+      const int lenA = yA - xA, lenB = yB - xB;
+      if (lenA == lenB || !plainSpaces(m_a.text, m_realA, xA, yA) ||
+          !plainSpaces(m_b.text, m_realB, xB, yB)) {
+        continue;
+      }
+      if (lenB > lenA) {
+        std::fill(m_plan.insB.begin() + xB + lenA, m_plan.insB.begin() + yB, 1);
+        continue;
+      }
+      const std::optional<Anchor> where = anchor(yB, false);
+      if (!where || where->at != yB) {
+        continue;
+      }
+      RemovedParagraph missing;
+      missing.runs.push_back({{}, {{QString(lenA - lenB, QLatin1Char(' ')), {}}}});
+      m_plan.deletions[static_cast<size_t>(where->piece)].push_back({yB, {missing}, false, -1});
+      m_plan.paraHasDeletion[static_cast<size_t>(
+          m_plan.piecePara[static_cast<size_t>(where->piece)])] = 1;
     }
   }
 

@@ -1,5 +1,6 @@
 #include "print/pdf_text_layer.h"
 
+#include "core/tokenizer.h"
 #include "print/silent_fonts.h"
 #include "views/change_colors.h"
 #include "views/document_fonts.h"
@@ -19,17 +20,6 @@ namespace {
 
 // Wide enough that no line of a page wraps when it is laid out again.
 constexpr double UNWRAPPED = 1e5;
-
-bool isMark(char32_t c) {
-  switch (QChar::category(c)) {
-  case QChar::Mark_NonSpacing:
-  case QChar::Mark_SpacingCombining:
-  case QChar::Mark_Enclosing:
-    return true;
-  default:
-    return false;
-  }
-}
 
 // Whether the first letter of `word` with a direction of its own is written right to left;
 // digits and signs alone go left to right.
@@ -280,7 +270,7 @@ QFont PdfFonts::font(const FontKey &key) const {
 
 bool readsBack(const ShapedLine &line, PdfFonts &fonts) {
   const QList<uint> chars = line.text.toUcs4();
-  if (std::any_of(chars.begin(), chars.end(), [](uint c) { return isMark(c); })) {
+  if (std::any_of(chars.begin(), chars.end(), [](uint c) { return isCombiningMark(c); })) {
     return false;
   }
   for (const GlyphSpan &span : line.spans) {

@@ -223,6 +223,13 @@ std::vector<Pair> pairs() {
        doc(QStringLiteral("<w:p><w:r><w:t>uno</w:t><w:tab/><w:t xml:space=\"preserve\">due tre "
                           "quattro</w:t></w:r></w:p>")),
        doc(para("uno quattro"))},
+      {"an extra space between matched words",
+       doc(para("Il canone è di 4.500,00 oltre IVA.")),
+       doc(QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">Il canone è di 4.500,00 </w:t>"
+                          "</w:r><w:r><w:t xml:space=\"preserve\"> oltre IVA.</w:t></w:r></w:p>"))},
+      {"spaces missing between matched words and an edit",
+       doc(para("Il canone   annuo è di 4.500,00  oltre IVA.")),
+       doc(para("Il canone annuo è pari a 4.500,00 oltre IVA."))},
       {"a paragraph break removed", doc(para("uno due.") + para("tre quattro.")),
        doc(para("uno quattro."))},
       {"a heading replaced by words at the end of the paragraph before",
