@@ -10,6 +10,17 @@ namespace {
 constexpr int MARGIN = 40; // room for the shadow's spread around the surface
 }
 
+QPixmap floatingShadowPicture(QSize size, qreal devicePixelRatio, int radius, bool dark) {
+  QPixmap picture(size * devicePixelRatio);
+  picture.setDevicePixelRatio(devicePixelRatio);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintSoftShadow(p, QRectF(QPointF(0, 0), QSizeF(size)).adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN),
+                  radius, dark);
+  return picture;
+}
+
 FloatingShadow::FloatingShadow(QWidget *window, int radius) : QWidget(window), m_radius(radius) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   hide();
@@ -22,10 +33,13 @@ void FloatingShadow::follow(const QRect &surface, QWidget *above) {
 }
 
 void FloatingShadow::paintEvent(QPaintEvent *) {
+  const Key key{size(), devicePixelRatioF(), theme().isDark()};
+  if (m_picture.isNull() || key != m_key) {
+    m_picture = floatingShadowPicture(key.size, key.devicePixelRatio, m_radius, key.dark);
+    m_key = key;
+  }
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintSoftShadow(p, QRectF(rect()).adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN), m_radius,
-                  theme().isDark());
+  p.drawPixmap(0, 0, m_picture);
 }
 
 } // namespace tessaro
