@@ -1,11 +1,12 @@
 // Marks, saved page breaks, pagination, headers, footers and floating pictures of Word pages.
+#include "painted_page.h"
+#include "support/png_bytes.h"
 #include "word_fixture.h"
 
 #include "views/word_lines.h"
 
 #include "views/page_painter.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -79,15 +80,7 @@ QString imageRel(const char *id, const char *target) {
       .arg(QLatin1String(id), QLatin1String(target));
 }
 
-QByteArray png(QColor colour) {
-  QImage img(8, 8, QImage::Format_RGB32);
-  img.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  img.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray png(QColor colour) { return testing::pngBytes({8, 8}, colour); }
 
 QString inlinePicture(const char *rid, long long cx, long long cy) {
   return QStringLiteral(
@@ -110,14 +103,7 @@ QString floatingPicture(const QString &h, const QString &v, long long cx, long l
       .arg(cy);
 }
 
-QColor pixel(const PagePlan &page, QPointF at) {
-  QImage img(qCeil(page.size.width()), qCeil(page.size.height()), QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  paintPage(p, page, PageStyle::printing(), {}, QRectF(QPointF(0, 0), page.size));
-  p.end();
-  return img.pixelColor(at.toPoint());
-}
+QColor pixel(const PagePlan &page, QPointF at) { return painted(page).pixelColor(at.toPoint()); }
 
 TEST(WordPictures, AddedPictureOutlinedWithACaretOnTheOtherSide) {
   DocxParts a, b;

@@ -3,8 +3,8 @@
 #include "views/word_pictures.h"
 
 #include "core/limits.h"
+#include "support/png_bytes.h"
 
-#include <QBuffer>
 #include <QImageWriter>
 
 #include <gtest/gtest.h>
@@ -16,15 +16,7 @@
 namespace tessaro {
 namespace {
 
-QByteArray pngOf(QSize size, QColor colour) {
-  QImage img(size, QImage::Format_RGB32);
-  img.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  img.save(&buffer, "PNG");
-  return bytes;
-}
+using testing::pngBytes;
 
 // A use of a picture whose bytes are a copy of their own, as another package holds them.
 std::shared_ptr<const PicturePiece> useOf(const QByteArray &bytes) {
@@ -34,7 +26,7 @@ std::shared_ptr<const PicturePiece> useOf(const QByteArray &bytes) {
 }
 
 TEST(WordPictures, UsesOfOnePictureShareOneDecodingAtEachSize) {
-  const QByteArray png = pngOf({300, 200}, Qt::red);
+  const QByteArray png = pngBytes({300, 200}, Qt::red);
   const QImage first = pictureImage(useOf(png), {150, 100});
   ASSERT_EQ(first.size(), QSize(150, 100));
   EXPECT_EQ(first.pixelColor(75, 50), QColor(Qt::red));
@@ -44,13 +36,13 @@ TEST(WordPictures, UsesOfOnePictureShareOneDecodingAtEachSize) {
   const QImage smaller = pictureImage(useOf(png), {30, 20});
   EXPECT_EQ(smaller.size(), QSize(30, 20));
   EXPECT_EQ(smaller.pixelColor(15, 10), QColor(Qt::red));
-  const QImage other = pictureImage(useOf(pngOf({300, 200}, Qt::blue)), {150, 100});
+  const QImage other = pictureImage(useOf(pngBytes({300, 200}, Qt::blue)), {150, 100});
   EXPECT_NE(other.cacheKey(), first.cacheKey());
   EXPECT_EQ(other.pixelColor(75, 50), QColor(Qt::blue));
 }
 
 TEST(WordPictures, UsesDrawnAtTheSameTimeWaitForOneDecoding) {
-  const QByteArray png = pngOf({2000, 2000}, Qt::green);
+  const QByteArray png = pngBytes({2000, 2000}, Qt::green);
   std::array<QImage, 4> drawn;
   std::vector<std::thread> painters;
   for (QImage &img : drawn) {
@@ -70,9 +62,9 @@ TEST(WordPictures, APictureWithinThePixelLimitIsDrawnAndOnePastItIsNot) {
   const auto side = [](int64_t pixels) { return static_cast<int>(std::sqrt(pixels)); };
   const int within = side(limits::PICTURE_MAX_PIXELS) - 1;
   const int past = side(limits::PICTURE_MAX_PIXELS) + 2;
-  const QImage drawn = pictureImage(useOf(pngOf({within, within}, Qt::black)), {100, 100});
+  const QImage drawn = pictureImage(useOf(pngBytes({within, within}, Qt::black)), {100, 100});
   EXPECT_EQ(drawn.size(), QSize(100, 100));
-  EXPECT_TRUE(pictureImage(useOf(pngOf({past, past}, Qt::black)), {100, 100}).isNull());
+  EXPECT_TRUE(pictureImage(useOf(pngBytes({past, past}, Qt::black)), {100, 100}).isNull());
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // Text of every script laid out and painted: characters that no font covers are drawn as boxes,
 // never a crash. Also run with a font configuration that holds DejaVu alone.
+#include "painted_page.h"
 #include "word_fixture.h"
 
 #include "views/page_painter.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,6 @@ const Script SCRIPTS[] = {
     {"Telugu", u"ప్రపంచం"},     {"Khmer", u"សួស្តី"},       {"Thai", u"สวัสดี"},
     {"CJK", u"你好世界"},        {"Emoji", u"😀🎉"},        {"Private use", u"\uE000\uE001"},
 };
-
-QImage painted(const PagePlan &page) {
-  QImage img(qCeil(page.size.width()), qCeil(page.size.height()), QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  paintPage(p, page, PageStyle::printing(), {}, QRectF(QPointF(0, 0), page.size));
-  return img;
-}
 
 int inkIn(const QImage &img, const QRectF &r) {
   int n = 0;

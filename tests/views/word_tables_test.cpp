@@ -1,11 +1,11 @@
 // Tables laid out and painted as the file sets them: row heights with their lines, set heights,
 // alignment in the cell and on the page, merges as one cell, styled header rows.
+#include "painted_page.h"
 #include "word_fixture.h"
 
 #include "views/page_painter.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -115,14 +115,6 @@ TEST(WordTableLayout, AVerticalMergeIsOneCellAcrossItsRows) {
       EXPECT_TRUE(r.line.y1() < 2 || r.line.y1() > box.h - 2) << "no line inside the merge";
     }
   }
-}
-
-QImage painted(const PagePlan &page) {
-  QImage img(qCeil(page.size.width()), qCeil(page.size.height()), QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  paintPage(p, page, PageStyle::printing(), {}, QRectF(QPointF(0, 0), page.size));
-  return img;
 }
 
 TEST(WordTableLayout, AStyledHeaderIsPaintedNavyWithWhiteTextAndItsLines) {
