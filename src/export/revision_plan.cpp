@@ -29,6 +29,16 @@ pugi::xml_node paragraphOf(pugi::xml_node el) {
   return {};
 }
 
+// The piece among `pieces` (in text order, not overlapping) that holds offset `i`, if any.
+const MarkPiece *pieceIn(const std::vector<MarkPiece> &pieces, int i) {
+  const auto it = std::upper_bound(pieces.begin(), pieces.end(), i,
+                                   [](int off, const MarkPiece &p) { return off < p.s; });
+  if (it == pieces.begin() || std::prev(it)->e <= i) {
+    return nullptr;
+  }
+  return &*std::prev(it);
+}
+
 struct Anchor {
   int piece = 0;
   int at = 0;
@@ -91,6 +101,7 @@ public:
     std::sort(m_rows.begin(), m_rows.end(), [](const Row &l, const Row &r) { return l.s < r.s; });
   }
 
+  const std::vector<MarkPiece> &pieces() const { return m_pieces; }
   const std::vector<Row> &rows() const { return m_rows; }
   const std::vector<Cell> &cells() const { return m_cells; }
 
@@ -101,14 +112,7 @@ public:
   }
 
   // The element the character at `i` comes from, if any.
-  const MarkPiece *pieceAt(int i) const {
-    const auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), i,
-                                     [](int off, const MarkPiece &p) { return off < p.s; });
-    if (it == m_pieces.begin() || std::prev(it)->e <= i) {
-      return nullptr;
-    }
-    return &*std::prev(it);
-  }
+  const MarkPiece *pieceAt(int i) const { return pieceIn(m_pieces, i); }
   // The properties of the paragraph that holds offset `i` (its line feed included).
   pugi::xml_node paraPropsAt(int i) const {
     const auto it = std::lower_bound(m_paraEnds.begin(), m_paraEnds.end(), i);
@@ -177,7 +181,7 @@ public:
         removal(h);
       }
     }
-    exactSpaces(hunks);
+    exactSeparations(hunks);
     return std::move(m_plan);
   }
 
@@ -236,10 +240,30 @@ private:
     return true;
   }
 
-  // Two matched words keep each side's separation exactly: where only the number of plain spaces
-  // between them differs, the extra ones are inserted, the missing ones deleted. Tabs, breaks and
-  // other white space stay as they are.
-  void exactSpaces(const std::vector<Hunk> &hunks) {
+  // White space x..y of a side's text as it stands: its characters, a tab, break or other single
+  // unit by its element's name; what is not text (a list label) left out.
+  static QString separation(const QString &text, const std::vector<char> &real,
+                            const std::vector<MarkPiece> &pieces, int x, int y) {
+    QString out;
+    for (int i = x; i < y; ++i) {
+      if (!real[static_cast<size_t>(i)]) {
+        continue;
+      }
+      const MarkPiece *piece = pieceIn(pieces, i);
+      if (piece && !isTextElement(piece->el)) {
+        out += QLatin1Char('<') + QString::fromUtf8(localName(piece->el)) + QLatin1Char('>');
+      } else {
+        out += text.at(i);
+      }
+    }
+    return out;
+  }
+
+  // Two matched words keep each side's separation exactly. Where only the number of plain spaces
+  // between them differs, the extra ones are inserted, the missing ones deleted; other white
+  // space that differs (a tab for a space, a non-breaking space, a paragraph split or joined) is
+  // replaced whole.
+  void exactSeparations(const std::vector<Hunk> &hunks) {
     std::vector<char> changedA(static_cast<size_t>(m_a.tk.n), 0);
     std::vector<char> changedB(static_cast<size_t>(m_b.tk.n), 0);
     for (const Hunk &h : hunks) {
@@ -265,24 +289,97 @@ private:
         continue;
       }
       const int xA = eA(i), yA = sA(i + 1), xB = eB(j), yB = sB(j + 1);
-      const int lenA = yA - xA, lenB = yB - xB;
-      if (lenA == lenB || !plainSpaces(m_a.text, m_realA, xA, yA) ||
-          !plainSpaces(m_b.text, m_realB, xB, yB)) {
+      if (separation(m_a.text, m_realA, m_original.pieces(), xA, yA) ==
+          separation(m_b.text, m_realB, m_pieces, xB, yB)) {
         continue;
       }
-      if (lenB > lenA) {
-        std::fill(m_plan.insB.begin() + xB + lenA, m_plan.insB.begin() + yB, 1);
-        continue;
+      if (plainSpaces(m_a.text, m_realA, xA, yA) && plainSpaces(m_b.text, m_realB, xB, yB)) {
+        spaceCount(xA, yA, xB, yB);
+      } else {
+        replaceSeparation(xA, yA, xB, yB);
       }
-      const std::optional<Anchor> where = anchor(yB, false);
-      if (!where || where->at != yB) {
-        continue;
+    }
+  }
+
+  void spaceCount(int xA, int yA, int xB, int yB) {
+    const int lenA = yA - xA, lenB = yB - xB;
+    if (lenB > lenA) {
+      std::fill(m_plan.insB.begin() + xB + lenA, m_plan.insB.begin() + yB, 1);
+      return;
+    }
+    RemovedParagraph missing;
+    missing.runs.push_back({{}, {{QString(lenA - lenB, QLatin1Char(' ')), {}}}});
+    deleteAt(yB, false, {missing});
+  }
+
+  // Removed text at exactly `at` (after the text before it, or before the text after it);
+  // nothing when no element stands there to take it.
+  void deleteAt(int at, bool after, std::vector<RemovedParagraph> paras) {
+    const std::optional<Anchor> where = anchor(at, after);
+    if (!where || where->at != at) {
+      return;
+    }
+    m_plan.deletions[static_cast<size_t>(where->piece)].push_back({at, std::move(paras), false, -1});
+    m_plan.paraHasDeletion[static_cast<size_t>(
+        m_plan.piecePara[static_cast<size_t>(where->piece)])] = 1;
+  }
+
+  static int lineFeeds(const QString &text, int x, int y) {
+    return static_cast<int>(QStringView(text).mid(x, y - x).count(QLatin1Char('\n')));
+  }
+
+  // The paragraph of the original that holds the character at `i`, if any.
+  pugi::xml_node paragraphAtA(int i) const {
+    const MarkPiece *piece = m_original.pieceAt(i);
+    return piece ? paragraphOf(piece->el) : pugi::xml_node();
+  }
+
+  // The paragraph of the new version whose text element holds `at`, if any.
+  pugi::xml_node paragraphAtB(int at, bool after) const {
+    const std::optional<Anchor> where = anchor(at, after);
+    if (!where || where->at != at) {
+      return {};
+    }
+    return m_plan.paras[static_cast<size_t>(m_plan.piecePara[static_cast<size_t>(where->piece)])];
+  }
+
+  // The original's separation xA..yA written instead of the new version's xB..yB: the new one
+  // inserted (its paragraph marks too), the original's deleted (cutting the paragraph where it
+  // held paragraph ends). Only between paragraphs side by side in one body or cell; where both
+  // sides end paragraphs there, only empty paragraphs added, or removed before a single mark.
+  void replaceSeparation(int xA, int yA, int xB, int yB) {
+    const int nA = lineFeeds(m_a.text, xA, yA), nB = lineFeeds(m_b.text, xB, yB);
+    const pugi::xml_node first = paragraphAtB(xB, true), last = paragraphAtB(yB, false);
+    if (!first || !last || (nB == 0) != (first == last) || first.parent() != last.parent()) {
+      return;
+    }
+    if (nA > 0) {
+      const pugi::xml_node fromA = paragraphAtA(xA - 1), toA = paragraphAtA(yA);
+      if (!fromA || !toA || fromA.parent() != toA.parent()) {
+        return;
       }
-      RemovedParagraph missing;
-      missing.runs.push_back({{}, {{QString(lenA - lenB, QLatin1Char(' ')), {}}}});
-      m_plan.deletions[static_cast<size_t>(where->piece)].push_back({yB, {missing}, false, -1});
-      m_plan.paraHasDeletion[static_cast<size_t>(
-          m_plan.piecePara[static_cast<size_t>(where->piece)])] = 1;
+    }
+    bool nested = false, whole = false;
+    if (nA > 0 && nB > 0) {
+      if (nB > nA) {
+        m_plan.insertedMarks.push_back({first, nA, nB - nA});
+      } else if (nB == 1) {
+        // The original's paragraphs after the first one's end stand before the one mark kept.
+        const auto from =
+            static_cast<int>(QStringView(m_a.text).mid(xA, yA - xA).indexOf(QLatin1Char('\n'))) +
+            xA + 1;
+        deleteAt(yB, false, removedContent(from, yA, nested, whole, {}));
+      }
+      return;
+    }
+    std::fill(m_plan.insB.begin() + xB, m_plan.insB.begin() + yB, 1);
+    if (nB > 0) {
+      m_plan.insertedMarks.push_back({first, 0, nB});
+    }
+    std::vector<RemovedParagraph> removed = removedContent(xA, yA, nested, whole, {});
+    if (removed.size() > 1 || !removed.front().runs.empty()) {
+      // Where the new version splits a paragraph, the original's separation ends the first part.
+      deleteAt(nB > 0 ? xB : yB, nB > 0, std::move(removed));
     }
   }
 

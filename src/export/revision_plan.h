@@ -82,6 +82,13 @@ struct DeletedCells {
   std::vector<pugi::xml_node> original; // the original's w:tc elements, in order
 };
 
+// Paragraph marks of the new version to be marked inserted: those of the paragraphs `from` to
+// `from + count - 1` places after `para` in the order of the text (0: `para` itself).
+struct InsertedMarks {
+  pugi::xml_node para;
+  int from = 0, count = 0;
+};
+
 struct RevisionPlan {
   // Per character of the new text, plus one: 0 kept, 1 inserted, 2 + m moved here by move m.
   std::vector<int> insB;
@@ -97,6 +104,7 @@ struct RevisionPlan {
   std::vector<DeletedParagraphs> groups; // in recording order
   std::vector<DeletedRows> rows;
   std::vector<DeletedCells> cells;
+  std::vector<InsertedMarks> insertedMarks;
 };
 
 // The nearest w:tr that holds `n`, if any.
