@@ -130,7 +130,7 @@ void expectHunks(const ComparisonResult &r, const std::vector<HunkShape> &want) 
   for (size_t i = 0; i < want.size(); ++i) {
     const Hunk &h = r.hunks[i];
     EXPECT_EQ(h.id, static_cast<int>(i));
-    EXPECT_EQ(h.type, QString::fromLatin1(want[i].type)) << i;
+    EXPECT_EQ(hunkTypeName(h.type), QString::fromLatin1(want[i].type)) << i;
     EXPECT_EQ((std::array{h.a0, h.a1, h.b0, h.b1}),
               (std::array{want[i].a0, want[i].a1, want[i].b0, want[i].b1}))
         << i;
@@ -170,11 +170,11 @@ TEST(Compare, PairsMovedBlocksOfFiveTokensOrMore) {
   auto small = compareTexts("a b c d m1 m2 m3 m4 k1 k2 k3 k4 k5 z",
                             "a b c d k1 k2 k3 k4 k5 m1 m2 m3 m4 z");
   EXPECT_EQ(small.hunks.size(), 2u);
-  EXPECT_EQ(small.hunks[0].type, "del");
-  EXPECT_EQ(small.hunks[1].type, "add");
+  EXPECT_EQ(small.hunks[0].type, HunkType::Del);
+  EXPECT_EQ(small.hunks[1].type, HunkType::Add);
   auto edited = compareTexts("a b c m1 m2 m3 m4 m5 k1 k2 k3 k4 k5 k6 z",
                              "a b c k1 k2 k3 k4 k5 k6 m1 m2 m3 m4 , z");
-  EXPECT_NE(edited.hunks[0].type, "move");
+  EXPECT_NE(edited.hunks[0].type, HunkType::Move);
 }
 
 // Words w0 .. w{n-1} with the given prefix, one text.
@@ -212,13 +212,13 @@ TEST(Compare, MovedAndEditedBlockIsAMoveWithInnerEdits) {
       QStringLiteral("s %1 %2 e").arg(wordsOf("m", 10), keep),
       QStringLiteral("s %1 %2 X e").arg(keep, wordsOf("m", 10).replace(QStringLiteral("m3"), QStringLiteral("Y"))));
   for (const Hunk &h : few.hunks) {
-    EXPECT_NE(h.type, "move");
+    EXPECT_NE(h.type, HunkType::Move);
   }
   const auto far = compareTexts(
       QStringLiteral("s %1 %2 e").arg(wordsOf("m", 20), keep),
       QStringLiteral("s %1 %2 %3 e").arg(keep, wordsOf("m", 15), wordsOf("z", 6)));
   for (const Hunk &h : far.hunks) {
-    EXPECT_NE(h.type, "move");
+    EXPECT_NE(h.type, HunkType::Move);
   }
 }
 
@@ -267,7 +267,7 @@ TEST(Compare, RepeatedSectionsMatchCopyWithCopy) {
     SCOPED_TRACE(testing::Message() << c.copies << " copies of " << c.words);
     if (c.copiesRight < c.copies) {
       ASSERT_EQ(hunks.size(), 1u);
-      EXPECT_EQ(hunks[0].type, "del");
+      EXPECT_EQ(hunks[0].type, HunkType::Del);
       EXPECT_EQ(hunks[0].a1 - hunks[0].a0, c.words);
       continue;
     }

@@ -26,9 +26,9 @@ Side revisedContract() {
   Side side;
   side.file.name = QStringLiteral("contratto-rivisto.docx");
   side.file.lastModified = QDateTime(QDate(2026, 3, 5), QTime(14, 7)).toMSecsSinceEpoch();
-  side.kind = QStringLiteral("docx");
+  side.kind = DocKind::Docx;
   side.src = loadDocx(f.readAll());
-  side.mode = QStringLiteral("accept");
+  side.mode = RevisionMode::Accept;
   return side;
 }
 
@@ -137,7 +137,7 @@ TEST_F(PaneHeadTest, AWordSideWithTrackedRevisionsOffersTheSelector) {
 
   // A PDF side, or a Word side without revisions, has no selector.
   HeadFacts pdf;
-  pdf.kind = QStringLiteral("pdf");
+  pdf.kind = DocKind::Pdf;
   pdf.name = QStringLiteral("contratto.pdf");
   right->setFacts(pdf);
   EXPECT_EQ(right->selector(), nullptr);
