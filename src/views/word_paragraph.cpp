@@ -1187,7 +1187,10 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     }
     const double natural = (line.ascent() + line.descent()) / LU;
     const auto [lineH, textTop] = lineBox(p.spacing, natural, natural * p.singleRatio);
-    const double h = std::max(lineH, tallest);
+    // An inline picture stands on the baseline: the line grows above the text for it and
+    // keeps its room under the baseline.
+    const double below = std::max(0.0, lineH - textTop - line.ascent() / LU);
+    const double h = std::max(lineH, tallest + below);
     line.setPosition(QPointF(x, y + h - lineH + textTop) * LU);
     lines.push_back({y, h, static_cast<int>(partFirst.size()) - 1});
     y += h;
@@ -1298,8 +1301,8 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     const int l = lineOf(pc.pos);
     const QTextLine line = tl.lineAt(l);
     const LineBox &lb = lines[static_cast<size_t>(l)];
-    const QRectF rect(QPointF(line.cursorToX(pc.pos) / LU, lb.top + lb.h - pc.size.height()),
-                      pc.size);
+    const double baseline = (line.y() + line.ascent()) / LU;
+    const QRectF rect(QPointF(line.cursorToX(pc.pos) / LU, baseline - pc.size.height()), pc.size);
     WordBox &box = *parts[static_cast<size_t>(lb.part)];
     box.pictures.push_back({rect, pc.img});
     if (pc.change) {
