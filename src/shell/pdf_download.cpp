@@ -50,6 +50,13 @@ struct JobData {
   }
 };
 
+std::shared_ptr<JobData> jobData(const ComparisonRunner &runner) {
+  auto data = std::make_shared<JobData>();
+  data->sides = {*runner.sides[0], *runner.sides[1]};
+  data->result = *runner.result;
+  return data;
+}
+
 struct ReleaseOnExit {
   JobData &data;
   ~ReleaseOnExit() { data.release(); }
@@ -70,6 +77,16 @@ PdfDownload *downloadOf(MainWindow &window) {
 
 PdfDownload::PdfDownload(MainWindow &window) : QObject(&window), m_window(window) {}
 
+template <typename Work, typename Done> void PdfDownload::submitJob(int job, Work work, Done done) {
+  TaskRunner &tasks = m_window.tasks();
+  TaskOptions options;
+  options.context = this;
+  options.dropped = [this, job] { dropped(job); };
+  m_task = tasks.submit(
+      tasks.generation(), std::move(work), std::move(done),
+      [this, job](std::exception_ptr failure) { failed(job, failure); }, std::move(options));
+}
+
 void PdfDownload::start(PrintLayout layout) {
   const ComparisonRunner &runner = m_window.runner();
   if (!runner.sides[0] || !runner.sides[1] || !runner.result) {
@@ -81,17 +98,11 @@ void PdfDownload::start(PrintLayout layout) {
   m_layout = layout;
   m_title = m_window.windowTitle();
   m_window.busy(true, tx(QStringLiteral("Preparing the PDF…")));
-  auto data = std::make_shared<JobData>();
-  data->sides = {*runner.sides[0], *runner.sides[1]};
-  data->result = *runner.result;
+  const std::shared_ptr<JobData> data = jobData(runner);
   QPointer<PdfDownload> self(this);
   const QDateTime created = QDateTime::currentDateTime();
-  TaskRunner &tasks = m_window.tasks();
-  TaskOptions options;
-  options.context = this;
-  options.dropped = [this, job] { dropped(job); };
-  m_task = tasks.submit(
-      tasks.generation(),
+  submitJob(
+      job,
       [self, job, layout, data, created](const CancelToken &cancel) {
         const ReleaseOnExit release{*data};
         data->prepare(created, cancel);
@@ -104,8 +115,7 @@ void PdfDownload::start(PrintLayout layout) {
           });
         });
       },
-      [this, job](const QByteArray &pdf) { prepared(job, pdf); },
-      [this, job](std::exception_ptr failure) { failed(job, failure); }, std::move(options));
+      [this, job](const QByteArray &pdf) { prepared(job, pdf); });
 }
 
 void PdfDownload::progress(int job, int done, int total) {
@@ -167,17 +177,9 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
 void PdfDownload::printOnPaper(int job, std::shared_ptr<QPrinter> printer) {
   // A paper printer gets the sheets drawn at its own resolution.
   m_window.busy(true, tx(QStringLiteral("Preparing the PDF…")));
-  const ComparisonRunner &runner = m_window.runner();
-  auto data = std::make_shared<JobData>();
-  data->sides = {*runner.sides[0], *runner.sides[1]};
-  data->result = *runner.result;
-  TaskRunner &tasks = m_window.tasks();
-  TaskOptions options;
-  options.context = this;
-  options.dropped = [this, job] { dropped(job); };
-  m_task = tasks.submit(
-      tasks.generation(),
-      [printer, data, layout = m_layout](const CancelToken &cancel) {
+  submitJob(
+      job,
+      [printer, data = jobData(m_window.runner()), layout = m_layout](const CancelToken &cancel) {
         const ReleaseOnExit release{*data};
         data->prepare(QDateTime::currentDateTime(), cancel);
         // Once sheets go to the printer they all go: half a printout helps no one.
@@ -190,8 +192,7 @@ void PdfDownload::printOnPaper(int job, std::shared_ptr<QPrinter> printer) {
           cleanup();
           emit finished(true);
         }
-      },
-      [this, job](std::exception_ptr failure) { failed(job, failure); }, std::move(options));
+      });
 }
 
 void PdfDownload::dropped(int job) {

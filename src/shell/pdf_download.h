@@ -39,6 +39,8 @@ private:
   void failed(int job, std::exception_ptr failure);
   void progress(int job, int done, int total);
   void dropped(int job);
+  // The job's work on the window's runner; `done` hears of its result.
+  template <typename Work, typename Done> void submitJob(int job, Work work, Done done);
   // The sheets drawn for a paper printer, on a worker thread behind the veil.
   void printOnPaper(int job, std::shared_ptr<QPrinter> printer);
 

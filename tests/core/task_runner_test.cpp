@@ -1,50 +1,19 @@
 #include "core/task_runner.h"
 
+#include "work_gate.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QScopeGuard>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
 namespace tessaro {
 namespace {
-
-// Runs the event loop until `condition` holds. The deadline only turns a hang into a failure.
-bool waitUntil(const std::function<bool()> &condition) {
-  const QDeadlineTimer deadline(20'000);
-  while (!condition() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return condition();
-}
-
-// Holds work back until the test lets it go. Each test opens it at the latest before its runner
-// goes, which waits for the work it still runs.
-class Gate {
-public:
-  void wait() {
-    std::unique_lock lock(m_mutex);
-    m_cv.wait(lock, [this] { return m_open; });
-  }
-  void open() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_open = true;
-    }
-    m_cv.notify_all();
-  }
-
-private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_open = false;
-};
 
 // What became of one task, as its callbacks tell it on the runner's thread.
 struct Ends {
