@@ -133,7 +133,7 @@ TEST_F(PaneHeadTest, AWordSideWithTrackedRevisionsOffersTheSelector) {
   EXPECT_TRUE(seg->accepted()->isChecked());
   QTest::mouseClick(seg->rejected(), Qt::LeftButton);
   ASSERT_EQ(chosen.count(), 1);
-  EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("reject"));
+  EXPECT_EQ(chosen.at(0).at(0).value<RevisionMode>(), RevisionMode::Reject);
 
   // A PDF side, or a Word side without revisions, has no selector.
   HeadFacts pdf;
