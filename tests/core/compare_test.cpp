@@ -280,6 +280,57 @@ TEST(Compare, RepeatedSectionsMatchCopyWithCopy) {
   }
 }
 
+// Long prose of common words: no word is unique and the text is not repeated either. Each
+// replaced or inserted word is one change of one word, as a word diff gives them.
+TEST(Compare, StretchesOfCommonWordsAreMatchedWordByWord) {
+  struct Case {
+    int words, vocabulary, replaced, inserted;
+  };
+  const Case cases[] = {
+      {379, 20, 3, 0},       // a clause with three changed words
+      {50'000, 30, 5, 0},    // past the table's size
+      {100'000, 50, 0, 20},  // the sides drift apart word by word
+      {400'000, 40, 30, 30},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.words << " words of " << c.vocabulary);
+    std::mt19937 rng(static_cast<unsigned>(c.words + c.vocabulary));
+    std::vector<int32_t> a(static_cast<size_t>(c.words));
+    for (int32_t &k : a) {
+      k = static_cast<int32_t>(rng() % static_cast<unsigned>(c.vocabulary));
+    }
+    std::set<int> at; // edited places, far apart
+    while (static_cast<int>(at.size()) < c.replaced + c.inserted) {
+      const int p = 1 + static_cast<int>(rng() % (a.size() - 2));
+      const auto near = at.lower_bound(p - 10);
+      if (near == at.end() || *near > p + 10) {
+        at.insert(p);
+      }
+    }
+    std::vector<int32_t> b;
+    int32_t fresh = c.vocabulary;
+    int k = 0;
+    for (int i = 0; i < c.words; ++i) {
+      const bool edited = at.count(i) > 0;
+      const bool replaced = edited && k++ < c.replaced;
+      if (edited) {
+        b.push_back(fresh++);
+      }
+      if (!replaced) {
+        b.push_back(a[static_cast<size_t>(i)]);
+      }
+    }
+    const TokenMatches m = matchTokens(a, b);
+    const std::vector<Hunk> hunks = hunksOf(absorbIslands(
+        segments(m, static_cast<int>(a.size()), static_cast<int>(b.size()))));
+    ASSERT_EQ(static_cast<int>(hunks.size()), c.replaced + c.inserted);
+    for (const Hunk &h : hunks) {
+      EXPECT_LE(h.a1 - h.a0, 1);
+      EXPECT_EQ(h.b1 - h.b0, 1);
+    }
+  }
+}
+
 TEST(Compare, EmptyAndIdenticalSides) {
   auto r = compareTexts("", "");
   EXPECT_TRUE(r.segs.empty());
