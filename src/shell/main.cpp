@@ -12,6 +12,7 @@
 #include "shell/snapshot.h"
 #include "shell/window_state.h"
 #include "ui/theme.h"
+#include "views/word_pictures.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -227,6 +228,13 @@ int main(int argc, char **argv) {
   prepareApplication(app, store);
 
   MainWindow window(standardReaders(), store);
+  // The pictures decoded for a comparison go with it: a new comparison (not the same one shown
+  // again in another revision view) lets go of them.
+  QObject::connect(&window, &MainWindow::comparisonShown, [](bool keepScroll) {
+    if (!keepScroll) {
+      clearPictureCache();
+    }
+  });
   if (args.snapshot) {
     if (args.theme) {
       theme().setMark(*args.theme);
