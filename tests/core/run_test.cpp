@@ -3,16 +3,17 @@
 #include "core/limits.h"
 #include "core/strings.h"
 
+#include "work_gate.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include <condition_variable>
-#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -435,36 +436,6 @@ TEST(ComparisonRunner, ReplacingAndInvertingRerunWithTheirToasts) {
   EXPECT_EQ(runner.sides[1]->file.name, "c.pdf");
 }
 
-// Holds readers back until the test lets them go; lets them go at the latest when it ends.
-class Gate {
-public:
-  ~Gate() { open(); }
-  void wait() {
-    std::unique_lock lock(m_mutex);
-    m_cv.wait(lock, [this] { return m_open; });
-  }
-  void open() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_open = true;
-    }
-    m_cv.notify_all();
-  }
-
-private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_open = false;
-};
-
-bool waitFor(const std::function<bool()> &condition) {
-  const QDeadlineTimer deadline(10'000);
-  while (!condition() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return condition();
-}
-
 TEST(ComparisonRunner, ANewerRequestWinsOverAnOlderOne) {
   Files files;
   RecordingHost host;
@@ -478,9 +449,10 @@ TEST(ComparisonRunner, ANewerRequestWinsOverAnOlderOne) {
     return load(bytes);
   };
   ComparisonRunner runner(host, slow);
+  const auto release = qScopeGuard([&gate] { gate.open(); });
   runner.start(files.make("a.pdf", "lento uno"), files.make("b.pdf", "lento due"));
   runner.start(files.make("c.pdf", "veloce uno"), files.make("d.pdf", "veloce due"));
-  ASSERT_TRUE(waitFor([&] { return host.log.contains("comparison"); }));
+  ASSERT_TRUE(waitUntil([&] { return host.log.contains("comparison"); }));
   // The older request finishes only now, after the newer one is on screen.
   gate.open();
   settle(runner);
