@@ -494,14 +494,16 @@ LineSpacing lineSpacing(const ParaProps &pp) {
   return {LineRule::Auto, std::abs(*pp.line) / 240.0};
 }
 
-// A line's height and where its text's top stands in it, for text `natural` px tall whose single
-// line is `single` px: as LibreOffice sets Word files, room added to a multiple of single lines
-// lies under the text, room added to or taken from a fixed height above it.
-std::pair<double, double> lineBox(const LineSpacing &s, double natural, double single) {
+// A line's height and where its text's top stands in it, for text `natural` px tall whose font's
+// single line is `fontLine` px: as LibreOffice sets Word files, room added to a multiple of single
+// lines lies under the text, room added to or taken from a fixed height above it.
+std::pair<double, double> lineBox(const LineSpacing &s, double natural, double fontLine) {
+  // LibreOffice lays out in whole twips: the font's line rounded, a multiple of it cut down.
+  const double single = std::round(fontLine * TW) / TW;
   const double centred = (single - natural) / 2;
   switch (s.rule) {
   case LineRule::Auto: {
-    const double h = single * s.value;
+    const double h = std::floor(single * TW * s.value + 1e-6) / TW;
     return {h, centred + std::min(0.0, h - single)};
   }
   case LineRule::Exact:

@@ -22,7 +22,7 @@ FileRef file(const QString &name) { return {name, 1, {}, 0, QStringLiteral("/tmp
 Side side(const QString &name) {
   Side s;
   s.file = file(name);
-  s.mode = QStringLiteral("accept");
+  s.mode = RevisionMode::Accept;
   return s;
 }
 
@@ -50,17 +50,17 @@ TEST(RunState, UnchangedValuesTellNothing) {
   RunState state;
   Heard heard(state);
   state.setManualOrder(false);
-  EXPECT_FALSE(state.setMode(0, QStringLiteral("reject"))) << "no side to change";
+  EXPECT_FALSE(state.setMode(0, RevisionMode::Reject)) << "no side to change";
   state.setSides({side("a.docx"), side("b.docx")});
   heard.take();
-  EXPECT_FALSE(state.setMode(1, QStringLiteral("accept")));
+  EXPECT_FALSE(state.setMode(1, RevisionMode::Accept));
   EXPECT_TRUE(heard.take().empty());
 
-  EXPECT_TRUE(state.setMode(1, QStringLiteral("reject")));
+  EXPECT_TRUE(state.setMode(1, RevisionMode::Reject));
   state.setManualOrder(true);
   state.setManualOrder(true);
   EXPECT_EQ(heard.take(), (Log{"sides", "order"}));
-  EXPECT_EQ(state.side(1)->mode, QStringLiteral("reject"));
+  EXPECT_EQ(state.side(1)->mode, RevisionMode::Reject);
   EXPECT_TRUE(state.manualOrder());
 }
 

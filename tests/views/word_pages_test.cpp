@@ -38,8 +38,8 @@ TEST(WordMarks, AChangeOverTwoParagraphsIsTwoMarksOfOneHunk) {
 TEST(WordMarks, ACaretInsideARangeCutsItsMark) {
   const auto d = drawOne(para(run("alpha beta gamma")));
   ComparisonResult r;
-  r.hunks.push_back({0, 0, 0, 0, 3, QStringLiteral("add"), {}, {}, {}});
-  r.hunks.push_back({1, 0, 1, 2, 2, QStringLiteral("del"), {}, {}, {}});
+  r.hunks.push_back({0, 0, 0, 0, 3, HunkType::Add, {}, {}, {}});
+  r.hunks.push_back({1, 0, 1, 2, 2, HunkType::Del, {}, {}, {}});
   const RenderedSide side = renderWordSide(d->a.m, d->b.m, 1, r, false);
   const auto marks = marksOf(side, MarkKind::Mark);
   const auto carets = marksOf(side, MarkKind::Caret);
