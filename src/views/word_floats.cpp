@@ -61,18 +61,20 @@ Range verticalRef(AnchorFrom from, const AnchorFrame &f) {
   return {f.paraTop, f.paraTop};
 }
 
-double along(const std::optional<AnchorPosition> &pos, Range ref, double size) {
+// `before` and `after`: the room an aligned object keeps from the reference's edges.
+double along(const std::optional<AnchorPosition> &pos, Range ref, double size, double before,
+             double after) {
   if (!pos) {
     return ref.start;
   }
   if (pos->align) {
     switch (*pos->align) {
     case AnchorAlign::Start:
-      return ref.start;
+      return ref.start + before * PX;
     case AnchorAlign::Center:
       return (ref.start + ref.end - size) / 2;
     case AnchorAlign::End:
-      return ref.end - size;
+      return ref.end - size - after * PX;
     }
   }
   if (pos->share) {
@@ -83,10 +85,12 @@ double along(const std::optional<AnchorPosition> &pos, Range ref, double size) {
 
 } // namespace
 
-QPointF anchorPlace(const PictureAnchor &a, QSizeF size, const AnchorFrame &f) {
+QPointF anchorPlace(const PictureAnchor &a, QSizeF size, const AnchorFrame &f, bool box) {
   const Range h = horizontalRef(a.h ? a.h->from : AnchorFrom::Column, f);
   const Range v = verticalRef(a.v ? a.v->from : AnchorFrom::Paragraph, f);
-  return {along(a.h, h, size.width()), along(a.v, v, size.height())};
+  const double keep = box ? 1 : 0;
+  return {along(a.h, h, size.width(), keep * a.distL, keep * a.distR),
+          along(a.v, v, size.height(), keep * a.distT, keep * a.distB)};
 }
 
 std::optional<Obstacle> obstacleOf(const PictureAnchor &a, const QRectF &box) {
@@ -104,7 +108,7 @@ std::vector<Obstacle> obstaclesOf(const std::vector<FloatingPicture> &floating,
   for (const FloatingPicture &f : floating) {
     const QSizeF size = f.pic.rect.size();
     if (const std::optional<Obstacle> o =
-            obstacleOf(f.anchor, QRectF(anchorPlace(f.anchor, size, frame), size))) {
+            obstacleOf(f.anchor, QRectF(anchorPlace(f.anchor, size, frame, f.frame != nullptr), size))) {
       out.push_back(*o);
     }
   }

@@ -24,8 +24,9 @@ struct AnchorFrame {
   double paraTop = 0;
 };
 
-// The top left corner of an object of `size` px.
-QPointF anchorPlace(const PictureAnchor &a, QSizeF size, const AnchorFrame &f);
+// The top left corner of an object of `size` px. A text box (`box`) aligned to an edge keeps its
+// distance from it, as LibreOffice sets text boxes; a picture stands on the edge.
+QPointF anchorPlace(const PictureAnchor &a, QSizeF size, const AnchorFrame &f, bool box);
 
 // A wrapped object as the lines see it: its box grown by the distances kept around it.
 struct Obstacle {

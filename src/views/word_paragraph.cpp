@@ -36,6 +36,9 @@ constexpr double SHIFT_SIZE = 0.68;
 constexpr double SUPER_RAISE = 0.33, SUB_DROP = 0.16;
 constexpr double CARET_EMS = 1.15;
 constexpr double CARET_DROP_EMS = 0.2;
+// The narrowest stretch beside a floating object that text goes into, px (2 cm, as LibreOffice
+// leaves a narrower side empty).
+constexpr double MIN_SPAN = 75.6;
 
 class LayoutDevice : public QPaintDevice {
 public:
@@ -1295,7 +1298,7 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
       const double opening = lines.empty() ? p.first + labelW : 0;
       const double x0 = p.indL + (p.rtl ? 0 : opening);
       const double x1 = std::max(x0 + 1, width - p.indR - (p.rtl ? opening : 0));
-      row = rowSpans(obstacles, y, p.lineGuess, {x0, x1}, 2 * p.px, p.rtl);
+      row = rowSpans(obstacles, y, p.lineGuess, {x0, x1}, MIN_SPAN, p.rtl);
       if (lines.empty()) {
         firstShift = p.rtl ? x1 - row.front().x1 : row.front().x0 - x0;
       }
