@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <span>
 #include <utility>
 
 namespace tessaro {
@@ -84,6 +85,17 @@ std::optional<double> vmlPoints(std::string_view text) {
   return negative ? -points : points;
 }
 
+// The reference `rel` names in `names`; the column or the paragraph for any other.
+AnchorFrom named(std::span<const std::pair<std::string_view, AnchorFrom>> names,
+                 std::string_view rel, bool horizontal) {
+  for (const auto &[name, from] : names) {
+    if (name == rel) {
+      return from;
+    }
+  }
+  return horizontal ? AnchorFrom::Column : AnchorFrom::Paragraph;
+}
+
 AnchorFrom drawingFrom(std::string_view rel, bool horizontal) {
   static constexpr std::pair<std::string_view, AnchorFrom> NAMES[] = {
       {"page", AnchorFrom::Page},
@@ -99,12 +111,7 @@ AnchorFrom drawingFrom(std::string_view rel, bool horizontal) {
       {"topMargin", AnchorFrom::TopMargin},
       {"bottomMargin", AnchorFrom::BottomMargin},
   };
-  for (const auto &[name, from] : NAMES) {
-    if (name == rel) {
-      return from;
-    }
-  }
-  return horizontal ? AnchorFrom::Column : AnchorFrom::Paragraph;
+  return named(NAMES, rel, horizontal);
 }
 
 std::optional<AnchorAlign> alignOf(std::string_view align) {
@@ -202,12 +209,7 @@ AnchorFrom vmlFrom(std::string_view rel, bool horizontal) {
       {"top-margin-area", AnchorFrom::TopMargin},
       {"bottom-margin-area", AnchorFrom::BottomMargin},
   };
-  for (const auto &[name, from] : NAMES) {
-    if (name == rel) {
-      return from;
-    }
-  }
-  return horizontal ? AnchorFrom::Column : AnchorFrom::Paragraph; // "text" and unset
+  return named(NAMES, rel, horizontal); // "text" and unset as the column and the paragraph
 }
 
 // The first VML shape under el that is positioned absolutely, outside its text boxes.
