@@ -88,9 +88,13 @@ std::optional<QString> ocrLanguages(const Arguments &a) {
   return langs.value_or(DEFAULT_OCR_LANGUAGES);
 }
 
-std::array<QString, 2> sideModes(const Arguments &a) {
-  const QStringList modes{QStringLiteral("accept"), QStringLiteral("reject")};
-  return {a.choice(MODE_OPTIONS[0], modes, modes[0]), a.choice(MODE_OPTIONS[1], modes, modes[0])};
+std::array<RevisionMode, 2> sideModes(const Arguments &a) {
+  const QStringList modes{revisionModeName(RevisionMode::Accept),
+                          revisionModeName(RevisionMode::Reject)};
+  const auto mode = [&](const QString &option) {
+    return revisionModeFromName(a.choice(option, modes, modes[0])).value_or(RevisionMode::Accept);
+  };
+  return {mode(MODE_OPTIONS[0]), mode(MODE_OPTIONS[1])};
 }
 
 } // namespace tessaro::cli

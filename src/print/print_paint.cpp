@@ -262,7 +262,7 @@ public:
     }
     m_devicePerPx = m_device.logicalDpiX() / 96.0;
     const RenderedSide &revised = *m_job.pages[1];
-    if (job.layout == PrintLayout::Redline && revised.kind == u"pdf" && revised.model &&
+    if (job.layout == PrintLayout::Redline && revised.kind == DocKind::Pdf && revised.model &&
         revised.model->pdf) {
       m_runs = pdfRuns(*revised.model->pdf);
     }

@@ -30,6 +30,12 @@ struct CellShape {
 };
 
 struct TableShape {
+  const TableBlock *source = nullptr;
+  int depth = 1; // of nesting
+  // The cells' blocks are shaped a row at a time, just before the row is measured or placed,
+  // and let go once it is: the table is laid out once, and the shaped text of a long table's
+  // cells would otherwise all be held at once.
+  bool byRow = false;
   std::vector<std::vector<CellShape>> rows;
   std::vector<RowProps> rowProps;
   int cols = 1;
@@ -82,8 +88,29 @@ std::optional<QColor> colorOf(const std::optional<QString> &hex) {
   return std::nullopt;
 }
 
-std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, int depth) {
+// Shapes the blocks of row `r`'s cells. Past the nesting limit a cell's tables give up their
+// grid: their paragraphs are laid out one after the other, so that every word is still drawn.
+void shapeRow(LayoutContext &ctx, TableShape &t, size_t r) {
+  const std::vector<TableCell> &cells = t.source->rows[r];
+  for (size_t i = 0; i < cells.size(); ++i) {
+    t.rows[r][i].blocks = t.depth <= limits::LAYOUT_MAX_TABLE_DEPTH
+                              ? shapeBlocks(ctx, cells[i].blocks, t.depth)
+                              : shapeFlattened(ctx, cells[i].blocks);
+  }
+}
+
+void releaseRow(TableShape &t, size_t r) {
+  for (CellShape &c : t.rows[r]) {
+    c.blocks = {};
+  }
+}
+
+std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, int depth,
+                                       bool byRow) {
   auto shape = std::make_shared<TableShape>();
+  shape->source = &t;
+  shape->depth = depth;
+  shape->byRow = byRow;
   shape->rowProps = t.rowProps;
   shape->rowProps.resize(t.rows.size());
   for (const int tw : t.grid) {
@@ -108,20 +135,19 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
       c.padB = cell.mar.bottom.value_or(0) / TW;
       c.valign = cell.valign;
       c.w = cell.w;
-      // Past the nesting limit a cell's tables give up their grid: their paragraphs are laid out
-      // one after the other, so that every word is still drawn.
-      c.blocks = depth <= limits::LAYOUT_MAX_TABLE_DEPTH ? shapeBlocks(ctx, cell.blocks, depth)
-                                                         : shapeFlattened(ctx, cell.blocks);
       cols += c.span;
       cells.push_back(std::move(c));
     }
     shape->cols = std::max(shape->cols, cols + shape->rowProps[r].gridAfter);
     shape->rows.push_back(std::move(cells));
+    if (!byRow) {
+      shapeRow(ctx, *shape, r);
+    }
   }
   return shape;
 }
 
-double blockWidth(BlockShape &b, bool widest);
+double blockWidth(LayoutContext &ctx, BlockShape &b, bool widest);
 
 constexpr double PX_PER_PT = 20 / TW;
 
@@ -137,31 +163,55 @@ template <typename F> void forEachPlaced(const TableShape &t, size_t r, F &&f) {
   }
 }
 
+// The narrowest and widest widths of each cell, with its margins and half its side borders.
+std::vector<std::vector<std::pair<double, double>>> cellExtents(LayoutContext &ctx,
+                                                                TableShape &t) {
+  std::vector<std::vector<std::pair<double, double>>> out(t.rows.size());
+  // A table shaped row by row is shaped once more to be measured: nothing of that pass stays.
+  const MarkCursor cursor = ctx.cursor;
+  const size_t fragments = ctx.fragments.size();
+  for (size_t r = 0; r < t.rows.size(); ++r) {
+    if (t.byRow) {
+      shapeRow(ctx, t, r);
+    }
+    for (const CellShape &c : t.rows[r]) {
+      double mn = 0, mx = 0;
+      for (const auto &b : c.blocks) {
+        mn = std::max(mn, blockWidth(ctx, *b, false));
+        mx = std::max(mx, blockWidth(ctx, *b, true));
+      }
+      const double pad =
+          c.padL + c.padR + (drawnWidth(c.edges.left) + drawnWidth(c.edges.right)) / 2;
+      out[r].emplace_back(mn + pad, mx + pad);
+    }
+    if (t.byRow) {
+      releaseRow(t, r);
+      ctx.fragments.resize(fragments);
+    }
+  }
+  ctx.cursor = cursor;
+  return out;
+}
+
 // The narrowest and widest widths of each grid column, from the cells' content.
-const std::pair<std::vector<double>, std::vector<double>> &columnWidths(TableShape &t) {
+const std::pair<std::vector<double>, std::vector<double>> &columnWidths(LayoutContext &ctx,
+                                                                        TableShape &t) {
   if (t.widths) {
     return *t.widths;
   }
   const size_t n = static_cast<size_t>(t.cols);
   std::vector<double> lo(n, 0), hi(n, 0);
-  const auto cellWidths = [](const CellShape &c) {
-    double mn = 0, mx = 0;
-    for (const auto &b : c.blocks) {
-      mn = std::max(mn, blockWidth(*b, false));
-      mx = std::max(mx, blockWidth(*b, true));
-    }
-    const double pad = c.padL + c.padR + (drawnWidth(c.edges.left) + drawnWidth(c.edges.right)) / 2;
-    return std::pair(mn + pad, mx + pad);
-  };
+  const std::vector<std::vector<std::pair<double, double>>> extents = cellExtents(ctx, t);
   // Single cells first, then the spanning ones widen the columns they cover where needed.
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t r = 0; r < t.rows.size(); ++r) {
+      size_t i = 0;
       forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
+        const auto [mn, mx] = extents[r][i++];
         const size_t span = static_cast<size_t>(c.span);
         if ((span == 1) != (pass == 0) || col + span > n) {
           return;
         }
-        const auto [mn, mx] = cellWidths(c);
         const double haveLo = std::accumulate(lo.begin() + col, lo.begin() + col + span, 0.0);
         const double haveHi = std::accumulate(hi.begin() + col, hi.begin() + col + span, 0.0);
         for (size_t k = col; k < col + span; ++k) {
@@ -179,13 +229,13 @@ const std::pair<std::vector<double>, std::vector<double>> &columnWidths(TableSha
 }
 
 // The narrowest (`widest` false) or widest width of a block, measured once.
-double blockWidth(BlockShape &b, bool widest) {
+double blockWidth(LayoutContext &ctx, BlockShape &b, bool widest) {
   std::optional<double> &known = widest ? b.maxW : b.minW;
   if (!known) {
     if (b.para) {
       known = widest ? maxWidth(*b.para) : minWidth(*b.para);
     } else {
-      const auto &columns = columnWidths(*b.table);
+      const auto &columns = columnWidths(ctx, *b.table);
       const auto &w = widest ? columns.second : columns.first;
       known = std::accumulate(w.begin(), w.end(), 0.0);
     }
@@ -195,8 +245,8 @@ double blockWidth(BlockShape &b, bool widest) {
 
 // Column widths filling `width`: the widest widths when they fit, else between the narrowest
 // and the widest in proportion to what each column could use, else the narrowest squeezed.
-std::vector<double> fitColumns(TableShape &t, double width) {
-  const auto &[lo, hi] = columnWidths(t);
+std::vector<double> fitColumns(LayoutContext &ctx, TableShape &t, double width) {
+  const auto &[lo, hi] = columnWidths(ctx, t);
   const double sumLo = std::accumulate(lo.begin(), lo.end(), 0.0);
   const double sumHi = std::accumulate(hi.begin(), hi.end(), 0.0);
   std::vector<double> w(lo.size());
@@ -248,7 +298,7 @@ std::optional<std::vector<double>> cellWidths(const TableShape &t, double width)
 // The table's columns at `width` available: the document's grid, else the cells' widths, else
 // widths from the content across the table's own width or all of `width`. An autofit table
 // wider than `width` is narrowed to it; a fixed one keeps its widths.
-std::vector<double> columns(TableShape &t, double width) {
+std::vector<double> columns(LayoutContext &ctx, TableShape &t, double width) {
   std::vector<double> w;
   const double gridSum = std::accumulate(t.grid.begin(), t.grid.end(), 0.0);
   if (t.grid.size() == static_cast<size_t>(t.cols) && gridSum > 1) {
@@ -257,7 +307,7 @@ std::vector<double> columns(TableShape &t, double width) {
     w = std::move(*cells);
   } else {
     const std::optional<double> own = setWidth(t.w, width);
-    w = fitColumns(t, own && *own > 1 ? std::min(*own, width) : width);
+    w = fitColumns(ctx, t, own && *own > 1 ? std::min(*own, width) : width);
   }
   const double sum = std::accumulate(w.begin(), w.end(), 0.0);
   if (sum > width && !t.fixed) {
@@ -343,11 +393,8 @@ void placeContent(LayoutContext &ctx, WordBox &box, const PlacedCell &p, double 
 // Rows stacked as the file sets them: each row as tall as its tallest cell with the line above
 // it (or the height the row sets), the table's last line under the last row; a cell's text
 // inside its margins and half its side borders. A vertical merge is one cell across its rows.
-// `once`: the shapes are not flowed again, and each row's are let go once it is laid out (the
-// shaped text of a long table's cells would otherwise all be held until its end).
-std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double width,
-                                   bool once = false) {
-  const std::vector<double> w = columns(t, width);
+std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double width) {
+  const std::vector<double> w = columns(ctx, t, width);
   const double tableWidth = std::accumulate(w.begin(), w.end(), 0.0);
   std::vector<double> x(w.size() + 1, tableLeft(t, tableWidth, width));
   for (size_t k = 1; k < x.size(); ++k) {
@@ -366,6 +413,9 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
     for (const CellShape &c : t.rows[r]) {
       topW = std::max(topW, c.cont ? 0.0 : drawnWidth(c.edges.top));
       bottomW = std::max(bottomW, lastRow ? drawnWidth(c.edges.bottom) : 0.0);
+    }
+    if (t.byRow) {
+      shapeRow(ctx, t, r);
     }
     std::vector<PlacedCell> placed;
     double rowH = topW;
@@ -436,10 +486,8 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
     }
     y = bottom;
     box->cuts.bottoms.push_back(y);
-    if (once) {
-      for (CellShape &c : t.rows[r]) {
-        c.blocks = {};
-      }
+    if (t.byRow) {
+      releaseRow(t, r);
     }
   }
   // Merges whose last row never came (a file that ends one inside the table).
@@ -494,7 +542,7 @@ std::vector<std::shared_ptr<BlockShape>> shapeBlocks(LayoutContext &ctx,
     if (const auto *p = std::get_if<ParagraphBlock>(&b)) {
       shape->para = shapeParagraph(ctx, *p, false);
     } else {
-      shape->table = shapeTable(ctx, std::get<TableBlock>(b), depth + 1);
+      shape->table = shapeTable(ctx, std::get<TableBlock>(b), depth + 1, false);
     }
     out.push_back(std::move(shape));
   }
@@ -524,7 +572,7 @@ std::shared_ptr<WordBox> flowStack(LayoutContext &ctx,
 }
 
 std::shared_ptr<WordBox> layoutTable(LayoutContext &ctx, const TableBlock &t, double width) {
-  return flowTable(ctx, *shapeTable(ctx, t, 1), width, true);
+  return flowTable(ctx, *shapeTable(ctx, t, 1, true), width);
 }
 
 const ParagraphBlock *lastParagraph(const std::vector<Block> &blocks) {

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <mutex>
 
 namespace tessaro {
 
@@ -462,6 +464,25 @@ MarkBox pictureMark(const PictureChange &c, QRectF rect) {
   return m;
 }
 
+// How much taller than its letters a font's single line is: the gap its tables add, which
+// every run brings to its own lines whatever font the paragraph is set in.
+double singleLineRatio(const QFont &font) {
+  static std::mutex mutex;
+  static std::map<std::pair<QStringList, std::pair<int, bool>>, double> cache;
+  const auto key = std::pair(font.families(), std::pair(font.weight(), font.italic()));
+  const std::lock_guard lock(mutex);
+  if (const auto it = cache.find(key); it != cache.end()) {
+    return it->second;
+  }
+  QFont probe(font);
+  probe.setPointSizeF(48);
+  const QFontMetricsF m(probe, layoutDevice());
+  const double letters = (m.ascent() + m.descent()) / (48 * PX * LU);
+  const double ratio = letters > 0 ? singleLineEms(probe) / letters : 1;
+  cache.emplace(key, ratio);
+  return ratio;
+}
+
 // Word's single line follows the font (1.22 em for Calibri, 1.15 for Times New Roman); "auto"
 // multiplies it, "exact" fixes the height, "atLeast" is a floor.
 LineSpacing lineSpacing(const ParaProps &pp) {
@@ -477,14 +498,16 @@ LineSpacing lineSpacing(const ParaProps &pp) {
   return {LineRule::Auto, std::abs(*pp.line) / 240.0};
 }
 
-// A line's height and where its text's top stands in it, for text `natural` px tall whose single
-// line is `single` px: as LibreOffice sets Word files, room added to a multiple of single lines
-// lies under the text, room added to or taken from a fixed height above it.
-std::pair<double, double> lineBox(const LineSpacing &s, double natural, double single) {
+// A line's height and where its text's top stands in it, for text `natural` px tall whose font's
+// single line is `fontLine` px: as LibreOffice sets Word files, room added to a multiple of single
+// lines lies under the text, room added to or taken from a fixed height above it.
+std::pair<double, double> lineBox(const LineSpacing &s, double natural, double fontLine) {
+  // LibreOffice lays out in whole twips: the font's line rounded, a multiple of it cut down.
+  const double single = std::round(fontLine * TW) / TW;
   const double centred = (single - natural) / 2;
   switch (s.rule) {
   case LineRule::Auto: {
-    const double h = single * s.value;
+    const double h = std::floor(single * TW * s.value + 1e-6) / TW;
     return {h, centred + std::min(0.0, h - single)};
   }
   case LineRule::Exact:
@@ -595,6 +618,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
     sh.placeCarets(true, b.le);
   }
   const bool flush = &b == ctx.flushAt;
+  double runRatio = 0; // the tallest ratio of the fonts the text is set in
   for (const Piece &piece : b.pieces) {
     switch (piece.t) {
     case PieceType::Text: {
@@ -602,7 +626,12 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
         break;
       }
       const RunStyle st = runCss(piece.r, b.base);
-      sh.emitText(false, piece.s, piece.text, charFormat(st, *p), st.background);
+      const QTextCharFormat fmt = charFormat(st, *p);
+      const QFont face = fmt.font().resolve(p->font);
+      const bool ownFace = face.families() == p->font.families() &&
+                           face.weight() == p->font.weight() && face.italic() == p->font.italic();
+      runRatio = std::max(runRatio, ownFace ? p->singleRatio : singleLineRatio(face));
+      sh.emitText(false, piece.s, piece.text, fmt, st.background);
       p->hasText = true;
       break;
     }
@@ -685,6 +714,9 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   }
   if (!sh.partChars) {
     sh.body.text += LINE_SEP; // an empty paragraph keeps the height of one line
+  }
+  if (runRatio > 0) {
+    p->singleRatio = runRatio;
   }
   p->hasText = p->hasText || !p->splits.empty() || b.label.has_value();
   p->layout =
@@ -1157,7 +1189,10 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     }
     const double natural = (line.ascent() + line.descent()) / LU;
     const auto [lineH, textTop] = lineBox(p.spacing, natural, natural * p.singleRatio);
-    const double h = std::max(lineH, tallest);
+    // An inline picture stands on the baseline: the line grows above the text for it and
+    // keeps its room under the baseline.
+    const double below = std::max(0.0, lineH - textTop - line.ascent() / LU);
+    const double h = std::max(lineH, tallest + below);
     line.setPosition(QPointF(x, y + h - lineH + textTop) * LU);
     lines.push_back({y, h, static_cast<int>(partFirst.size()) - 1});
     y += h;
@@ -1268,8 +1303,8 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     const int l = lineOf(pc.pos);
     const QTextLine line = tl.lineAt(l);
     const LineBox &lb = lines[static_cast<size_t>(l)];
-    const QRectF rect(QPointF(line.cursorToX(pc.pos) / LU, lb.top + lb.h - pc.size.height()),
-                      pc.size);
+    const double baseline = (line.y() + line.ascent()) / LU;
+    const QRectF rect(QPointF(line.cursorToX(pc.pos) / LU, baseline - pc.size.height()), pc.size);
     WordBox &box = *parts[static_cast<size_t>(lb.part)];
     box.pictures.push_back({rect, pc.img});
     if (pc.change) {

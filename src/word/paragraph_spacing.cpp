@@ -1,5 +1,7 @@
 #include "word/paragraph_spacing.h"
 
+#include <algorithm>
+
 
 namespace tessaro {
 namespace {
@@ -23,6 +25,19 @@ void joinBorders(ParaProps &prev, ParaProps &next, const BorderSet &prevBorders)
   }
   prev.borders->bottom = prevBorders.insideH;
   next.borders->top.reset();
+}
+
+bool endsWithPageBreak(const ParagraphBlock &p) {
+  return !p.pieces.empty() && p.pieces.back().t == PieceType::Page;
+}
+
+// Word keeps the larger of the space after a paragraph and the space before the next, not
+// their sum; across a page break the second paragraph keeps its own, at the new page's top.
+void collapseSpaces(const ParagraphBlock &prev, ParaProps &next) {
+  if (!next.before || next.pbb.value_or(false) || endsWithPageBreak(prev)) {
+    return;
+  }
+  next.before = std::max(0, *next.before - std::max(0, prev.p.after.value_or(0)));
 }
 
 void spaceFlow(std::vector<Block> &flow, std::vector<std::vector<Block> *> &pending) {
@@ -49,6 +64,9 @@ void spaceFlow(std::vector<Block> &flow, std::vector<std::vector<Block> *> &pend
       if (pp.contextualSpacing.value_or(false)) {
         pp.before = 0;
       }
+    }
+    if (prev) {
+      collapseSpaces(*prev, pp);
     }
     const BorderSet own = pp.borders.value_or(BorderSet{});
     if (prev && prev->p.borders) {

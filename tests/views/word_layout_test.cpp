@@ -29,6 +29,24 @@ TEST(WordParagraphs, EmptyParagraphIsOneLineAndALineBreakTwo) {
   EXPECT_DOUBLE_EQ(bodyHeight(*d, 3), line) << "a trailing break adds no line";
 }
 
+TEST(WordParagraphs, ARunsFontGivesItsLinesTheirHeight) {
+  // A font whose tables add a line gap (Liberation Serif: 1.15 em) keeps it when only the runs
+  // are set in it, over a paragraph font without one (Carlito: none).
+  const QString serif = QStringLiteral(
+      R"(<w:rFonts w:ascii="Liberation Serif" w:hAnsi="Liberation Serif"/><w:sz w:val="22"/>)");
+  const auto byRun = drawOne(para(run("riga", serif)));
+  DocxParts styled;
+  styled.body = para(run("riga"));
+  styled.styles = QStringLiteral(R"(<w:docDefaults><w:rPrDefault><w:rPr>)") + serif +
+                  QStringLiteral(R"(</w:rPr></w:rPrDefault></w:docDefaults>)");
+  const auto byStyle = drawOne(styled);
+  const double px = 11 * 4 / 3.0;
+  const double single = singleLineEms(pageFont({QStringLiteral("Liberation Serif")}, px)) * px;
+  ASSERT_GT(single, 1.14 * px) << "the font's line gap";
+  EXPECT_NEAR(bodyHeight(*byStyle, 0), single, 0.05);
+  EXPECT_NEAR(bodyHeight(*byRun, 0), single, 0.05);
+}
+
 TEST(WordParagraphs, SpacingAddsUpAndLineRules) {
   const auto d =
       drawOne(para(run("a"),

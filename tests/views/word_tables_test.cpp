@@ -98,6 +98,25 @@ TEST(WordTableLayout, CellsAlignTheirTextAndTablesStandWhereTheySay) {
   EXPECT_NEAR(boxOf(*indented, "y").left(), MARGIN + 48 + 100 + 108 / 15.0, 0.5);
 }
 
+TEST(WordTableLayout, AnAutofitTableIsMeasuredBeforeItsRowsWithoutLosingTheirMarks) {
+  // Without a grid the columns come from the cells' text, measured before any row is placed.
+  const auto rows = [](const char *changed) {
+    return table(lines("single", 4), QStringLiteral("<w:tr>%1%2</w:tr><w:tr>%3%4</w:tr>")
+                                         .arg(cell("corto"), cell("unaparolamoltopiulunga"),
+                                              cell(changed), cell("fine")));
+  };
+  const auto d = drawPair(rows("vecchio"), rows("nuovo"));
+  const QRectF shortWord = boxOf(*d, "corto"), longWord = boxOf(*d, "unaparolamoltopiulunga");
+  const QRectF fine = boxOf(*d, "fine"), old = boxOf(*d, "vecchio");
+  EXPECT_NEAR(fine.left(), longWord.left(), 0.5) << "one column under the other";
+  EXPECT_GT(longWord.left(), std::max(shortWord.right(), old.right())) << "no overlap";
+  EXPECT_GT(TEXT_W + MARGIN - longWord.right(), longWord.left() - shortWord.left())
+      << "the columns share the width by their text";
+  const std::vector<PageMark> marks = marksOf(d->left, MarkKind::Mark);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_TRUE(marks[0].box.rect.contains(old.center())) << "the removed word is marked";
+}
+
 TEST(WordTableLayout, AVerticalMergeIsOneCellAcrossItsRows) {
   const QString restart = R"(<w:vMerge w:val="restart"/><w:vAlign w:val="bottom"/>)";
   const QString longText = para(run("uno")) + para(run("due")) + para(run("tre"));

@@ -119,6 +119,7 @@ TEST(ParagraphSpacing, ContextualAndAutomaticSpacingBetweenNeighbours) {
   struct Para {
     const char *style;
     bool contextual, autoSpacing;
+    bool pageBreakBefore = false;
   };
   struct Case {
     const char *what;
@@ -128,12 +129,15 @@ TEST(ParagraphSpacing, ContextualAndAutomaticSpacingBetweenNeighbours) {
   const Case cases[] = {
       {"list items of one style", {{"L", true, false}, {"L", true, false}, {"L", true, false}},
        {{100, 0}, {0, 0}, {0, 200}}},
-      {"another style keeps its space", {{"L", true, false}, {"B", true, false}},
+      {"another style keeps its space, the larger of the two between them",
+       {{"L", true, false}, {"B", true, false}},
+       {{100, 200}, {0, 200}}},
+      {"a page break between them keeps both", {{"L", false, false}, {"B", false, false, true}},
        {{100, 200}, {100, 200}}},
       {"only the side that asks loses it", {{"L", true, false}, {"L", false, false}},
        {{100, 0}, {100, 200}}},
       {"automatic spacing, none at the flow's edges", {{"W", false, true}, {"W", false, true}},
-       {{0, 280}, {280, 0}}},
+       {{0, 280}, {0, 0}}},
   };
   for (const Case &c : cases) {
     std::vector<Block> blocks;
@@ -144,6 +148,7 @@ TEST(ParagraphSpacing, ContextualAndAutomaticSpacingBetweenNeighbours) {
       b.p.before = 100;
       b.p.after = 200;
       b.p.beforeAuto = b.p.afterAuto = para.autoSpacing;
+      b.p.pbb = para.pageBreakBefore;
       blocks.emplace_back(std::move(b));
     }
     // The same flow inside a table's cell is spaced the same.
