@@ -1,6 +1,23 @@
 #include "core/records.h"
 
+#include <array>
+
 namespace tessaro {
+namespace {
+
+// The kind among `all` that `nameOf` names `name`.
+template <typename Kind, size_t N>
+std::optional<Kind> named(QStringView name, const std::array<Kind, N> &all,
+                          QString (*nameOf)(Kind)) {
+  for (const Kind kind : all) {
+    if (name == nameOf(kind)) {
+      return kind;
+    }
+  }
+  return std::nullopt;
+}
+
+} // namespace
 
 QString visualKindName(VisualKind kind, const QString &subtype) {
   switch (kind) {
@@ -37,12 +54,7 @@ QString docKindName(DocKind kind) {
 }
 
 std::optional<DocKind> docKindFromName(QStringView name) {
-  for (const DocKind kind : {DocKind::Docx, DocKind::Pdf, DocKind::Txt}) {
-    if (name == docKindName(kind)) {
-      return kind;
-    }
-  }
-  return std::nullopt;
+  return named(name, std::array{DocKind::Docx, DocKind::Pdf, DocKind::Txt}, &docKindName);
 }
 
 QString hunkTypeName(HunkType type) {
@@ -60,12 +72,8 @@ QString hunkTypeName(HunkType type) {
 }
 
 std::optional<HunkType> hunkTypeFromName(QStringView name) {
-  for (const HunkType type : {HunkType::Add, HunkType::Del, HunkType::Mod, HunkType::Move}) {
-    if (name == hunkTypeName(type)) {
-      return type;
-    }
-  }
-  return std::nullopt;
+  return named(name, std::array{HunkType::Add, HunkType::Del, HunkType::Mod, HunkType::Move},
+               &hunkTypeName);
 }
 
 QString noteClassName(NoteClass cls) {
@@ -79,12 +87,7 @@ QString noteClassName(NoteClass cls) {
 }
 
 std::optional<NoteClass> noteClassFromName(QStringView name) {
-  for (const NoteClass cls : {NoteClass::Old, NoteClass::New}) {
-    if (name == noteClassName(cls)) {
-      return cls;
-    }
-  }
-  return std::nullopt;
+  return named(name, std::array{NoteClass::Old, NoteClass::New}, &noteClassName);
 }
 
 QString revisionModeName(RevisionMode mode) {
@@ -98,12 +101,7 @@ QString revisionModeName(RevisionMode mode) {
 }
 
 std::optional<RevisionMode> revisionModeFromName(QStringView name) {
-  for (const RevisionMode mode : {RevisionMode::Accept, RevisionMode::Reject}) {
-    if (name == revisionModeName(mode)) {
-      return mode;
-    }
-  }
-  return std::nullopt;
+  return named(name, std::array{RevisionMode::Accept, RevisionMode::Reject}, &revisionModeName);
 }
 
 } // namespace tessaro
