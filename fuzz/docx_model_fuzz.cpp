@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     finding(e.what());
   }
   try {
-    for (const char *mode : {"accept", "reject"}) {
-      const DocumentModel m = buildDocxModel(*pkg, QString::fromLatin1(mode));
+    for (const RevisionMode mode : {RevisionMode::Accept, RevisionMode::Reject}) {
+      const DocumentModel m = buildDocxModel(*pkg, mode);
       checkModel(m);
       tokenize(m.text);
     }

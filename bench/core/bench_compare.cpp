@@ -68,6 +68,18 @@ QStringList paragraphs(int tokens, unsigned seed, bool distinct = false) {
   return paras;
 }
 
+// Prose of forty common words only: no word is unique, and no stretch repeats another.
+QString commonWords(int tokens, unsigned seed) {
+  const QStringList &words = vocabulary();
+  std::mt19937 rng(seed);
+  QString text;
+  for (int i = 0; i < tokens; ++i) {
+    text += words[static_cast<qsizetype>(rng() % 40)];
+    text += (i % 60 == 59) ? QStringLiteral(".\n") : QStringLiteral(" ");
+  }
+  return text;
+}
+
 QString edited(const QString &text, double share, unsigned seed) {
   std::mt19937 rng(seed);
   QStringList words = text.split(u' ');
@@ -79,18 +91,25 @@ QString edited(const QString &text, double share, unsigned seed) {
   return words.join(u' ');
 }
 
-enum Case { Identical, Edited, Reordered, Different, Distinct };
+// Repeated: four copies of a quarter of the text; CommonWords: see commonWords. Both edited as
+// Edited is: the shapes where no word anchors the match.
+enum Case { Identical, Edited, Reordered, Different, Distinct, Repeated, CommonWords };
 
 void compareCase(benchmark::State &state) {
   const int tokens = static_cast<int>(state.range(0));
   const auto which = static_cast<Case>(state.range(1));
-  const QStringList paras = paragraphs(tokens, 1, which == Distinct);
-  const QString left = paras.join(QString());
+  const QStringList paras =
+      paragraphs(which == Repeated ? tokens / 4 : tokens, 1, which == Distinct);
+  const QString left = which == Repeated      ? paras.join(QString()).repeated(4)
+                       : which == CommonWords ? commonWords(tokens, 1)
+                                              : paras.join(QString());
   QString right;
   switch (which) {
   case Identical: right = left; break;
   case Edited:
-  case Distinct: right = edited(left, 0.01, 2); break;
+  case Distinct:
+  case Repeated:
+  case CommonWords: right = edited(left, 0.01, 2); break;
   case Reordered: {
     QStringList shuffled = paras;
     std::mt19937 rng(3);
@@ -113,7 +132,7 @@ void compareCase(benchmark::State &state) {
 
 void cases(benchmark::internal::Benchmark *b) {
   for (int tokens : {10'000, 100'000, 500'000}) {
-    for (int which : {Identical, Edited, Reordered, Different, Distinct}) {
+    for (int which : {Identical, Edited, Reordered, Different, Distinct, Repeated, CommonWords}) {
       b->Args({tokens, which});
     }
   }

@@ -8,6 +8,8 @@
   distinct-a.txt, distinct-b.txt  the same edits on a text in which every word is different
   repeated-a.txt, repeated-b.txt  four copies of a quarter of WORDS, the same edits: no word is
                                   unique, so every copy must find its own
+  common-a.txt, common-b.txt      WORDS words drawn evenly from forty common ones, the same
+                                  edits: no word is unique and no stretch repeats another
   tiny-a.txt, tiny-b.txt          one short sentence each
 
   make_texts.py OUTDIR [WORDS]
@@ -100,6 +102,11 @@ def main():
     left = paragraphs(draw(rng, n // 4)) * 4
     write(os.path.join(out, "repeated-a.txt"), left)
     write(os.path.join(out, "repeated-b.txt"), edited(rng, left, lambda: draw(rng, 1)[0]))
+
+    common = vocab[:40]
+    left = paragraphs([rng.choice(common) for _ in range(n)])
+    write(os.path.join(out, "common-a.txt"), left)
+    write(os.path.join(out, "common-b.txt"), edited(rng, left, lambda: rng.choice(common)))
 
     write(os.path.join(out, "tiny-a.txt"), ["Il contratto ha durata di dodici mesi."])
     write(os.path.join(out, "tiny-b.txt"), ["Il contratto ha durata di ventiquattro mesi."])

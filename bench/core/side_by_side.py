@@ -32,6 +32,7 @@ CASES = [  # name, file stem
     ("500k words, 1 % edited, paragraphs moved", "words"),
     ("500k distinct words a side", "distinct"),
     ("4 copies of 125k words, 1 % edited", "repeated"),
+    ("500k words of forty common ones, 1 % edited", "common"),
     ("two one-line files (start-up)", "tiny"),
 ]
 
@@ -84,7 +85,7 @@ def main():
     o = ap.parse_args()
     global PIN
     PIN = o.pin
-    if not os.path.exists(os.path.join(o.texts, "repeated-b.txt")):
+    if not os.path.exists(os.path.join(o.texts, "common-b.txt")):
         sys.argv = ["make_texts.py", o.texts]
         make_texts.main()
     peers = [("git", lambda a, b: ["git", "diff", "--no-index", "--word-diff=porcelain", a, b])]

@@ -49,7 +49,7 @@ const Pair &contracts(int pages) {
                             QStringLiteral("/lungo-rivisto.docx")};
   for (int i = 0; i < 2; ++i) {
     p.src[i] = loadDocx(readFile(out + names[i]));
-    p.model[i] = buildDocxModel(*p.src[i], QStringLiteral("accept"));
+    p.model[i] = buildDocxModel(*p.src[i], RevisionMode::Accept);
     p.model[i].tk = tokenize(p.model[i].text);
   }
   p.result = compare(p.model[0], p.model[1]);

@@ -173,10 +173,10 @@ void loadOnly(benchmark::State &state, const QByteArray &file) {
   }
 }
 
-void buildOnly(benchmark::State &state, const QByteArray &file, const char *mode) {
+void buildOnly(benchmark::State &state, const QByteArray &file, RevisionMode mode) {
   const auto pkg = loadDocx(file);
   for (auto _ : state) {
-    const DocumentModel m = buildDocxModel(*pkg, QString::fromLatin1(mode));
+    const DocumentModel m = buildDocxModel(*pkg, mode);
     benchmark::DoNotOptimize(m.text.size());
   }
 }
@@ -184,22 +184,22 @@ void buildOnly(benchmark::State &state, const QByteArray &file, const char *mode
 void loadAndBuild(benchmark::State &state, const QByteArray &file) {
   for (auto _ : state) {
     const auto pkg = loadDocx(file);
-    const DocumentModel m = buildDocxModel(*pkg, QStringLiteral("accept"));
+    const DocumentModel m = buildDocxModel(*pkg, RevisionMode::Accept);
     benchmark::DoNotOptimize(m.text.size());
   }
 }
 
 BENCHMARK_CAPTURE(inflateAndParse, report300Pages, report())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadOnly, report300Pages, report())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(buildOnly, report300PagesAccept, report(), "accept")
+BENCHMARK_CAPTURE(buildOnly, report300PagesAccept, report(), RevisionMode::Accept)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(buildOnly, report300PagesReject, report(), "reject")
+BENCHMARK_CAPTURE(buildOnly, report300PagesReject, report(), RevisionMode::Reject)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadAndBuild, report300Pages, report())->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(inflateAndParse, plain500kWords, plain())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadOnly, plain500kWords, plain())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(buildOnly, plain500kWords, plain(), "accept")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(buildOnly, plain500kWords, plain(), RevisionMode::Accept)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadAndBuild, plain500kWords, plain())->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,7 +20,7 @@ struct Arguments;
 inline const QStringList MODE_OPTIONS{QStringLiteral("--left-mode"), QStringLiteral("--right-mode")};
 // The revision view of each side from `--left-mode`/`--right-mode accept|reject`; accept unless
 // given.
-std::array<QString, 2> sideModes(const Arguments &a);
+std::array<RevisionMode, 2> sideModes(const Arguments &a);
 
 int compareCommand(const QStringList &args);
 int dumpCommand(const QStringList &args);

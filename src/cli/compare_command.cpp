@@ -14,7 +14,7 @@ struct CompareOptions {
   QString left, right;
   bool json = false;
   bool byDate = false;
-  std::array<QString, 2> modes;
+  std::array<RevisionMode, 2> modes;
   std::optional<QString> ocr;
 };
 

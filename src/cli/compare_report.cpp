@@ -46,22 +46,38 @@ QString rangeText(const DocumentModel &m, int t0, int t1) {
 }
 
 QString kindWord(const Hunk &h) {
-  if (h.type == u"move") {
+  switch (h.type) {
+  case HunkType::Move:
     return tx(QStringLiteral("Moved"));
-  }
-  if (h.type == u"add") {
+  case HunkType::Add:
     return tx(QStringLiteral("Added"));
-  }
-  if (h.type == u"del") {
+  case HunkType::Del:
     return tx(QStringLiteral("Removed"));
+  case HunkType::Mod:
+    return tx(QStringLiteral("Changed"));
   }
-  return tx(QStringLiteral("Changed"));
+  return {};
+}
+
+// The position of a hunk's type in the summary's counts: changed, added, removed, moved.
+int countIndex(HunkType type) {
+  switch (type) {
+  case HunkType::Mod:
+    return 0;
+  case HunkType::Add:
+    return 1;
+  case HunkType::Del:
+    return 2;
+  case HunkType::Move:
+    return 3;
+  }
+  return 0;
 }
 
 void writeSide(JsonWriter &out, const Side &side, const Side &other, const SideReaders &readers) {
   out.beginObject()
       .field("name", side.file.name)
-      .field("kind", side.kind)
+      .field("kind", docKindName(side.kind))
       .field("tokens", side.model.tk.n);
   const auto date = sideDate(side, other, readers);
   out.key("date");
@@ -70,8 +86,8 @@ void writeSide(JsonWriter &out, const Side &side, const Side &other, const SideR
   } else {
     out.null();
   }
-  if (side.kind == u"docx") {
-    out.field("mode", side.mode.value_or(QString()));
+  if (side.kind == DocKind::Docx) {
+    out.field("mode", side.mode ? revisionModeName(*side.mode) : QString());
     out.key("revs").beginObject().field("count", side.src->revs.count);
     out.key("authors").beginArray();
     for (const QString &author : side.src->revs.authors) {
@@ -110,7 +126,7 @@ Colours coloursFor(FILE *stream) {
 } // namespace
 
 void writeHunk(JsonWriter &out, const std::array<Side, 2> &sides, const Hunk &h) {
-  out.beginObject().field("id", h.id).field("type", h.type).field("a0", h.a0).field("a1", h.a1);
+  out.beginObject().field("id", h.id).field("type", hunkTypeName(h.type)).field("a0", h.a0).field("a1", h.a1);
   out.field("b0", h.b0).field("b1", h.b1);
   if (h.partner) {
     out.field("partner", *h.partner).field("moveSide", h.moveSide.value_or(0));
@@ -146,7 +162,7 @@ void writeJson(const std::array<Side, 2> &sides, const ComparisonResult &r,
   }
   out.endArray().key("notes").beginArray();
   for (const ChangeNote &n : r.notes) {
-    out.beginObject().field("cls", n.cls).field("text", n.text).endObject();
+    out.beginObject().field("cls", noteClassName(n.cls)).field("text", n.text).endObject();
   }
   out.endArray().endObject();
   out.flush();
@@ -162,7 +178,7 @@ void writeHuman(const std::array<Side, 2> &sides, const ComparisonResult &r) {
   print(QStringLiteral("%1%2%3  →  %4").arg(c.dim, sides[0].file.name, c.reset, sides[1].file.name));
   // Accepted is the usual view of a Word file; the other one is said.
   for (const Side &side : sides) {
-    if (side.kind == u"docx" && side.mode == u"reject") {
+    if (side.kind == DocKind::Docx && side.mode == RevisionMode::Reject) {
       print(tx(QStringLiteral("“{name}” was compared with its tracked changes rejected."),
                {{QStringLiteral("name"), side.file.name}}));
     }
@@ -175,7 +191,7 @@ void writeHuman(const std::array<Side, 2> &sides, const ComparisonResult &r) {
       continue; // a move counts once
     }
     ++listed;
-    ++counts[h.type == u"mod" ? 0 : h.type == u"add" ? 1 : h.type == u"del" ? 2 : 3];
+    ++counts[countIndex(h.type)];
   }
   if (listed == 0 && r.notes.empty()) {
     print(tx(QStringLiteral("The two texts are identical")));
@@ -195,7 +211,7 @@ void writeHuman(const std::array<Side, 2> &sides, const ComparisonResult &r) {
                                   {{QStringLiteral("n"), QString::number(listed)}}),
                  byKind.join(QStringLiteral(", "))));
   for (const ChangeNote &n : r.notes) {
-    print(QStringLiteral("  %1•%2 %3").arg(n.cls == u"new" ? c.add : c.old, c.reset, n.text));
+    print(QStringLiteral("  %1•%2 %3").arg(n.cls == NoteClass::New ? c.add : c.old, c.reset, n.text));
   }
   int number = 0;
   for (const Hunk &h : r.hunks) {
@@ -213,12 +229,12 @@ void writeHuman(const std::array<Side, 2> &sides, const ComparisonResult &r) {
                                   ? rangeText(sides[1].model, r.hunks[static_cast<size_t>(*h.partner)].b0,
                                               r.hunks[static_cast<size_t>(*h.partner)].b1)
                                   : rangeText(sides[1].model, h.b0, h.b1);
-      const QString colOld = QString::fromUtf8(h.type == u"move" ? c.move : c.old);
-      const QString colNew = QString::fromUtf8(h.type == u"move" ? c.move : c.add);
+      const QString colOld = QString::fromUtf8(h.type == HunkType::Move ? c.move : c.old);
+      const QString colNew = QString::fromUtf8(h.type == HunkType::Move ? c.move : c.add);
       const QString reset = QString::fromUtf8(c.reset);
-      if (h.type == u"add") {
+      if (h.type == HunkType::Add) {
         what = QStringLiteral("%1«%2»%3").arg(colNew, newText, reset);
-      } else if (h.type == u"del" || h.type == u"move") {
+      } else if (h.type == HunkType::Del || h.type == HunkType::Move) {
         what = QStringLiteral("%1«%2»%3").arg(colOld, oldText, reset);
       } else {
         what = QStringLiteral("%1«%2»%3 → %4«%5»%6").arg(colOld, oldText, reset, colNew, newText, reset);

@@ -15,9 +15,9 @@
 namespace tessaro::cli {
 namespace {
 
-std::string docxJson(const Side &side, const QString &mode, bool blocks) {
+std::string docxJson(const Side &side, RevisionMode mode, bool blocks) {
   JsonWriter out;
-  out.beginObject().field("kind", "docx").field("mode", mode);
+  out.beginObject().field("kind", "docx").field("mode", revisionModeName(mode));
   writePackageJson(out, *side.src);
   writeModelJson(out, buildDocxModel(*side.src, mode), blocks);
   out.endObject();
@@ -33,14 +33,16 @@ int dumpCommand(const QStringList &args) {
   if (a.files.size() != 1) {
     throw UserError(QStringLiteral("Serve un file: tessaro-cli dump FILE --json.") + SEE_HELP);
   }
-  const QString mode = a.choice(QStringLiteral("--mode"),
-                                {QStringLiteral("accept"), QStringLiteral("reject")},
-                                QStringLiteral("accept"));
+  const QString accept = revisionModeName(RevisionMode::Accept);
+  const RevisionMode mode =
+      revisionModeFromName(a.choice(QStringLiteral("--mode"),
+                                    {accept, revisionModeName(RevisionMode::Reject)}, accept))
+          .value_or(RevisionMode::Accept);
   // The same reading as a comparison's, so a file is refused here exactly as it is there.
   SideReaders readers = cliReaders(ocrLanguages(a));
   readers.acceptText = false;
   const Side side = readSide(localFile(a.files[0]), readers);
-  const std::string json = side.kind == u"docx"
+  const std::string json = side.kind == DocKind::Docx
                                ? docxJson(side, mode, a.has(QStringLiteral("--blocks")))
                                : pdfModelJson(side.model);
   std::fputs(json.c_str(), stdout);

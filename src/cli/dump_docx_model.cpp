@@ -17,7 +17,7 @@ void writePage(JsonWriter &out, const PageSetup &page) {
 
 void writeVisual(JsonWriter &out, const VisualItem &item) {
   out.beginObject();
-  out.field("kind", item.kind).field("pos", item.pos).field("w", item.w).field("h", item.h);
+  out.field("kind", visualKindName(item.kind, item.subtype)).field("pos", item.pos).field("w", item.w).field("h", item.h);
   out.field("alt", item.alt);
   out.endObject();
 }

@@ -31,7 +31,7 @@ void writeSignature(JsonWriter &j, const PdfSignature &s) {
 std::string pdfModelJson(const DocumentModel &m) {
   JsonWriter j;
   j.beginObject();
-  j.field("kind", m.kind);
+  j.field("kind", docKindName(m.kind));
   j.key("pages").beginArray();
   for (const PdfPage &p : m.pdf->pages) {
     j.beginObject().field("w", p.w).field("h", p.h).endObject();
@@ -42,7 +42,7 @@ std::string pdfModelJson(const DocumentModel &m) {
   j.field("items", static_cast<long long>(m.pdf->items.size()));
   j.key("vis").beginArray();
   for (const VisualItem &v : m.vis) {
-    j.beginObject().field("kind", v.kind).field("page", v.page);
+    j.beginObject().field("kind", visualKindName(v.kind, v.subtype)).field("page", v.page);
     writeRect(j, v.r);
     j.field("field", v.field).field("text", v.text).field("visible", v.visible);
     j.field("signer", v.sig ? std::optional<QString>(v.sig->name) : std::nullopt);

@@ -21,7 +21,7 @@ Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
 
 struct ExportOptions {
   std::array<QString, 3> files; // original, new version, output
-  std::array<QString, 2> modes;
+  std::array<RevisionMode, 2> modes;
   std::optional<QString> ocr;
 };
 

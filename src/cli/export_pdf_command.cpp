@@ -24,7 +24,7 @@ namespace {
 struct ExportOptions {
   std::array<QString, 3> files; // left, right, output
   PrintLayout layout = PrintLayout::Both;
-  std::array<QString, 2> modes;
+  std::array<RevisionMode, 2> modes;
   std::optional<QString> ocr;
 };
 
@@ -48,7 +48,7 @@ Q_LOGGING_CATEGORY(logExport, "tessaro.cli.export")
 
 // A comparison note, with the file it is about: stderr has no colour to tell the side.
 QString sideNote(const std::array<Side, 2> &sides, const ChangeNote &note) {
-  return sides[note.cls == u"new" ? 1 : 0].file.name + QStringLiteral(": ") + note.text;
+  return sides[note.cls == NoteClass::New ? 1 : 0].file.name + QStringLiteral(": ") + note.text;
 }
 
 // The pages done, on one line of the terminal written over as the export goes on.
@@ -82,7 +82,7 @@ int exportPdfCommand(const QStringList &args) {
           std::launch::async, [&sides, &result, i] { return renderSide(sides, i, result); });
     }
     std::future<RenderedSide> redline;
-    if (o.layout == PrintLayout::Redline && sides[1].kind == u"docx") {
+    if (o.layout == PrintLayout::Redline && sides[1].kind == DocKind::Docx) {
       redline = std::async(std::launch::async, [&sides, &result] {
         return renderWordSide(sides[0].model, sides[1].model, 1, result, true);
       });

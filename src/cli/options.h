@@ -1,9 +1,9 @@
-// The arguments of one command: flags, options with a value (`--opt value` or `--opt=value`) and
-// the files. A mistake is a UserError that says what is wrong and points to --help.
+// The options of tessaro-cli's commands, read by the suite's one command-line reader: the
+// pointer to the help its mistakes end with, and the options that several commands share.
 #pragma once
 
-#include <QHash>
-#include <QSet>
+#include "core/command_line.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -13,22 +13,10 @@ namespace tessaro::cli {
 // " Vedi tessaro-cli --help.": the end of every message about the arguments.
 extern const QString SEE_HELP;
 
-struct OptionSpec {
-  QStringList flags;  // options without a value, such as "--json"
-  QStringList valued; // options that take one value, such as "--left-mode"
-};
+// A command's arguments, read as the suite reads every command line.
+struct Arguments : tessaro::Arguments {};
 
-struct Arguments {
-  QSet<QString> flags;
-  QHash<QString, QString> values; // the last one given wins
-  QStringList files;              // everything that is not an option, in order; all after "--"
-
-  bool has(const QString &flag) const { return flags.contains(flag); }
-  std::optional<QString> value(const QString &option) const;
-  // The value of `option` when it is one of `allowed`, `fallback` when it is not given.
-  QString choice(const QString &option, const QStringList &allowed, const QString &fallback) const;
-};
-
+// The command line read as tessaro-cli reads it: mistakes point to its help.
 Arguments parseArguments(const QStringList &args, const OptionSpec &spec);
 
 // `spec` with the options of recognising scans: --ocr and --ocr-lang LANGUAGES.

@@ -73,7 +73,7 @@ ComparedFiles compareFiles(const CompareRequest &request) {
                     true);
   }
   for (size_t i = 0; i < 2; ++i) {
-    if (c.sides[i].kind == u"docx") {
+    if (c.sides[i].kind == DocKind::Docx) {
       c.sides[i].mode = request.modes[i];
     }
   }

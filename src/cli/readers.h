@@ -20,7 +20,7 @@ SideReaders cliReaders(const std::optional<QString> &ocrLangs = std::nullopt);
 // one's is told, as in the window.
 struct CompareRequest {
   QString left, right;
-  std::array<QString, 2> modes;
+  std::array<RevisionMode, 2> modes;
   bool byDate = false;
   std::function<void(const QString &)> onStep = {}; // a long step begins: its text
   std::function<void(const QString &)> onNote = {}; // the user should know: they were swapped

@@ -30,7 +30,7 @@ constexpr double MIN_ZOOM = 0.1, MAX_ZOOM = 8;
 struct RenderOptions {
   QString left, right, out;
   double zoom = 1;
-  std::array<QString, 2> modes;
+  std::array<RevisionMode, 2> modes;
   std::optional<QString> ocr;
 };
 
@@ -106,7 +106,7 @@ DrawnSide drawSide(const std::array<Side, 2> &sides, int i, const ComparisonResu
 }
 
 void writeSide(JsonWriter &json, const DrawnSide &d) {
-  json.beginObject().field("kind", d.side.kind).key("pages").beginArray();
+  json.beginObject().field("kind", docKindName(d.side.kind)).key("pages").beginArray();
   for (const DrawnPage &p : d.pages) {
     json.beginObject().field("w", p.size.width()).field("h", p.size.height()).endObject();
   }

@@ -4,6 +4,7 @@
 #include "core/hunks.h"
 #include "core/matcher.h"
 #include "core/moves.h"
+#include "core/refine.h"
 #include "core/tokenizer_p.h"
 
 #include <span>
@@ -64,7 +65,8 @@ ComparisonResult compare(const TokenList &a, const TokenList &b) {
   const KeyNumbers kn = keyNumbers(a, b);
   const std::span<const int32_t> ka = kn.a.empty() ? std::span<const int32_t>(a.kid) : kn.a;
   const std::span<const int32_t> kb = kn.b;
-  const TokenMatches m = matchTokens(ka, kb);
+  TokenMatches m = matchTokens(ka, kb);
+  refineMatches(m, ka, kb);
   ComparisonResult r;
   const int total = a.n + b.n;
   r.sim = total == 0 ? 1.0 : 2.0 * static_cast<double>(m.pairs) / total;

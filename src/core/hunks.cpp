@@ -60,9 +60,7 @@ std::vector<Hunk> hunksOf(const std::vector<Segment> &segs) {
     h.a1 = s.a1;
     h.b0 = s.b0;
     h.b1 = s.b1;
-    h.type = s.a0 == s.a1   ? QStringLiteral("add")
-             : s.b0 == s.b1 ? QStringLiteral("del")
-                            : QStringLiteral("mod");
+    h.type = s.a0 == s.a1 ? HunkType::Add : s.b0 == s.b1 ? HunkType::Del : HunkType::Mod;
     hunks.push_back(std::move(h));
   }
   return hunks;

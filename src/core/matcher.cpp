@@ -2,6 +2,7 @@
 
 #include "core/big_arrays.h"
 #include "core/limits.h"
+#include "core/refine_diff.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,10 @@ namespace {
 struct Pair {
   int32_t i, j;
 };
+
+// A chain of repeated words with fewer members than one in this many words of a stretch leaves
+// it to phrases.
+constexpr int64_t SPARSE_CHAIN = 8;
 
 // One piece of pending work: a range pair to match, or a run of pairs to record as they are.
 struct Work {
@@ -93,9 +98,18 @@ private:
         lcs(al, ah, bl, bh);
         return;
       }
+      // Copies of a text pair copy with copy on their repeated words; where that ties only a
+      // few words together, the text is not so much repeated as made of common words, and
+      // phrases found once on each side anchor better.
       chain = repeatedAnchors(al, ah, bl, bh);
+      if (static_cast<int64_t>(chain.size()) * SPARSE_CHAIN < std::min(ah - al, bh - bl)) {
+        std::vector<Pair> phrases = phraseAnchors(al, ah, bl, bh);
+        if (phrases.size() > chain.size()) {
+          chain = std::move(phrases);
+        }
+      }
       if (chain.empty()) {
-        chunkedLcs(al, ah, bl, bh);
+        windowedDiff(al, ah, bl, bh);
         return;
       }
     }
@@ -152,6 +166,61 @@ private:
     return longestChain(std::move(candidates));
   }
 
+  // Where no word is unique on both sides but the text is not repeated, as in prose of common
+  // words: runs of PHRASE words that occur once on each side anchor instead, at their first word.
+  // Paid from the same budget as the repeated keys.
+  std::vector<Pair> phraseAnchors(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    constexpr int32_t PHRASE = 4;
+    if (ah - al < PHRASE || bh - bl < PHRASE) {
+      return {};
+    }
+    const int64_t cost = static_cast<int64_t>(ah - al) + (bh - bl);
+    if (m_repeatedSpent + cost > m_repeatedBudget) {
+      return {};
+    }
+    m_repeatedSpent += cost;
+    // Each phrase start as one number, sorted: its hash above, the side and position below, so
+    // that equal phrases meet with the left's first. A collision of hashes only makes a phrase
+    // look repeated; a phrase taken is compared in full.
+    const auto hashAt = [](std::span<const int32_t> keys, int32_t from) {
+      uint64_t h = 0;
+      for (int32_t t = 0; t < PHRASE; ++t) {
+        h = (h ^ static_cast<uint32_t>(keys[static_cast<size_t>(from + t)])) * 0x100000001b3ULL;
+        h ^= h >> 29;
+      }
+      return h & 0xffffffff00000000ULL;
+    };
+    constexpr uint64_t RIGHT = uint64_t{1} << 31;
+    std::vector<uint64_t> starts;
+    starts.reserve(static_cast<size_t>(cost));
+    for (int32_t i = al; i + PHRASE <= ah; ++i) {
+      starts.push_back(hashAt(m_a, i) | static_cast<uint32_t>(i));
+    }
+    for (int32_t j = bl; j + PHRASE <= bh; ++j) {
+      starts.push_back(hashAt(m_b, j) | RIGHT | static_cast<uint32_t>(j));
+    }
+    std::sort(starts.begin(), starts.end());
+    std::vector<Pair> candidates;
+    const auto hashOf = [](uint64_t s) { return s >> 32; };
+    for (size_t g = 0; g < starts.size();) {
+      size_t end = g + 1;
+      while (end < starts.size() && hashOf(starts[end]) == hashOf(starts[g])) {
+        ++end;
+      }
+      if (end - g == 2 && (starts[g] & RIGHT) == 0 && (starts[g + 1] & RIGHT) != 0) {
+        const auto i = static_cast<int32_t>(starts[g] & (RIGHT - 1));
+        const auto j = static_cast<int32_t>(starts[g + 1] & (RIGHT - 1));
+        if (std::equal(m_a.begin() + i, m_a.begin() + i + PHRASE, m_b.begin() + j)) {
+          candidates.push_back({i, j});
+        }
+      }
+      g = end;
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Pair &x, const Pair &y) { return x.i < y.i; });
+    return longestChain(std::move(candidates));
+  }
+
   // Where no token is unique on both sides, as in text repeated several times: the keys that
   // occur as often on the left as on the right, the k-th occurrence on the left paired with the
   // k-th on the right, so that the k-th copy meets the k-th copy; failing those, the first
@@ -200,11 +269,29 @@ private:
     for (int32_t j = bl; j < bh; ++j) {
       m_used[static_cast<size_t>(m_b[j])] = 0;
     }
+    // A pair is kept only where its neighbours agree too, CONTEXT on each side (or up to the
+    // range's ends): the k-th occurrences of a common word meet by chance once an edit upstream
+    // has shifted its count, and one such pair in the chain ties the wrong stretches together.
+    constexpr int32_t CONTEXT = 2;
+    const auto agreeAround = [&](int32_t i, int32_t j) {
+      for (int32_t d = 1; d <= CONTEXT; ++d) {
+        if (i - d >= al && j - d >= bl && m_a[i - d] != m_b[j - d]) {
+          return false;
+        }
+        if (i + d < ah && j + d < bh && m_a[i + d] != m_b[j + d]) {
+          return false;
+        }
+      }
+      return true;
+    };
     std::vector<Pair> candidates;
     for (int32_t i = al; i < ah; ++i) {
       const auto k = static_cast<size_t>(m_a[i]);
       if (m_group[k] >= 0 && m_used[k] < m_fullB[k]) {
-        candidates.push_back({i, m_positions[static_cast<size_t>(m_group[k] + m_used[k]++)]});
+        const int32_t j = m_positions[static_cast<size_t>(m_group[k] + m_used[k]++)];
+        if (agreeAround(i, j)) {
+          candidates.push_back({i, j});
+        }
       }
     }
     for (int32_t i = al; i < ah; ++i) {
@@ -220,21 +307,43 @@ private:
     return longestChain(std::move(candidates));
   }
 
-  // The last resort for a long stretch: bounded tables along its diagonal, each small, so that
-  // the common text that keeps its place is still found in linear time.
-  void chunkedLcs(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
-    constexpr int64_t CHUNK = 512;
-    const int64_t n = ah - al;
-    const int64_t m = bh - bl;
-    const int64_t pieces = std::max((n + CHUNK - 1) / CHUNK, (m + CHUNK - 1) / CHUNK);
-    for (int64_t t = 0; t < pieces; ++t) {
-      const auto i0 = static_cast<int32_t>(al + n * t / pieces);
-      const auto i1 = static_cast<int32_t>(al + n * (t + 1) / pieces);
-      const auto j0 = static_cast<int32_t>(bl + m * t / pieces);
-      const auto j1 = static_cast<int32_t>(bl + m * (t + 1) / pieces);
-      if (i0 < i1 && j0 < j1) {
-        lcs(i0, i1, j0, j1);
+  // The last resort for a long stretch: the shortest word diff in windows that follow the
+  // alignment as it drifts, each window's first half kept before the next one starts where the
+  // kept part ends, so that the common text is found in time linear in the stretch.
+  void windowedDiff(int32_t al, int32_t ah, int32_t bl, int32_t bh) {
+    constexpr int32_t WINDOW = 2048;
+    constexpr int32_t WINDOW_EDITS = 256;
+    while (al < ah && bl < bh) {
+      const int32_t wa = std::min(WINDOW, ah - al);
+      const int32_t wb = std::min(WINDOW, bh - bl);
+      const bool last = wa == ah - al && wb == bh - bl;
+      const WordDiff diff = wordDiff(m_a.subspan(static_cast<size_t>(al), static_cast<size_t>(wa)),
+                                     m_b.subspan(static_cast<size_t>(bl), static_cast<size_t>(wb)),
+                                     WINDOW_EDITS);
+      // The window's far end cuts the text where it pleases: what lies near it waits for the
+      // next window, unless the window holds the rest of the stretch.
+      const int32_t keepBefore = last && diff.complete ? wa + wb : (wa + wb) / 2;
+      int32_t nextA = al, nextB = bl;
+      for (const MatchRun &r : diff.runs) {
+        if (r.i + r.j >= keepBefore) {
+          break;
+        }
+        record(al + r.i, bl + r.j, r.len);
+        nextA = al + r.i + r.len;
+        nextB = bl + r.j + r.len;
       }
+      if (last && diff.complete) {
+        return;
+      }
+      if (nextA == al && nextB == bl) {
+        // Nothing kept: the next window starts where the common text starts, or, with none in
+        // sight, past the first half of this one on both sides.
+        const bool far = !diff.runs.empty();
+        nextA = al + (far ? diff.runs.front().i : std::max(1, wa / 2));
+        nextB = bl + (far ? diff.runs.front().j : std::max(1, wb / 2));
+      }
+      al = nextA;
+      bl = nextB;
     }
   }
 

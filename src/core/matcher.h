@@ -1,6 +1,6 @@
 // Pairing equal tokens of two sides: common ends, unique anchors, and a bounded table between;
-// repeated keys paired copy with copy where no key is unique, bounded tables along the diagonal
-// past that.
+// repeated keys paired copy with copy where no key is unique, a bounded word diff in windows
+// that follow the alignment past that.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@ namespace tessaro {
 namespace {
 
 void makeMove(Hunk &del, Hunk &add) {
-  del.type = add.type = QStringLiteral("move");
+  del.type = add.type = HunkType::Move;
   del.partner = add.id;
   del.moveSide = 0;
   add.partner = del.id;
@@ -73,7 +73,7 @@ void pairMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka, std::span<
   };
   std::map<std::vector<int32_t>, int> removals;
   for (const Hunk &h : hunks) {
-    if (h.type == u"del" && h.a1 - h.a0 >= MOVE_MIN_TOKENS) {
+    if (h.type == HunkType::Del && h.a1 - h.a0 >= MOVE_MIN_TOKENS) {
       removals[run(ka, h.a0, h.a1)] = h.id;
     }
   }
@@ -81,7 +81,7 @@ void pairMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka, std::span<
     return;
   }
   for (Hunk &add : hunks) {
-    if (add.type != u"add" || add.b1 - add.b0 < MOVE_MIN_TOKENS) {
+    if (add.type != HunkType::Add || add.b1 - add.b0 < MOVE_MIN_TOKENS) {
       continue;
     }
     const auto found = removals.find(run(kb, add.b0, add.b1));
@@ -99,7 +99,7 @@ void pairEditedMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka,
                      std::span<const int32_t> kb) {
   std::unordered_map<uint32_t, std::vector<int>> removalsBySketch;
   for (const Hunk &h : hunks) {
-    if (h.type == u"del" && h.a1 - h.a0 >= EDITED_MOVE_MIN_TOKENS) {
+    if (h.type == HunkType::Del && h.a1 - h.a0 >= EDITED_MOVE_MIN_TOKENS) {
       for (const uint32_t s : sketch(ka.subspan(h.a0, h.a1 - h.a0))) {
         removalsBySketch[s].push_back(h.id);
       }
@@ -110,7 +110,7 @@ void pairEditedMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka,
   }
   const size_t before = hunks.size();
   for (size_t x = 0; x < before; ++x) {
-    if (hunks[x].type != u"add" || hunks[x].b1 - hunks[x].b0 < EDITED_MOVE_MIN_TOKENS) {
+    if (hunks[x].type != HunkType::Add || hunks[x].b1 - hunks[x].b0 < EDITED_MOVE_MIN_TOKENS) {
       continue;
     }
     const Hunk add = hunks[x];
@@ -123,7 +123,7 @@ void pairEditedMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka,
       }
       for (const int id : found->second) {
         const Hunk &del = hunks[static_cast<size_t>(id)];
-        if (del.type == u"del" && closeInSize(del.a1 - del.a0, add.b1 - add.b0)) {
+        if (del.type == HunkType::Del && closeInSize(del.a1 - del.a0, add.b1 - add.b0)) {
           ++shared[id];
         }
       }

@@ -61,9 +61,17 @@ struct PdfSignature {
   QString field;            // partial name of the signature field holding it
 };
 
+// What a visual item is. At the JSON edge and on the PDF helper's wire a picture is "img", a
+// signature field "sig" and an annotation its subtype.
+enum class VisualKind { Image, Signature, Annotation };
+QString visualKindName(VisualKind kind, const QString &subtype);
+// The kind named `name`; any name but "img" and "sig" is an annotation of that subtype.
+VisualKind visualKindFromName(const QString &name);
+
 // One non-text element of a document: a picture, a signature field or an annotation.
 struct VisualItem {
-  QString kind;          // "img", "sig", or an annotation subtype ("Stamp", "Ink", …)
+  VisualKind kind = VisualKind::Image;
+  QString subtype;       // annotations: the PDF subtype ("Stamp", "Ink", …); else empty
   bool visible = true;   // whether it can make a visual hunk
   // PDF
   int page = 0;
@@ -131,8 +139,13 @@ struct RoleRange {
   TextRole role = TextRole::PageNumber;
 };
 
+// The format of a compared document: "docx", "pdf" or "txt" (plain UTF-8 text) at the JSON edge.
+enum class DocKind { Docx, Pdf, Txt };
+QString docKindName(DocKind kind);
+std::optional<DocKind> docKindFromName(QStringView name);
+
 struct DocumentModel {
-  QString kind;          // "docx" or "pdf"
+  DocKind kind = DocKind::Txt;
   QString text;          // the linear text that is compared
   std::vector<RoleRange> roles; // ascending by `s`, not overlapping
   TokenList tk;
@@ -150,11 +163,16 @@ struct Segment {
   friend bool operator==(const Segment &, const Segment &) = default;
 };
 
+// "add", "del", "mod", "move" at the JSON edge.
+enum class HunkType { Add, Del, Mod, Move };
+QString hunkTypeName(HunkType type);
+std::optional<HunkType> hunkTypeFromName(QStringView name);
+
 struct Hunk {
   int id = 0;
   int a0 = 0, a1 = 0;
   int b0 = 0, b1 = 0;
-  QString type;                  // "add", "del", "mod", "move"
+  HunkType type = HunkType::Mod;
   std::optional<int> partner;    // moves only
   std::optional<int> moveSide;   // moves only: 0 removal half, 1 addition half
   std::optional<VisualChange> vis; // visual hunks only
@@ -163,8 +181,13 @@ struct Hunk {
   std::optional<int> inMove = std::nullopt;
 };
 
+// Which version a note speaks of: "old" or "new" at the JSON edge.
+enum class NoteClass { Old, New };
+QString noteClassName(NoteClass cls);
+std::optional<NoteClass> noteClassFromName(QStringView name);
+
 struct ChangeNote {
-  QString cls;  // "new" or "old"
+  NoteClass cls = NoteClass::New;
   QString text;
 };
 
@@ -177,11 +200,17 @@ struct ComparisonResult {
 
 struct WordPackage; // word/docx_package.h
 
+// How a Word side shows its tracked revisions: all accepted or all rejected; "accept" or
+// "reject" on the command line and at the JSON edge.
+enum class RevisionMode { Accept, Reject };
+QString revisionModeName(RevisionMode mode);
+std::optional<RevisionMode> revisionModeFromName(QStringView name);
+
 struct Side {
   FileRef file;
-  QString kind;                          // "docx" or "pdf"
-  std::shared_ptr<const WordPackage> src; // Word only
-  std::optional<QString> mode;           // Word only: "accept" or "reject"
+  DocKind kind = DocKind::Txt;
+  std::shared_ptr<const WordPackage> src;  // Word only
+  std::optional<RevisionMode> mode;        // Word only
   DocumentModel model;
 };
 

@@ -19,7 +19,7 @@ namespace tessaro {
 struct SideReaders {
   std::function<std::shared_ptr<const WordPackage>(const QByteArray &bytes)> loadDocx;
   std::function<std::optional<QDateTime>(const WordPackage &src)> docxModified;
-  std::function<DocumentModel(const WordPackage &src, const QString &mode)> buildDocxModel;
+  std::function<DocumentModel(const WordPackage &src, RevisionMode mode)> buildDocxModel;
   std::function<DocumentModel(const QByteArray &bytes)> loadPdf;
   std::function<void(ComparisonResult &result, const DocumentModel &a, const DocumentModel &b)>
       addVisualHunks;

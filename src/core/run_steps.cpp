@@ -154,7 +154,7 @@ QString utf8Text(const FileRef &file, Utf8Reader &reader) {
 Side textSide(const FileRef &file, QString text) {
   Side side;
   side.file = file;
-  side.kind = QStringLiteral("txt");
+  side.kind = DocKind::Txt;
   side.model.kind = side.kind;
   side.model.text = std::move(text);
   return side;
@@ -191,13 +191,13 @@ Side readKnownKind(const FileRef &file, const QByteArray &bytes, const SideReade
   Side side;
   side.file = file;
   if (isWordFile(file)) {
-    side.kind = QStringLiteral("docx");
+    side.kind = DocKind::Docx;
     side.src = readers.loadDocx(bytes);
-    side.mode = QStringLiteral("accept");
+    side.mode = RevisionMode::Accept;
     return side;
   }
   if (isPdfFile(file)) {
-    side.kind = QStringLiteral("pdf");
+    side.kind = DocKind::Pdf;
     if (readers.recogniseScans && readers.recognisePdf) {
       side.model = readers.recognisePdf(bytes, [&](int done, int total) {
         return !readers.recognising || readers.recognising(file, done, total);
@@ -298,14 +298,14 @@ Side readSide(const FileRef &file, const QByteArray &bytes, const SideReaders &r
 }
 
 void buildModel(Side &side, const SideReaders &readers) {
-  if (side.kind == u"docx") {
-    side.model = readers.buildDocxModel(*side.src, side.mode.value_or(QStringLiteral("accept")));
+  if (side.kind == DocKind::Docx) {
+    side.model = readers.buildDocxModel(*side.src, side.mode.value_or(RevisionMode::Accept));
   }
   side.model.tk = tokenize(side.model.text, side.model.roles);
 }
 
 std::optional<QDateTime> innerDate(const Side &side, const SideReaders &readers) {
-  if (side.kind == u"docx") {
+  if (side.kind == DocKind::Docx) {
     return side.src && readers.docxModified ? readers.docxModified(*side.src) : std::nullopt;
   }
   return side.model.modified;

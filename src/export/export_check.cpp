@@ -44,7 +44,7 @@ std::string firstDifference(const TokenList &want, const TokenList &got) {
 }
 
 void expectSame(const char *view, const TokenList &reference, const WordPackage &pkg,
-                const QString &mode) {
+                RevisionMode mode) {
   const std::string diff = firstDifference(reference, realTokens(buildDocxModel(pkg, mode)));
   if (!diff.empty()) {
     throw ExportCheckFailed(std::string("Word export check failed: the ") + view +
@@ -66,8 +66,8 @@ TokenList realTokens(const DocumentModel &model) {
 void checkWordExport(const QByteArray &docx, const TokenList &original, const TokenList &revised) {
   std::shared_ptr<const WordPackage> pkg = loadDocx(docx);
   // One view after the other: only one model of the file is held at a time.
-  expectSame("accepted", revised, *pkg, QStringLiteral("accept"));
-  expectSame("rejected", original, *pkg, QStringLiteral("reject"));
+  expectSame("accepted", revised, *pkg, RevisionMode::Accept);
+  expectSame("rejected", original, *pkg, RevisionMode::Reject);
 }
 
 } // namespace tessaro

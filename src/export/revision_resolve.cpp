@@ -107,8 +107,8 @@ void joinWithNext(pugi::xml_node p, NodeBin &bin) {
 
 } // namespace
 
-bool resolveRevisions(pugi::xml_document &part, const QString &mode) {
-  const bool accept = mode != u"reject";
+bool resolveRevisions(pugi::xml_document &part, RevisionMode mode) {
+  const bool accept = mode == RevisionMode::Accept;
   // The whole part, not only its first element: a damaged part may hold several.
   pugi::xml_node root = part;
   NodeBin bin(root);

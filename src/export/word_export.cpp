@@ -122,7 +122,7 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
       parts.push_back({part->path, part->doc});
     }
   }
-  const QString mode = revised.mode.value_or(QStringLiteral("accept"));
+  const RevisionMode mode = revised.mode.value_or(RevisionMode::Accept);
   for (RewrittenPart &part : parts) {
     // Only the element the model reads is written back.
     const pugi::xml_node root =
@@ -134,7 +134,7 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
     part.changed = resolveRevisions(*part.doc, mode);
   }
 
-  DocumentModel b = buildDocxModel(pkg, QStringLiteral("accept"));
+  DocumentModel b = buildDocxModel(pkg, RevisionMode::Accept);
   b.tk = tokenize(b.text);
   const std::vector<Hunk> marked = how == Hunks::OnScreen && b.text != revised.model.text
                                        ? textHunks(compare(original.model, b).hunks)
@@ -190,11 +190,11 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
 QByteArray wordWithRevisions(const Side &original, const Side &revised,
                              const QByteArray &revisedBytes, const std::vector<Hunk> &hunks,
                              const QDateTime &when) {
-  if (revised.kind != u"docx" && revised.kind != u"pdf") {
+  if (revised.kind != DocKind::Docx && revised.kind != DocKind::Pdf) {
     throw std::runtime_error("a Word export needs a Word or PDF new version");
   }
   const auto attempt = [&](Hunks how) {
-    if (revised.kind == u"pdf") {
+    if (revised.kind == DocKind::Pdf) {
       QByteArray out = fromPdf(original, revised, hunks, when, how);
       checkWordExport(out, realTokens(original.model), realTokens(revised.model));
       return out;
@@ -217,7 +217,7 @@ QByteArray wordWithRevisions(const Side &original, const Side &revised,
 QByteArray wordWithRevisions(const Side &original, const Side &revised,
                              const std::vector<Hunk> &hunks, const QDateTime &when) {
   QByteArray bytes;
-  if (revised.kind == u"docx") {
+  if (revised.kind == DocKind::Docx) {
     // Read again as any input: an ordinary file within the limits, or a refusal naming it.
     bytes = readFileBytes(revised.file);
   }
@@ -225,11 +225,11 @@ QByteArray wordWithRevisions(const Side &original, const Side &revised,
 }
 
 QString wordNote(const Side &revised) {
-  if (revised.kind == u"pdf") {
+  if (revised.kind == DocKind::Pdf) {
     return tx(QStringLiteral("Only the text comes from the PDF: the formatting is simplified"));
   }
   if (revised.src && revised.src->revs.count > 0) {
-    return revised.mode == u"reject"
+    return revised.mode == RevisionMode::Reject
                ? tx(QStringLiteral("The tracked changes already in the file are rejected, as "
                                    "you see them now"))
                : tx(QStringLiteral("The tracked changes already in the file are accepted, as "

@@ -140,26 +140,32 @@ void paintTints(QPainter &p, const QTextLayout &layout, const std::vector<TextPi
 }
 
 // The kind square: the two colours side by side for a replacement.
-void paintKindSquare(QPainter &p, const QRectF &r, const QString &type) {
+void paintKindSquare(QPainter &p, const QRectF &r, HunkType type) {
   QPainterPath path;
   path.addRoundedRect(r, 3, 3);
   p.setPen(Qt::NoPen);
-  if (type == QLatin1String("mod")) {
+  switch (type) {
+  case HunkType::Mod:
     p.save();
     p.setClipPath(path);
     p.fillRect(QRectF(r.left(), r.top(), r.width() / 2, r.height()), tok(Token::Old));
     p.fillRect(QRectF(r.center().x(), r.top(), r.width() / 2, r.height()), tok(Token::New));
     p.restore();
     return;
+  case HunkType::Add:
+    p.fillPath(path, tok(Token::New));
+    return;
+  case HunkType::Del:
+    p.fillPath(path, tok(Token::Old));
+    return;
+  case HunkType::Move:
+    p.fillPath(path, tok(Token::Move));
+    return;
   }
-  const Token t = type == QLatin1String("add")   ? Token::New
-                  : type == QLatin1String("del") ? Token::Old
-                                                 : Token::Move;
-  p.fillPath(path, tok(t));
 }
 
-QColor noteColor(const QString &cls) {
-  return tok(cls == QLatin1String("old") ? Token::Old : Token::New);
+QColor noteColor(NoteClass cls) {
+  return tok(cls == NoteClass::Old ? Token::Old : Token::New);
 }
 
 QString emptyTitle() { return tx(QStringLiteral("The two texts are identical")); }

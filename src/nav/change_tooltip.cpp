@@ -83,12 +83,12 @@ TipContent tipContent(const Hunk &h, const DocumentModel &a, const DocumentModel
   c.kind = kindLabel(h.type);
   if (h.vis) {
     c.body.push_back(
-        {h.type == QLatin1String("add") ? PieceStyle::LabelAdded : PieceStyle::LabelRemoved,
+        {h.type == HunkType::Add ? PieceStyle::LabelAdded : PieceStyle::LabelRemoved,
          h.vis->label});
     c.detail = h.vis->detail;
     return c;
   }
-  if (h.type == QLatin1String("move")) {
+  if (h.type == HunkType::Move) {
     QString moved = snippet(a, h.a0, h.a1, TIP_SNIPPET);
     if (moved.isEmpty()) {
       moved = snippet(b, h.b0, h.b1, TIP_SNIPPET);

@@ -49,7 +49,7 @@ int wrapIndex(int n, int count) { return ((n % count) + count) % count; }
 GoToPlan goToPlan(const Hunk &hunk, const Geometry &geometry, std::array<double, 2> visible,
                   bool sync) {
   GoToPlan plan;
-  const bool move = hunk.type == u"move";
+  const bool move = hunk.type == HunkType::Move;
   const int rightId = move && hunk.partner ? *hunk.partner : hunk.id;
   if (const auto a = geometry.boxes[0].find(hunk.id); a != geometry.boxes[0].end()) {
     plan.left = a->second.y0 - READING_LINE * visible[0];
@@ -66,7 +66,7 @@ GoToPlan goToPlan(const Hunk &hunk, const Geometry &geometry, std::array<double,
 std::optional<int> viewPosition(const std::vector<int> &view, const std::vector<Hunk> &hunks, int h) {
   int target = h;
   const auto hunk = std::find_if(hunks.begin(), hunks.end(), [h](const Hunk &x) { return x.id == h; });
-  if (hunk != hunks.end() && hunk->type == u"move" && hunk->moveSide == 1 && hunk->partner) {
+  if (hunk != hunks.end() && hunk->type == HunkType::Move && hunk->moveSide == 1 && hunk->partner) {
     target = *hunk->partner;
   }
   const auto it = std::find(view.begin(), view.end(), target);

@@ -95,7 +95,7 @@ Anchors buildAnchors(const ComparisonResult &result, const std::array<std::map<i
     }
   }
   for (const Hunk &h : result.hunks) {
-    if (h.type == u"move") {
+    if (h.type == HunkType::Move) {
       continue;
     }
     const auto left = boxes[0].find(h.id);

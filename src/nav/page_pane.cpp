@@ -377,7 +377,7 @@ const std::vector<PlacedChar> &PagePane::charsOf(int index) {
   if (found == m_chars.end()) {
     const RenderedSide &side = *m_side;
     const CharBoxAt boxAt = [&side](int offset) -> std::optional<CharBox> {
-      return side.kind == QLatin1String("pdf") ? pdfCharBox(*side.model, offset)
+      return side.kind == DocKind::Pdf ? pdfCharBox(*side.model, offset)
                                                : wordCharBox(side, offset);
     };
     const int length = side.model ? static_cast<int>(side.model->text.size()) : 0;

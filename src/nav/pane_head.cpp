@@ -52,15 +52,16 @@ public:
     setObjectName(QStringLiteral("ftype"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
-  void setKind(const QString &kind) {
-    m_kind = kind;
-    setAccessibleName(kind.toUpper());
+  void setKind(std::optional<DocKind> kind) {
+    m_pdf = kind == DocKind::Pdf;
+    m_label = kind ? docKindName(*kind).toUpper() : QString();
+    setAccessibleName(m_label);
     updateGeometry();
     update();
   }
   QSize sizeHint() const override {
     const QFontMetricsF fm(font());
-    return {static_cast<int>(std::ceil(fm.horizontalAdvance(m_kind.toUpper()))) + 12,
+    return {static_cast<int>(std::ceil(fm.horizontalAdvance(m_label))) + 12,
             static_cast<int>(std::ceil(fm.height())) + 6};
   }
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -70,15 +71,16 @@ protected:
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(m_kind == QLatin1String("pdf") ? BADGE_PDF : BADGE_DOCX));
+    p.setBrush(QColor::fromRgba(m_pdf ? BADGE_PDF : BADGE_DOCX));
     p.drawRoundedRect(QRectF(rect()), 4, 4);
     p.setPen(Qt::white);
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, m_kind.toUpper());
+    p.drawText(rect(), Qt::AlignCenter, m_label);
   }
 
 private:
-  QString m_kind;
+  bool m_pdf = false;
+  QString m_label; // the kind's name in capitals
 };
 
 // The file name on one line, cut with an ellipsis, never narrower than four characters.
@@ -222,7 +224,7 @@ HeadFacts headFacts(const Side &side, const Side &other) {
     f.revisions = side.src->revs.count;
     f.authors = side.src->revs.authors;
   }
-  f.mode = side.mode.value_or(QString());
+  f.mode = side.mode.value_or(RevisionMode::Accept);
   if (side.model.pdf) {
     f.sigs = side.model.pdf->sigs;
     f.scanned = !side.model.pdf->notes.scannedPages.empty();
@@ -334,17 +336,17 @@ PaneHead::PaneHead(int side, QWidget *parent)
 }
 
 void PaneHead::setFacts(const HeadFacts &facts) {
-  const bool known = !facts.kind.isEmpty();
+  const bool known = facts.kind.has_value();
   m_badge->setVisible(known);
   static_cast<KindBadge *>(m_badge)->setKind(facts.kind);
   static_cast<FileName *>(m_name)->setName(facts.name);
   m_name->setVisible(known);
-  const bool signedPdf = facts.kind == QLatin1String("pdf") && !facts.sigs.empty();
+  const bool signedPdf = facts.kind == DocKind::Pdf && !facts.sigs.empty();
   if (signedPdf) {
     static_cast<SignaturesTag *>(m_sigs)->setSignatures(facts.sigs);
   }
   m_sigs->setVisible(signedPdf);
-  m_scan->setVisible(facts.kind == QLatin1String("pdf") && facts.scanned);
+  m_scan->setVisible(facts.kind == DocKind::Pdf && facts.scanned);
   m_hasDate = facts.date.has_value();
   if (m_hasDate) {
     m_date->setText(fmtDate(*facts.date, false));
@@ -352,7 +354,7 @@ void PaneHead::setFacts(const HeadFacts &facts) {
                           {{QStringLiteral("date"), fmtDate(*facts.date)}}));
     m_date->setAccessibleName(m_date->toolTip());
   }
-  m_hasRevisions = facts.kind == QLatin1String("docx") && facts.revisions != 0;
+  m_hasRevisions = facts.kind == DocKind::Docx && facts.revisions != 0;
   if (m_hasRevisions) {
     m_revCount->setText(revisionsText(facts.revisions));
     m_revCount->setToolTip(revisionsTip(facts));

@@ -18,12 +18,12 @@ namespace tessaro {
 
 // What a head shows of one side.
 struct HeadFacts {
-  QString kind; // "docx", "pdf" (or "txt" for plain-text sides)
+  std::optional<DocKind> kind; // none: an empty head
   QString name;
   std::optional<QDateTime> date; // the side's date against the other side
   int revisions = 0;             // tracked revisions of a Word side
   std::vector<QString> authors;
-  QString mode; // "accept" or "reject" for Word sides
+  RevisionMode mode = RevisionMode::Accept; // Word sides
   std::vector<PdfSignature> sigs;
   bool scanned = false; // a PDF whose text was recognised from its pages' pictures
 };
@@ -64,7 +64,7 @@ public:
   QWidget *fileName() const { return m_name; }
 
 signals:
-  void modeChosen(const QString &mode);
+  void modeChosen(RevisionMode mode);
   void pageStepRequested(int d); // -1 or +1
 
 protected:

@@ -23,7 +23,7 @@ constexpr int PREVIEW_PAGES = 4;
 
 const QString RENDER_FAILED = QStringLiteral("Something went wrong while reading the files.");
 
-bool isPdf(const Side &side) { return side.kind == QLatin1String("pdf"); }
+bool isPdf(const Side &side) { return side.kind == DocKind::Pdf; }
 
 bool sameFiles(const std::array<Side, 2> &a, const std::array<Side, 2> &b) {
   const auto path = [](const std::array<Side, 2> &s, int i) {

@@ -58,7 +58,7 @@ RevisionSelector::RevisionSelector(QWidget *parent)
   row->setSpacing(0);
   row->addWidget(m_accept);
   row->addWidget(m_reject);
-  const auto choose = [this](const QString &mode) {
+  const auto choose = [this](RevisionMode mode) {
     // The pressed button stays pressed: a click on it does nothing.
     setMode(m_mode);
     if (mode != m_mode) {
@@ -66,16 +66,16 @@ RevisionSelector::RevisionSelector(QWidget *parent)
     }
   };
   connect(m_accept, &QAbstractButton::clicked, this,
-          [choose] { choose(QStringLiteral("accept")); });
+          [choose] { choose(RevisionMode::Accept); });
   connect(m_reject, &QAbstractButton::clicked, this,
-          [choose] { choose(QStringLiteral("reject")); });
+          [choose] { choose(RevisionMode::Reject); });
   connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void RevisionSelector::setMode(const QString &mode) {
+void RevisionSelector::setMode(RevisionMode mode) {
   m_mode = mode;
-  m_accept->setChecked(mode != QLatin1String("reject"));
-  m_reject->setChecked(mode == QLatin1String("reject"));
+  m_accept->setChecked(mode == RevisionMode::Accept);
+  m_reject->setChecked(mode == RevisionMode::Reject);
 }
 
 void RevisionSelector::paintEvent(QPaintEvent *) {

@@ -2,6 +2,7 @@
 // two-button segmented control on a light track.
 #pragma once
 
+#include "core/records.h"
 #include "ui/buttons.h"
 
 #include <QWidget>
@@ -24,13 +25,13 @@ class RevisionSelector : public QWidget {
   Q_OBJECT
 public:
   explicit RevisionSelector(QWidget *parent = nullptr);
-  void setMode(const QString &mode);
+  void setMode(RevisionMode mode);
   SegmentButton *accepted() const { return m_accept; }
   SegmentButton *rejected() const { return m_reject; }
 
 signals:
   // A click on the button of the mode the side is not in.
-  void modeChosen(const QString &mode);
+  void modeChosen(RevisionMode mode);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -38,7 +39,7 @@ protected:
 private:
   SegmentButton *m_accept;
   SegmentButton *m_reject;
-  QString m_mode;
+  RevisionMode m_mode = RevisionMode::Accept;
 };
 
 } // namespace tessaro

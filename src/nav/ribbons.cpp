@@ -14,16 +14,17 @@ constexpr double MIN_END = 2;
 constexpr double FADED = 0.28;
 
 BandClass bandClass(const Hunk &h) {
-  if (h.type == u"mod") {
+  switch (h.type) {
+  case HunkType::Mod:
     return BandClass::Mod;
-  }
-  if (h.type == u"add") {
+  case HunkType::Add:
     return BandClass::New;
-  }
-  if (h.type == u"del") {
+  case HunkType::Del:
     return BandClass::Old;
+  case HunkType::Move:
+    return BandClass::Move;
   }
-  return BandClass::Move;
+  return BandClass::Mod;
 }
 
 bool offSurface(const Band &b, double height) {
@@ -39,7 +40,7 @@ std::vector<Band> ribbonBands(const std::vector<Hunk> &hunks, const Geometry &ge
   const auto &left = geometry.boxes[0];
   const auto &right = geometry.boxes[1];
   for (const Hunk &h : hunks) {
-    if (h.type == u"move") {
+    if (h.type == HunkType::Move) {
       continue;
     }
     const auto a = left.find(h.id);
@@ -57,7 +58,7 @@ std::vector<Band> ribbonBands(const std::vector<Hunk> &hunks, const Geometry &ge
     }
   }
   for (const Hunk &h : hunks) {
-    if (h.type != u"move" || h.moveSide != 0 || !h.partner) {
+    if (h.type != HunkType::Move || h.moveSide != 0 || !h.partner) {
       continue;
     }
     const auto a = left.find(h.id);
@@ -154,7 +155,7 @@ std::vector<Tick> rulerTicks(const std::vector<Hunk> &hunks, const std::map<int,
     if (box == boxes.end() || box->second.caretOnly) {
       continue;
     }
-    const MarkClass cls = h.type == u"move" ? MarkClass::Move
+    const MarkClass cls = h.type == HunkType::Move ? MarkClass::Move
                           : side == 0       ? MarkClass::Old
                                             : MarkClass::New;
     const double top = box->second.y0 / scrollHeight * track;

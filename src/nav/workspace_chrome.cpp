@@ -52,7 +52,7 @@ WorkspaceChrome::WorkspaceChrome(ViewState &state, QSettings &store, const Chrom
     m_heads[static_cast<size_t>(i)] = head;
     fill(hosts.heads[static_cast<size_t>(i)], head);
     connect(head, &PaneHead::modeChosen, this,
-            [this, i](const QString &mode) { emit modeChosen(i, mode); });
+            [this, i](RevisionMode mode) { emit modeChosen(i, mode); });
     connect(head, &PaneHead::pageStepRequested, this,
             [this, i](int d) { emit pageStepRequested(i, d); });
   }

@@ -81,7 +81,7 @@ signals:
   void stepRequested(int d);
   void zoomStepRequested(int d);
   // The revisions selector of pane `side`: compare again with `mode`, keeping the scroll.
-  void modeChosen(int side, const QString &mode);
+  void modeChosen(int side, RevisionMode mode);
   // A page button of pane `side`.
   void pageStepRequested(int side, int d);
   // The panel was shown or hidden: lay the workspace out and rescale the panes.

@@ -265,12 +265,15 @@ QDataStream &operator>>(QDataStream &s, PdfSignature &g) {
 }
 
 QDataStream &operator<<(QDataStream &s, const VisualItem &v) {
-  s << v.kind << v.visible << v.page << v.r << v.field << v.text;
+  s << visualKindName(v.kind, v.subtype) << v.visible << v.page << v.r << v.field << v.text;
   writeOptional(s, v.sig);
   return s << v.w << v.h << v.pos << v.vi << v.alt;
 }
 QDataStream &operator>>(QDataStream &s, VisualItem &v) {
-  s >> v.kind >> v.visible >> v.page >> v.r >> v.field >> v.text;
+  QString kind;
+  s >> kind >> v.visible >> v.page >> v.r >> v.field >> v.text;
+  v.kind = visualKindFromName(kind);
+  v.subtype = v.kind == VisualKind::Annotation ? kind : QString();
   readOptional(s, v.sig);
   return s >> v.w >> v.h >> v.pos >> v.vi >> v.alt;
 }
@@ -399,7 +402,7 @@ DocumentModel decodePdfModel(const QByteArray &payload, const QByteArray &fileBy
   QDataStream s(payload);
   const qint64 most = payload.size(); // no count can exceed the bytes that would carry it
   DocumentModel m;
-  m.kind = QStringLiteral("pdf");
+  m.kind = DocKind::Pdf;
   auto c = std::make_shared<PdfContent>();
   c->bytes = fileBytes;
   c->doc = doc;

@@ -14,7 +14,7 @@
 namespace tessaro {
 namespace {
 
-bool isPdf(const DocumentModel &m) { return m.kind == u"pdf" && m.pdf; }
+bool isPdf(const DocumentModel &m) { return m.kind == DocKind::Pdf && m.pdf; }
 
 struct Size {
   double w, h;
@@ -54,7 +54,7 @@ Pairing pairItems(const DocumentModel &ma, const DocumentModel &mb) {
     double best = 0;
     for (size_t j = 0; j < mb.vis.size(); ++j) {
       const VisualItem &y = mb.vis[j];
-      if (p.b[j] || y.kind != x.kind) {
+      if (p.b[j] || y.kind != x.kind || y.subtype != x.subtype) {
         continue;
       }
       const Size sy = sizeOf(mb, y);
@@ -73,7 +73,7 @@ Pairing pairItems(const DocumentModel &ma, const DocumentModel &mb) {
       // The same picture data at the same size is the same picture wherever it went; a picture
       // of the same size that moved down its page with the text is paired at least as readily
       // as one that moved to another page. Other kinds keep the overlap rule on one page.
-      const bool picture = x.kind == u"img";
+      const bool picture = x.kind == VisualKind::Image;
       const quint64 dx = digestOf(ma, i), dy = digestOf(mb, j);
       double score = bothSig ? 2 : 0;
       if (sameSize && dx != 0 && dx == dy) {
@@ -141,8 +141,8 @@ struct Description {
 };
 
 Description describe(const DocumentModel &m, const VisualItem &v) {
-  Description d{visLabel(v.kind), {}};
-  if (v.kind == u"sig" && v.sig) {
+  Description d{visLabel(visualKindName(v.kind, v.subtype)), {}};
+  if (v.kind == VisualKind::Signature && v.sig) {
     const QString name =
         v.sig->name.isEmpty() ? tx(QStringLiteral("signer not stated")) : v.sig->name;
     d.label = tx(QStringLiteral("Digital signature by {name}"), {{QStringLiteral("name"), name}});
@@ -156,7 +156,7 @@ Description describe(const DocumentModel &m, const VisualItem &v) {
     d.detail = parts.join(QStringLiteral(" · "));
   } else if (!v.text.isEmpty()) {
     d.detail = v.text.left(160);
-  } else if (v.kind == u"img") {
+  } else if (v.kind == VisualKind::Image) {
     const Size s = sizeOf(m, v);
     QStringList parts;
     if (!v.alt.isEmpty()) {
@@ -183,7 +183,7 @@ QString pageList(const std::vector<int> &pages) {
 }
 
 // What reading the side's PDF had to mend or leave out, in its side's colour.
-void addReadingNotes(std::vector<ChangeNote> &notes, const DocumentModel &m, const QString &cls) {
+void addReadingNotes(std::vector<ChangeNote> &notes, const DocumentModel &m, NoteClass cls) {
   if (!isPdf(m)) {
     return;
   }
@@ -248,7 +248,7 @@ void addVisualHunks(ComparisonResult &result, const DocumentModel &a, const Docu
       const int o = mapToken(result.segs, side, t, other.tk.n);
       Hunk h;
       h.id = static_cast<int>(hunks.size());
-      h.type = side == 0 ? QStringLiteral("del") : QStringLiteral("add");
+      h.type = side == 0 ? HunkType::Del : HunkType::Add;
       h.a0 = h.a1 = side == 0 ? t : o;
       h.b0 = h.b1 = side == 0 ? o : t;
       const Description d = describe(m, v);
@@ -283,20 +283,20 @@ void addVisualHunks(ComparisonResult &result, const DocumentModel &a, const Docu
   for (const PdfSignature &s : sb) {
     if (!ka.contains(s.key) && !shown.contains(s.key)) {
       result.notes.push_back(
-          {QStringLiteral("new"), tx(QStringLiteral("Digital signature added: {sig}"),
+          {NoteClass::New, tx(QStringLiteral("Digital signature added: {sig}"),
                                      {{QStringLiteral("sig"), sigLine(s)}})});
     }
   }
   for (const PdfSignature &s : sa) {
     if (!kb.contains(s.key) && !shown.contains(s.key)) {
       result.notes.push_back(
-          {QStringLiteral("old"), tx(QStringLiteral("Digital signature removed: {sig}"),
+          {NoteClass::Old, tx(QStringLiteral("Digital signature removed: {sig}"),
                                      {{QStringLiteral("sig"), sigLine(s)}})});
     }
   }
 
-  addReadingNotes(result.notes, a, QStringLiteral("old"));
-  addReadingNotes(result.notes, b, QStringLiteral("new"));
+  addReadingNotes(result.notes, a, NoteClass::Old);
+  addReadingNotes(result.notes, b, NoteClass::New);
 
   orderHunks(hunks);
   result.hunks = std::move(hunks);

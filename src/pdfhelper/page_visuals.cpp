@@ -21,7 +21,7 @@ fz_rect fileRect(fz_context *ctx, pdf_annot *a, fz_matrix pageCtm) {
   return fz_transform_rect(pdf_dict_get_rect(ctx, pdf_annot_obj(ctx, a), PDF_NAME(Rect)), pageCtm);
 }
 
-VisualItem item(int pageIndex, const QString &kind, fz_rect bounds) {
+VisualItem item(int pageIndex, VisualKind kind, fz_rect bounds) {
   VisualItem v;
   v.kind = kind;
   v.page = pageIndex;
@@ -72,7 +72,10 @@ bool annotations(fz_context *ctx, pdf_page *page, fz_matrix pageCtm, int pageInd
         });
         const QString kind = QString::fromUtf8(subtype ? subtype : "");
         if (kind != u"Link" && kind != u"Popup" && kind != u"Widget") {
-          VisualItem v = item(pageIndex, kind, bounds);
+          VisualItem v = item(pageIndex, visualKindFromName(kind), bounds);
+          if (v.kind == VisualKind::Annotation) {
+            v.subtype = kind;
+          }
           v.text = QString::fromUtf8(contents ? contents : "");
           out.push_back(std::move(v));
         }
@@ -98,7 +101,7 @@ bool signatureWidgets(fz_context *ctx, pdf_page *page, fz_matrix pageCtm, int pa
           }
         });
         if (isSig) {
-          VisualItem v = item(pageIndex, QStringLiteral("sig"), bounds);
+          VisualItem v = item(pageIndex, VisualKind::Signature, bounds);
           v.field = QString::fromUtf8(name ? name : "");
           v.text = QString::fromUtf8(contents ? contents : "");
           fz_free(ctx, name);
@@ -133,7 +136,7 @@ PageVisuals pageVisuals(fz_context *ctx, fz_page *page, int pageIndex,
   }
   for (const PagePicture &p : pictures) {
     VisualItem v;
-    v.kind = QStringLiteral("img");
+    v.kind = VisualKind::Image;
     v.page = pageIndex;
     v.r = p.r;
     out.items.push_back(std::move(v));

@@ -92,7 +92,7 @@ void dropScanPictures(ReadPages &read, const std::vector<int> &scanned) {
   for (size_t i = 0; i < read.vis.size(); ++i) {
     const VisualItem &v = read.vis[i];
     const bool onScan = std::binary_search(scanned.begin(), scanned.end(), v.page);
-    if (onScan && v.kind == u"img") {
+    if (onScan && v.kind == VisualKind::Image) {
       const PdfPage &size = read.pages[static_cast<size_t>(v.page)].size;
       const double area = std::abs((v.r.x1 - v.r.x0) * (v.r.y1 - v.r.y0));
       if (area >= SCAN_AREA * size.w * size.h) {

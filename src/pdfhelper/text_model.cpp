@@ -402,7 +402,7 @@ void dropRepeatedPictures(std::vector<VisualItem> &vis, std::vector<quint64> &di
   size_t kept = 0;
   for (size_t i = 0; i < vis.size(); ++i) {
     const VisualItem &v = vis[i];
-    if (v.kind == u"img") {
+    if (v.kind == VisualKind::Image) {
       auto round = [](double x) { return QString::number(std::floor(x + 0.5), 'f', 0); };
       const QString key =
           round(v.r.x0) + u',' + round(v.r.y0) + u',' + round(v.r.x1) + u',' + round(v.r.y1);
@@ -422,7 +422,7 @@ void dropRepeatedPictures(std::vector<VisualItem> &vis, std::vector<quint64> &di
 void attachSignatures(std::vector<VisualItem> &vis, const std::vector<PdfSignature> &sigs) {
   std::vector<PdfSignature> free = sigs;
   for (VisualItem &v : vis) {
-    if (v.kind != u"sig") {
+    if (v.kind != VisualKind::Signature) {
       continue;
     }
     const auto it = std::find_if(free.begin(), free.end(), [&](const PdfSignature &s) {
@@ -434,7 +434,7 @@ void attachSignatures(std::vector<VisualItem> &vis, const std::vector<PdfSignatu
     }
   }
   for (VisualItem &v : vis) {
-    if (v.kind == u"sig" && !v.sig && !free.empty()) {
+    if (v.kind == VisualKind::Signature && !v.sig && !free.empty()) {
       v.sig = free.front();
       free.erase(free.begin());
     }
@@ -471,7 +471,7 @@ DocumentModel buildPdfModel(ReadPages read, std::vector<PdfSignature> sigs,
   content->digests = std::move(read.digests);
   content->notes = std::move(read.notes);
   DocumentModel m;
-  m.kind = QStringLiteral("pdf");
+  m.kind = DocKind::Pdf;
   m.text = std::move(lt.text);
   m.roles = std::move(lt.roles);
   m.hints = 1;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int NOTE_SNIPPET_MAX = 260;
 
-bool notedHunk(const Hunk &h) { return !h.vis && h.type != u"move" && h.a1 > h.a0; }
+bool notedHunk(const Hunk &h) { return !h.vis && h.type != HunkType::Move && h.a1 > h.a0; }
 
 // The page indexes of each sheet, per printed side in slot order.
 std::vector<std::vector<std::optional<int>>> sheetPages(const PrintSource &source,
@@ -88,7 +88,7 @@ std::optional<int> tokenPage(const RenderedSide &side, int token) {
   }
   const int offset = tk.s[static_cast<size_t>(token)];
   const std::optional<CharBox> box =
-      side.kind == u"pdf" ? pdfCharBox(*side.model, offset) : wordCharBox(side, offset);
+      side.kind == DocKind::Pdf ? pdfCharBox(*side.model, offset) : wordCharBox(side, offset);
   if (!box || box->page < 0 || static_cast<size_t>(box->page) >= side.pages.size()) {
     return std::nullopt;
   }
@@ -101,7 +101,7 @@ PrintJob planPrint(const PrintSource &source, PrintLayout layout) {
   job.pages = source.pages;
   const std::vector<int> sides = printedSides(layout);
   const bool redline = layout == PrintLayout::Redline;
-  if (redline && source.sides[1]->kind == u"docx") {
+  if (redline && source.sides[1]->kind == DocKind::Docx) {
     if (!source.redlinePages) {
       job.redlinePages =
           renderWordSide(source.sides[0]->model, source.sides[1]->model, 1, *source.result, true);
@@ -110,11 +110,11 @@ PrintJob planPrint(const PrintSource &source, PrintLayout layout) {
   }
   for (int i : sides) {
     const RenderedSide &side = *job.pages[static_cast<size_t>(i)];
-    if (side.kind == u"pdf") {
+    if (side.kind == DocKind::Pdf) {
       job.pdfPages += static_cast<int>(side.pages.size());
     }
   }
-  const bool notes = redline && source.sides[1]->kind == u"pdf";
+  const bool notes = redline && source.sides[1]->kind == DocKind::Pdf;
   std::set<int> seen;
   for (const std::vector<std::optional<int>> &pages : sheetPages(source, job, sides)) {
     PrintSheet sheet;

@@ -6,6 +6,7 @@
 #include "print/print_fit.h"
 #include "print/print_text.h"
 #include "views/page_painter.h"
+#include "views/paint_kit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
@@ -43,24 +44,6 @@ constexpr double PIECE_GAP = 4 * MM; // between two pages stacked on a sheet
 
 QColor rgba(QRgb c) { return QColor::fromRgba(c); }
 
-QColor withAlpha(QColor c, double a) {
-  c.setAlphaF(static_cast<float>(a));
-  return c;
-}
-
-QColor sideColor(const PageStyle &style, int side) {
-  return side == 0 ? style.oldColor : style.newColor;
-}
-
-QFont uiFont(double px, int weight = 400) {
-  QFont f;
-  f.setFamilies({QStringLiteral("Instrument Sans"), QStringLiteral("Liberation Sans"),
-                 QStringLiteral("DejaVu Sans")});
-  f.setPixelSize(static_cast<int>(px));
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  return f;
-}
-
 void drawText(QPainter &p, QTextDocument &doc, QPointF at) {
   p.save();
   p.translate(at);
@@ -70,14 +53,14 @@ void drawText(QPainter &p, QTextDocument &doc, QPointF at) {
   p.restore();
 }
 
-double captionHeight() { return QFontMetricsF(uiFont(CAPTION_PX)).height(); }
+double captionHeight() { return QFontMetricsF(pageLabelFont(CAPTION_PX)).height(); }
 
 void drawCaption(QPainter &p, const QString &text, QPointF at, QColor dot) {
   const double h = captionHeight();
   p.setPen(Qt::NoPen);
   p.setBrush(dot);
   p.drawEllipse(QRectF(at.x(), at.y() + (h - DOT) / 2, DOT, DOT));
-  p.setFont(uiFont(CAPTION_PX));
+  p.setFont(pageLabelFont(CAPTION_PX));
   p.setPen(rgba(PRINT_MUTED));
   p.drawText(QRectF(at.x() + DOT + 5, at.y(), 2000, h), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
@@ -262,7 +245,7 @@ public:
     }
     m_devicePerPx = m_device.logicalDpiX() / 96.0;
     const RenderedSide &revised = *m_job.pages[1];
-    if (job.layout == PrintLayout::Redline && revised.kind == u"pdf" && revised.model &&
+    if (job.layout == PrintLayout::Redline && revised.kind == DocKind::Pdf && revised.model &&
         revised.model->pdf) {
       m_runs = pdfRuns(*revised.model->pdf);
     }
@@ -375,7 +358,7 @@ private:
 
   // At the foot of every sheet: both files, the layout, and the sheet's number.
   void drawRunningLine() {
-    const QFont font = uiFont(RUNNING_FONT);
+    const QFont font = pageLabelFont(RUNNING_FONT);
     const QFontMetricsF metrics(font);
     const double y = m_sheet.height() - metrics.height();
     const double nameW = m_sheet.width() * 0.22;
@@ -512,7 +495,7 @@ private:
   }
 
   QFont headingFont() const {
-    QFont heading = uiFont(LIST_HEADING);
+    QFont heading = pageLabelFont(LIST_HEADING);
     heading.setFamilies({QStringLiteral("Instrument Serif"), QStringLiteral("Liberation Serif"),
                          QStringLiteral("DejaVu Serif")});
     return heading;

@@ -170,7 +170,7 @@ QString printHeaderHtml(const PrintSource &source, PrintLayout layout) {
   const QString newSample = markSpan(style.newColor, style.strength);
   if (layout == PrintLayout::Redline) {
     legend << sample(QStringLiteral("{text} new"), newSample);
-    legend << sample(source.sides[1]->kind == u"pdf"
+    legend << sample(source.sides[1]->kind == DocKind::Pdf
                          ? QStringLiteral("{text} removed, in the margin")
                          : QStringLiteral("{text} removed"),
                      removedSpan());
@@ -184,7 +184,7 @@ QString printHeaderHtml(const PrintSource &source, PrintLayout layout) {
     }
   }
   const bool moves = std::any_of(result.hunks.begin(), result.hunks.end(),
-                                 [](const Hunk &h) { return h.type == u"move"; });
+                                 [](const Hunk &h) { return h.type == HunkType::Move; });
   if (moves) {
     legend << sample(QStringLiteral("{text} moved"), markSpan(style.moveColor, style.strength));
   }
@@ -218,7 +218,7 @@ std::vector<PrintListItem> printListItems(const PrintSource &source) {
       for (const TextPiece &piece : item.body) {
         body += pieceHtml(piece, style);
       }
-      const bool move = item.type == u"move" && item.partner >= 0;
+      const bool move = item.type == HunkType::Move && item.partner >= 0;
       const std::array<int, 2> ids{item.hunk, move ? item.partner : item.hunk};
       const QString place = move ? movePlace(pages, ids) : item.place;
       const QString kind = kindLabel(item.type);

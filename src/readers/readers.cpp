@@ -10,7 +10,7 @@ namespace tessaro {
 namespace {
 
 // What a Word side's pages show differently from the file, in its side's colour.
-void addWordNotes(std::vector<ChangeNote> &notes, const DocumentModel &m, const QString &cls) {
+void addWordNotes(std::vector<ChangeNote> &notes, const DocumentModel &m, NoteClass cls) {
   if (!m.word) {
     return;
   }
@@ -31,7 +31,7 @@ SideReaders standardReaders() {
   SideReaders r;
   r.loadDocx = [](const QByteArray &bytes) { return loadDocx(bytes); };
   r.docxModified = [](const WordPackage &src) { return src.modified; };
-  r.buildDocxModel = [](const WordPackage &src, const QString &mode) {
+  r.buildDocxModel = [](const WordPackage &src, RevisionMode mode) {
     return buildDocxModel(src, mode);
   };
   r.loadPdf = [](const QByteArray &bytes) { return loadPdf(bytes); };
@@ -40,8 +40,8 @@ SideReaders standardReaders() {
   };
   r.addVisualHunks = [](ComparisonResult &result, const DocumentModel &a, const DocumentModel &b) {
     addVisualHunks(result, a, b);
-    addWordNotes(result.notes, a, QStringLiteral("old"));
-    addWordNotes(result.notes, b, QStringLiteral("new"));
+    addWordNotes(result.notes, a, NoteClass::Old);
+    addWordNotes(result.notes, b, NoteClass::New);
   };
   return r;
 }

@@ -1,6 +1,7 @@
 // The desktop application: `tessaro [ORIGINALE NUOVO]` opens the window, with the two files in the
 // drop zones when given; `tessaro --snapshot OUT.png [ORIGINALE NUOVO] [--theme light|dark]` writes
 // a picture of the window and exits.
+#include "core/command_line.h"
 #include "core/output_file.h"
 #include "core/run.h"
 #include "core/run_log.h"
@@ -12,6 +13,7 @@
 #include "shell/snapshot.h"
 #include "shell/window_state.h"
 #include "ui/theme.h"
+#include "views/word_pictures.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -49,7 +51,8 @@ Per confrontare dal terminale, senza finestra, c'è tessaro-cli (tessaro-cli --h
 
 const QString SEE_HELP = QStringLiteral(" Vedi tessaro --help.");
 
-struct Arguments {
+// What the window's command line asks for.
+struct WindowArguments {
   bool help = false;
   bool version = false;
   bool verbose = false;
@@ -63,85 +66,75 @@ struct Arguments {
   QString mistake; // what is wrong with the arguments, in Italian; empty when nothing is
 };
 
-// Reads `--opt value` and `--opt=value`; the first mistake is kept.
-Arguments parse(const QStringList &args) {
-  Arguments a;
-  const auto wrong = [&a](const QString &text) {
-    if (a.mistake.isEmpty()) {
-      a.mistake = text + SEE_HELP;
+const OptionSpec WINDOW_OPTIONS{
+    {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"),
+     QStringLiteral("--verbose"), QStringLiteral("--scroll-bench")},
+    {QStringLiteral("--snapshot"), QStringLiteral("--theme"), QStringLiteral("--zoom"),
+     QStringLiteral("--goto"), QStringLiteral("--size")}};
+
+// The values of a read command line, checked; a UserError for the first one that is wrong.
+WindowArguments checked(const Arguments &args) {
+  WindowArguments a;
+  a.verbose = args.has(QStringLiteral("--verbose"));
+  a.scrollBench = args.has(QStringLiteral("--scroll-bench"));
+  a.snapshot = args.value(QStringLiteral("--snapshot"));
+  a.files = args.files;
+  if (args.value(QStringLiteral("--theme"))) {
+    a.theme = args.choice(QStringLiteral("--theme"),
+                          {QStringLiteral("light"), QStringLiteral("dark")}, {});
+  }
+  if (const auto v = args.value(QStringLiteral("--zoom"))) {
+    bool ok = false;
+    a.zoom = v->toDouble(&ok);
+    if (!ok || *a.zoom <= 0) {
+      args.refuse(QStringLiteral("--zoom vuole un numero maggiore di zero, non «%1».").arg(*v));
     }
-  };
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    QString arg = args[i];
-    std::optional<QString> inlineValue;
-    if (arg.startsWith(u"--") && arg.contains(u'=')) {
-      inlineValue = arg.mid(arg.indexOf(u'=') + 1);
-      arg = arg.left(arg.indexOf(u'='));
+  }
+  if (const auto v = args.value(QStringLiteral("--goto"))) {
+    bool ok = false;
+    a.gotoChange = v->toInt(&ok);
+    if (!ok || *a.gotoChange <= 0) {
+      args.refuse(
+          QStringLiteral("--goto vuole il numero di una differenza, da 1, non «%1».").arg(*v));
     }
-    const auto value = [&]() -> std::optional<QString> {
-      if (inlineValue) {
-        return inlineValue;
-      }
-      if (i + 1 < args.size() && !args[i + 1].startsWith(u"--")) {
-        return args[++i];
-      }
-      wrong(QStringLiteral("%1 vuole un valore.").arg(arg));
-      return std::nullopt;
-    };
-    if (arg == u"--help" || arg == u"-h") {
-      a.help = true;
-    } else if (arg == u"--version") {
-      a.version = true;
-    } else if (arg == u"--verbose") {
-      a.verbose = true;
-    } else if (arg == u"--scroll-bench") {
-      a.scrollBench = true;
-    } else if (arg == u"--snapshot") {
-      a.snapshot = value();
-    } else if (arg == u"--theme") {
-      a.theme = value();
-      if (a.theme && *a.theme != u"light" && *a.theme != u"dark") {
-        wrong(QStringLiteral("--theme vuole light o dark, non «%1».").arg(*a.theme));
-      }
-    } else if (arg == u"--zoom") {
-      bool ok = false;
-      const auto v = value();
-      a.zoom = v ? v->toDouble(&ok) : 0;
-      if (v && (!ok || *a.zoom <= 0)) {
-        wrong(QStringLiteral("--zoom vuole un numero maggiore di zero, non «%1».").arg(*v));
-      }
-    } else if (arg == u"--goto") {
-      bool ok = false;
-      const auto v = value();
-      a.gotoChange = v ? v->toInt(&ok) : 0;
-      if (v && (!ok || *a.gotoChange <= 0)) {
-        wrong(QStringLiteral("--goto vuole il numero di una differenza, da 1, non «%1».").arg(*v));
-      }
-    } else if (arg == u"--size") {
-      const auto v = value();
-      const QStringList parts = v ? v->split(u'x') : QStringList();
-      bool okW = false, okH = false;
-      const int w = parts.size() == 2 ? parts[0].toInt(&okW) : 0;
-      const int h = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
-      if (v && (!okW || !okH || w <= 0 || h <= 0 || w > 10000 || h > 10000)) {
-        wrong(QStringLiteral("--size vuole larghezza x altezza, come 820x560, non «%1».").arg(*v));
-      } else if (v) {
-        a.size = QSize(w, h);
-      }
-    } else if (arg.startsWith(u'-') && arg != u"-") {
-      wrong(QStringLiteral("Opzione sconosciuta: %1.").arg(arg));
-    } else {
-      a.files.append(arg);
+  }
+  if (const auto v = args.value(QStringLiteral("--size"))) {
+    const QStringList parts = v->split(u'x');
+    bool okW = false, okH = false;
+    const int w = parts.size() == 2 ? parts[0].toInt(&okW) : 0;
+    const int h = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
+    if (!okW || !okH || w <= 0 || h <= 0 || w > 10000 || h > 10000) {
+      args.refuse(
+          QStringLiteral("--size vuole larghezza x altezza, come 820x560, non «%1».").arg(*v));
     }
+    a.size = QSize(w, h);
   }
   // One file, as a file manager opens it, waits in the left slot for the second.
   if (a.files.size() > 2) {
-    wrong(QStringLiteral("Al massimo due file: tessaro [ORIGINALE [NUOVO]]."));
-  } else if (a.snapshot && a.files.size() == 1) {
-    wrong(QStringLiteral("--snapshot vuole due file, o nessuno."));
+    args.refuse(QStringLiteral("Al massimo due file: tessaro [ORIGINALE [NUOVO]]."));
+  }
+  if (a.snapshot && a.files.size() == 1) {
+    args.refuse(QStringLiteral("--snapshot vuole due file, o nessuno."));
   }
   if (a.scrollBench && (a.files.size() != 2 || a.snapshot)) {
-    wrong(QStringLiteral("--scroll-bench vuole due file e nessun --snapshot."));
+    args.refuse(QStringLiteral("--scroll-bench vuole due file e nessun --snapshot."));
+  }
+  return a;
+}
+
+// Help and version are answered whatever else the line holds; otherwise its first mistake is
+// kept, to be said instead of starting.
+WindowArguments parse(const QStringList &raw) {
+  WindowArguments a;
+  a.help = raw.contains(QStringLiteral("--help")) || raw.contains(QStringLiteral("-h"));
+  a.version = raw.contains(QStringLiteral("--version"));
+  if (a.help || a.version) {
+    return a;
+  }
+  try {
+    a = checked(parseArguments(raw, WINDOW_OPTIONS, SEE_HELP));
+  } catch (const UserError &e) {
+    a.mistake = e.message();
   }
   return a;
 }
@@ -180,7 +173,7 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     raw << QString::fromLocal8Bit(argv[i]);
   }
-  const Arguments args = parse(raw);
+  const WindowArguments args = parse(raw);
   if (args.help) {
     std::fputs(HELP, stdout);
     return 0;
@@ -227,6 +220,13 @@ int main(int argc, char **argv) {
   prepareApplication(app, store);
 
   MainWindow window(standardReaders(), store);
+  // The pictures decoded for a comparison go with it: a new comparison (not the same one shown
+  // again in another revision view) lets go of them.
+  QObject::connect(&window, &MainWindow::comparisonShown, [](bool keepScroll) {
+    if (!keepScroll) {
+      clearPictureCache();
+    }
+  });
   if (args.snapshot) {
     if (args.theme) {
       theme().setMark(*args.theme);

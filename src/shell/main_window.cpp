@@ -134,7 +134,7 @@ void MainWindow::wireChrome() {
     // Pages moving under a still pointer would leave the tooltip on another change.
     connect(m_workspace->pane(i), &PagePane::scrolled, this, [this] { showTip(-1, {}); });
   }
-  connect(m_chrome, &WorkspaceChrome::modeChosen, this, [this](int side, const QString &mode) {
+  connect(m_chrome, &WorkspaceChrome::modeChosen, this, [this](int side, RevisionMode mode) {
     auto &s = m_runner.sides[static_cast<size_t>(side)];
     if (s && s->mode != mode) {
       s->mode = mode;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/run.h"
+#include "core/task_runner.h"
 #include "ui/file_intake.h"
 
 #include <QWidget>
@@ -41,6 +42,9 @@ public:
   bool isSettled() const;
 
   ComparisonRunner &runner() { return m_runner; }
+  // The worker threads of the comparison, its render pass and its exports: a new comparison
+  // cancels the work of the old one.
+  TaskRunner &tasks() { return m_tasks; }
   FileIntake &intake() { return m_intake; }
   TopBar *topBar() const { return m_topBar; }
   LandingScreen *landing() const { return m_landing; }
@@ -80,6 +84,9 @@ private:
   void showTip(int h, QPoint global);
   void showPageLabels();
 
+  // Made before the runner that uses it. It goes before the window's child widgets: whatever
+  // still runs then is cancelled and delivered to no one.
+  TaskRunner m_tasks;
   ComparisonRunner m_runner;
   FileIntake m_intake;
   QSettings &m_store;

@@ -8,12 +8,9 @@
 #include "views/render_pass.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QThread>
-#include <QTimer>
 
 #include <array>
 #include <exception>
@@ -40,8 +37,9 @@ struct JobData {
     pages = {};
   }
 
-  void prepare(const QDateTime &created) {
+  void prepare(const QDateTime &created, const CancelToken &cancel) {
     for (int i = 0; i < 2; ++i) {
+      cancel.check();
       pages[static_cast<size_t>(i)] = renderSide(sides, i, result);
     }
     source.sides = {&sides[0], &sides[1]};
@@ -51,6 +49,13 @@ struct JobData {
     source.created = created;
   }
 };
+
+std::shared_ptr<JobData> jobData(const ComparisonRunner &runner) {
+  auto data = std::make_shared<JobData>();
+  data->sides = {*runner.sides[0], *runner.sides[1]};
+  data->result = *runner.result;
+  return data;
+}
 
 struct ReleaseOnExit {
   JobData &data;
@@ -63,27 +68,6 @@ void showFailure(MainWindow &window, std::exception_ptr failure) {
   window.toast(tx(FAILED));
 }
 
-// Runs `work` on a worker thread while the interface goes on (the veil animates meanwhile).
-void offThreadAndWait(const std::function<void()> &work) {
-  std::exception_ptr failure;
-  QEventLoop loop;
-  QThread *worker = QThread::create([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  });
-  QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-  worker->start();
-  loop.exec();
-  worker->wait();
-  delete worker;
-  if (failure) {
-    std::rethrow_exception(failure);
-  }
-}
-
 PdfDownload *downloadOf(MainWindow &window) {
   auto *d = window.findChild<PdfDownload *>(QString(), Qt::FindDirectChildrenOnly);
   return d ? d : new PdfDownload(window);
@@ -92,6 +76,16 @@ PdfDownload *downloadOf(MainWindow &window) {
 } // namespace
 
 PdfDownload::PdfDownload(MainWindow &window) : QObject(&window), m_window(window) {}
+
+template <typename Work, typename Done> void PdfDownload::submitJob(int job, Work work, Done done) {
+  TaskRunner &tasks = m_window.tasks();
+  TaskOptions options;
+  options.context = this;
+  options.dropped = [this, job] { dropped(job); };
+  m_task = tasks.submit(
+      tasks.generation(), std::move(work), std::move(done),
+      [this, job](std::exception_ptr failure) { failed(job, failure); }, std::move(options));
+}
 
 void PdfDownload::start(PrintLayout layout) {
   const ComparisonRunner &runner = m_window.runner();
@@ -104,41 +98,24 @@ void PdfDownload::start(PrintLayout layout) {
   m_layout = layout;
   m_title = m_window.windowTitle();
   m_window.busy(true, tx(QStringLiteral("Preparing the PDF…")));
-  auto data = std::make_shared<JobData>();
-  data->sides = {*runner.sides[0], *runner.sides[1]};
-  data->result = *runner.result;
-  auto bytes = std::make_shared<QByteArray>();
-  auto failure = std::make_shared<std::exception_ptr>();
+  const std::shared_ptr<JobData> data = jobData(runner);
   QPointer<PdfDownload> self(this);
   const QDateTime created = QDateTime::currentDateTime();
-  QThread *worker = QThread::create([self, job, layout, data, bytes, failure, created] {
-    const ReleaseOnExit release{*data};
-    try {
-      data->prepare(created);
-      *bytes = comparisonPdf(data->source, layout, [self, job](int done, int total) {
-        QMetaObject::invokeMethod(self, [self, job, done, total] {
-          if (self) {
-            self->progress(job, done, total);
-          }
+  submitJob(
+      job,
+      [self, job, layout, data, created](const CancelToken &cancel) {
+        const ReleaseOnExit release{*data};
+        data->prepare(created, cancel);
+        return comparisonPdf(data->source, layout, [self, job, &cancel](int done, int total) {
+          cancel.check(); // a PDF page is the natural step of the sheets
+          QMetaObject::invokeMethod(self, [self, job, done, total] {
+            if (self) {
+              self->progress(job, done, total);
+            }
+          });
         });
-      });
-    } catch (...) {
-      *failure = std::current_exception();
-    }
-  });
-  connect(worker, &QThread::finished, this, [self, worker, job, bytes, failure] {
-    worker->deleteLater();
-    if (!self) {
-      return;
-    }
-    if (*failure) {
-      self->failed(job, *failure);
-    } else {
-      self->prepared(job, *bytes);
-    }
-  });
-  // Two frames for the veil to be painted before the work starts.
-  QTimer::singleShot(32, worker, [worker] { worker->start(); });
+      },
+      [this, job](const QByteArray &pdf) { prepared(job, pdf); });
 }
 
 void PdfDownload::progress(int job, int done, int total) {
@@ -167,41 +144,29 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
       printTitle(m_layout, runner.sides[0]->file.name, runner.sides[1]->file.name);
   m_window.setWindowTitle(title);
   m_window.busy(false);
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(title);
+  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  printer->setDocName(title);
   const QString folder = saveFolder(runner.sides[1]->file.path);
-  printer.setOutputFileName(QDir(folder).filePath(title + QStringLiteral(".pdf")));
-  QPrintDialog dialog(&printer, &m_window);
+  printer->setOutputFileName(QDir(folder).filePath(title + QStringLiteral(".pdf")));
+  QPrintDialog dialog(printer.get(), &m_window);
   const bool accepted = dialog.exec() == QDialog::Accepted;
   if (job != m_job || !m_open) {
+    return;
+  }
+  if (accepted && printer->outputFormat() != QPrinter::PdfFormat) {
+    printOnPaper(job, printer);
     return;
   }
   bool ok = false;
   if (accepted) {
     try {
-      if (printer.outputFormat() == QPrinter::PdfFormat) {
-        const QString path = printer.outputFileName();
-        saveOutputFile(downloadTarget(path, runner), pdf);
-        announceSaved(m_window, path);
-      } else {
-        // A paper printer gets the sheets drawn at its own resolution.
-        m_window.busy(true, tx(QStringLiteral("Preparing the PDF…")));
-        JobData data;
-        data.sides = {*runner.sides[0], *runner.sides[1]};
-        data.result = *runner.result;
-        const PrintLayout layout = m_layout;
-        offThreadAndWait([&] {
-          const ReleaseOnExit release{data};
-          data.prepare(QDateTime::currentDateTime());
-          printComparison(printer, data.source, layout);
-        });
-        m_window.busy(false);
-      }
+      const QString path = printer->outputFileName();
+      saveOutputFile(downloadTarget(path, runner), pdf);
+      announceSaved(m_window, path);
       ok = true;
     } catch (const OutputRefused &e) {
       m_window.toast(e.message()); // which file, and why it could not be written
     } catch (...) {
-      m_window.busy(false);
       showFailure(m_window, std::current_exception());
     }
   }
@@ -209,7 +174,40 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
   emit finished(ok);
 }
 
+void PdfDownload::printOnPaper(int job, std::shared_ptr<QPrinter> printer) {
+  // A paper printer gets the sheets drawn at its own resolution.
+  m_window.busy(true, tx(QStringLiteral("Preparing the PDF…")));
+  submitJob(
+      job,
+      [printer, data = jobData(m_window.runner()), layout = m_layout](const CancelToken &cancel) {
+        const ReleaseOnExit release{*data};
+        data->prepare(QDateTime::currentDateTime(), cancel);
+        // Once sheets go to the printer they all go: half a printout helps no one.
+        cancel.check();
+        printComparison(*printer, data->source, layout);
+      },
+      [this, job] {
+        if (job == m_job && m_open) {
+          m_window.busy(false);
+          cleanup();
+          emit finished(true);
+        }
+      });
+}
+
+void PdfDownload::dropped(int job) {
+  // Given up for a newer job or a newer comparison: the veil belongs to the newer work.
+  if (job == m_job && m_open) {
+    cleanup();
+    emit finished(false);
+  }
+}
+
 void PdfDownload::cleanup() {
+  if (m_task) {
+    m_task->cancel();
+    m_task.reset();
+  }
   if (m_open) {
     m_window.setWindowTitle(m_title);
   }

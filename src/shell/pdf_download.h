@@ -3,10 +3,16 @@
 // PDF) or the sheets sent to the printer, the title restored and the job forgotten.
 #pragma once
 
+#include "core/task_runner.h"
 #include "print/print_layout.h"
 
 #include <QObject>
 #include <QString>
+
+#include <memory>
+#include <optional>
+
+class QPrinter;
 
 namespace tessaro {
 
@@ -32,12 +38,18 @@ private:
   void prepared(int job, const QByteArray &pdf);
   void failed(int job, std::exception_ptr failure);
   void progress(int job, int done, int total);
+  void dropped(int job);
+  // The job's work on the window's runner; `done` hears of its result.
+  template <typename Work, typename Done> void submitJob(int job, Work work, Done done);
+  // The sheets drawn for a paper printer, on a worker thread behind the veil.
+  void printOnPaper(int job, std::shared_ptr<QPrinter> printer);
 
   MainWindow &m_window;
   int m_job = 0; // the newest job; results of older ones are dropped
   bool m_open = false;
   PrintLayout m_layout = PrintLayout::Both;
   QString m_title; // the window title before the job
+  std::optional<CancelToken> m_task; // the job's work while it runs
 };
 
 // The Download menu's layout items ("redline", "both", "0", "1") on `window`.

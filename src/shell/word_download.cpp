@@ -8,9 +8,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QPointer>
-#include <QThread>
-#include <QTimer>
 
 #include <array>
 #include <exception>
@@ -63,45 +60,44 @@ void WordDownload::saveTo(const QString &path) {
   const std::array<Side, 2> sides{*runner.sides[0], *runner.sides[1]};
   const std::vector<Hunk> hunks = runner.result->hunks;
   const QDateTime when = QDateTime::currentDateTime();
-  struct Failure {
-    std::exception_ptr making;
-    QString writing;
+  TaskRunner &tasks = m_window.tasks();
+  TaskOptions options;
+  options.context = this;
+  // A newer comparison took over before the file was written: the veil is the newer work's now.
+  options.dropped = [this] {
+    m_running = false;
+    emit finished(false);
   };
-  auto failure = std::make_shared<Failure>();
-  QThread *worker = QThread::create([sides, hunks, when, target, failure] {
-    QByteArray docx;
-    try {
-      docx = wordWithRevisions(sides[0], sides[1], hunks, when);
-    } catch (...) {
-      failure->making = std::current_exception();
-      return;
-    }
-    try {
-      saveOutputFile(target, docx);
-    } catch (const UserError &e) {
-      failure->writing = e.message(); // which file, and why it could not be written
-    }
-  });
-  QPointer<WordDownload> self(this);
-  connect(worker, &QThread::finished, this, [self, worker, failure, path] {
-    worker->deleteLater();
-    if (!self) {
-      return;
-    }
-    self->m_running = false;
-    self->m_window.busy(false);
-    if (failure->making) {
-      failureText(failure->making, FAILED); // logs it
-      self->m_window.toast(tx(FAILED));
-    } else if (!failure->writing.isEmpty()) {
-      self->m_window.toast(failure->writing);
-    } else {
-      announceSaved(self->m_window, path);
-    }
-    emit self->finished(!failure->making && failure->writing.isEmpty());
-  });
-  // Two frames for the veil to be painted before the work starts.
-  QTimer::singleShot(32, worker, [worker] { worker->start(); });
+  tasks.submit(
+      tasks.generation(),
+      [sides, hunks, when, target](const CancelToken &cancel) {
+        const QByteArray docx = wordWithRevisions(sides[0], sides[1], hunks, when);
+        cancel.check();
+        try {
+          saveOutputFile(target, docx);
+        } catch (const UserError &e) {
+          return e.message(); // which file, and why it could not be written
+        }
+        return QString();
+      },
+      [this, path](const QString &writing) {
+        m_running = false;
+        m_window.busy(false);
+        if (writing.isEmpty()) {
+          announceSaved(m_window, path);
+        } else {
+          m_window.toast(writing);
+        }
+        emit finished(writing.isEmpty());
+      },
+      [this](std::exception_ptr making) {
+        m_running = false;
+        m_window.busy(false);
+        failureText(making, FAILED); // logs it
+        m_window.toast(tx(FAILED));
+        emit finished(false);
+      },
+      std::move(options));
 }
 
 } // namespace tessaro

@@ -197,7 +197,7 @@ void DropZone::paintEmpty(QPainter &p, const QRectF &zone) const {
 
   p.save();
   p.translate(zone.center().x() - GLYPH_W / 2, y);
-  paintFileGlyph(p, QString());
+  paintFileGlyph(p, std::nullopt);
   p.restore();
   y += GLYPH_H + 16;
 
@@ -249,8 +249,8 @@ void DropZone::paintCard(QPainter &p, const QRectF &zone, const FileRef &file) c
   double y = zone.center().y() - total / 2;
   p.save();
   p.translate(zone.center().x() - GLYPH_W / 2, y);
-  paintFileGlyph(p, file.name.endsWith(u".pdf", Qt::CaseInsensitive) ? QStringLiteral("pdf")
-                                                                     : QStringLiteral("docx"));
+  paintFileGlyph(p, file.name.endsWith(u".pdf", Qt::CaseInsensitive) ? DocKind::Pdf
+                                                                     : DocKind::Docx);
   p.restore();
   y += GLYPH_H + 14;
   p.setPen(t.color(Token::Ink));

@@ -126,7 +126,7 @@ QImage appIconImage(int px) {
   return image;
 }
 
-void paintFileGlyph(QPainter &painter, const QString &kind) {
+void paintFileGlyph(QPainter &painter, std::optional<DocKind> kind) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath page;
@@ -146,7 +146,7 @@ void paintFileGlyph(QPainter &painter, const QString &kind) {
   fold.lineTo(42, 15);
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(fold);
-  if (kind.isEmpty()) {
+  if (!kind) {
     pen.setColor(tok(Token::Faint));
     painter.setPen(pen);
     painter.drawLine(QLineF(12, 24, 30, 24));
@@ -154,12 +154,12 @@ void paintFileGlyph(QPainter &painter, const QString &kind) {
     painter.drawLine(QLineF(12, 36, 24, 36));
   } else {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(kind == QLatin1String("pdf") ? BADGE_PDF : BADGE_DOCX));
+    painter.setBrush(QColor::fromRgba(*kind == DocKind::Pdf ? BADGE_PDF : BADGE_DOCX));
     painter.drawRoundedRect(QRectF(0, 30, 30, 15), 3, 3);
     painter.setPen(Qt::white);
     const QFont font = uiFont(9, 700);
     painter.setFont(font);
-    const QString label = kind.toUpper();
+    const QString label = docKindName(*kind).toUpper();
     const double w = QFontMetricsF(font).horizontalAdvance(label);
     painter.drawText(QPointF(15 - w / 2, 41), label);
   }

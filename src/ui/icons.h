@@ -2,6 +2,8 @@
 // application icon and the file glyph of the drop zones.
 #pragma once
 
+#include "core/records.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRectF>
@@ -34,10 +36,10 @@ void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &co
 // The application icon, a square of `px` pixels.
 QImage appIconImage(int px);
 
-// The 46 × 56 file glyph with its top-left corner at (0, 0) of the painter; `kind` "pdf" or
-// "docx" adds the badge, an empty kind the faint text lines.
+// The 46 × 56 file glyph with its top-left corner at (0, 0) of the painter; a kind adds its badge,
+// no kind the faint text lines.
 inline constexpr double GLYPH_W = 46;
 inline constexpr double GLYPH_H = 56;
-void paintFileGlyph(QPainter &painter, const QString &kind);
+void paintFileGlyph(QPainter &painter, std::optional<DocKind> kind);
 
 } // namespace tessaro

@@ -89,17 +89,18 @@ std::optional<int> pageOf(const std::map<int, int> *pages, int id) {
 
 } // namespace
 
-QString kindLabel(const QString &type) {
-  if (type == QLatin1String("add")) {
+QString kindLabel(HunkType type) {
+  switch (type) {
+  case HunkType::Add:
     return tx(QStringLiteral("Added"));
-  }
-  if (type == QLatin1String("del")) {
+  case HunkType::Del:
     return tx(QStringLiteral("Removed"));
-  }
-  if (type == QLatin1String("mod")) {
+  case HunkType::Mod:
     return tx(QStringLiteral("Changed"));
+  case HunkType::Move:
+    return tx(QStringLiteral("Moved"));
   }
-  return tx(QStringLiteral("Moved"));
+  return {};
 }
 
 QString filterLabel(const QString &filter) {
@@ -167,16 +168,19 @@ int wordCount(const TokenList &tk, int x, int y) {
 ChangeCounts countChanges(const ComparisonResult &result, const TokenList &a, const TokenList &b) {
   ChangeCounts c;
   for (const Hunk &h : result.hunks) {
-    if (h.type == QLatin1String("move")) {
+    switch (h.type) {
+    case HunkType::Move:
       ++c.move;
       continue;
-    }
-    if (h.type == QLatin1String("add")) {
+    case HunkType::Add:
       ++c.add;
-    } else if (h.type == QLatin1String("del")) {
+      break;
+    case HunkType::Del:
       ++c.del;
-    } else {
+      break;
+    case HunkType::Mod:
       ++c.mod;
+      break;
     }
     c.minus += wordCount(a, h.a0, h.a1);
     c.plus += wordCount(b, h.b0, h.b1);
@@ -257,7 +261,7 @@ std::vector<int> listedHunks(const std::vector<Hunk> &hunks, const QString &filt
     if (h.moveSide == 1) {
       continue;
     }
-    if (all || h.type == filter) {
+    if (all || hunkTypeName(h.type) == filter) {
       ids.push_back(h.id);
     }
   }
@@ -278,14 +282,14 @@ QString placeText(std::optional<int> pageA, std::optional<int> pageB) {
 std::vector<TextPiece> changeBody(const Hunk &h, const DocumentModel &a, const DocumentModel &b) {
   std::vector<TextPiece> body;
   if (h.vis) {
-    const bool added = h.type == QLatin1String("add");
+    const bool added = h.type == HunkType::Add;
     append(body, added ? PieceStyle::LabelAdded : PieceStyle::LabelRemoved, h.vis->label);
     if (!h.vis->detail.isEmpty()) {
       append(body, PieceStyle::Context, QLatin1Char(' ') + h.vis->detail);
     }
     return body;
   }
-  if (h.type == QLatin1String("move")) {
+  if (h.type == HunkType::Move) {
     append(body, PieceStyle::Moved, snippet(a, h.a0, h.a1));
     return body;
   }
@@ -352,7 +356,7 @@ std::vector<ChangeItem> panelItems(const ComparisonResult &result, const Documen
     item.index = static_cast<int>(n);
     item.type = h.type;
     item.partner = h.partner.value_or(-1);
-    const int rightId = h.type == QLatin1String("move") && h.partner ? *h.partner : id;
+    const int rightId = h.type == HunkType::Move && h.partner ? *h.partner : id;
     item.place = placeText(pageOf(pages[0], id), pageOf(pages[1], rightId));
     item.body = changeBody(h, a, b);
     items.push_back(std::move(item));

@@ -24,7 +24,7 @@ inline constexpr int SNIPPET_MAX = 220;
 inline constexpr int CONTEXT_TOKENS = 4;
 
 // The kind label of a hunk type, shown ("Aggiunta", "Eliminazione", "Modifica", "Spostamento").
-QString kindLabel(const QString &type);
+QString kindLabel(HunkType type);
 // The chip label of a filter, shown ("Tutte", "Modifiche", …).
 QString filterLabel(const QString &filter);
 
@@ -88,11 +88,11 @@ struct ChangeItem {
   int hunk = -1;    // id
   int partner = -1; // a move's other half
   int index = -1;   // position in the list of listed ids
-  QString type;     // "add", "del", "mod", "move"
+  HunkType type = HunkType::Mod;
   QString place;    // "pag. 2", "pag. 2 → 3"
   std::vector<TextPiece> body;
-  // Note items: the note's class ("new" or "old") and sentence
-  QString cls;
+  // Note items: the note's class and sentence
+  NoteClass cls = NoteClass::New;
   QString text;
 };
 

@@ -75,19 +75,10 @@ double drawableResolution(const PdfContent &pdf, int page, double resolution) {
   return drawableScale(QSizeF(size.w * PX, size.h * PX), resolution);
 }
 
-PageImages::PageImages(int64_t ceiling) : m_ceiling(ceiling) {
-  m_pool.setMaxThreadCount(DRAWING_THREADS);
-}
+PageImages::PageImages(int64_t ceiling) : m_ceiling(ceiling), m_tasks(DRAWING_THREADS) {}
 
-PageImages::~PageImages() {
-  m_pool.clear();
-  for (auto &[key, e] : m_entries) {
-    if (e.cancelled) {
-      e.cancelled->store(true);
-    }
-  }
-  m_pool.waitForDone();
-}
+// The runner cancels the drawings still out and waits only for those being drawn.
+PageImages::~PageImages() = default;
 
 const QImage *PageImages::image(quint64 doc, int page) const {
   const auto it = m_entries.find({doc, page});
@@ -99,45 +90,44 @@ void PageImages::want(const std::shared_ptr<const PdfContent> &pdf, int page, do
   const Key key{pdf->doc, page};
   Entry &e = m_entries[key];
   e.used = ++m_clock;
-  if (e.record == resolution) {
+  // A drawing that was cancelled (its page left every band) is asked for again.
+  if (e.record == resolution && !(e.drawing && e.drawing->cancelled())) {
     return;
   }
-  if (e.cancelled) {
-    e.cancelled->store(true);
+  if (e.drawing) {
+    e.drawing->cancel();
   }
   e.record = resolution;
-  e.cancelled = std::make_shared<std::atomic<bool>>(false);
+  const quint64 ticket = e.ticket = ++m_tickets;
   ++m_pending;
-  m_pool.start(
-      [this, pdf, page, resolution, key, cancelled = e.cancelled] {
-        QImage image;
-        bool failed = false;
-        if (!cancelled->load()) {
-          ++m_drawings;
-          try {
-            image = drawPageImage(*pdf, page, resolution);
-          } catch (const std::exception &ex) {
-            qCWarning(lcImages) << "page" << page + 1 << "not drawn:" << ex.what();
-            failed = true;
-          }
+  TaskOptions options;
+  options.priority = priority;
+  // Cancelled before it was drawn: the next request for the page tries again.
+  options.dropped = [this, key, ticket] { finish(key, ticket, QImage(), false); };
+  e.drawing = m_tasks.submit(
+      m_tasks.generation(),
+      [this, pdf, page, resolution](const CancelToken &) {
+        ++m_drawings;
+        try {
+          return drawPageImage(*pdf, page, resolution);
+        } catch (const std::exception &ex) {
+          qCWarning(lcImages) << "page" << page + 1 << "not drawn:" << ex.what();
+          throw;
         }
-        QMetaObject::invokeMethod(
-            &m_home,
-            [this, key, resolution, image = std::move(image), failed]() mutable {
-              finish(key, resolution, std::move(image), failed);
-            },
-            Qt::QueuedConnection);
       },
-      priority);
+      [this, key, ticket](QImage image) { finish(key, ticket, std::move(image), false); },
+      [this, key, ticket](std::exception_ptr) { finish(key, ticket, QImage(), true); },
+      std::move(options));
 }
 
-void PageImages::finish(Key key, double resolution, QImage image, bool failed) {
+void PageImages::finish(Key key, quint64 ticket, QImage image, bool failed) {
   --m_pending;
   const auto it = m_entries.find(key);
-  if (it == m_entries.end() || it->second.record != resolution) {
-    return; // asked again at another resolution meanwhile, or forgotten
+  if (it == m_entries.end() || it->second.ticket != ticket) {
+    return; // a newer drawing was asked for meanwhile, or the page was forgotten
   }
   Entry &e = it->second;
+  e.drawing.reset();
   if (image.isNull()) {
     // Failed or cancelled: the next request tries again.
     e.record = 0;
@@ -176,8 +166,8 @@ void PageImages::setBand(quint64 doc, int first, int last) {
   m_bands[doc] = {first, last};
   for (auto it = m_entries.lower_bound({doc, 0}); it != m_entries.end() && it->first.first == doc;
        ++it) {
-    if (!inBand(it->first) && it->second.cancelled) {
-      it->second.cancelled->store(true);
+    if (!inBand(it->first) && it->second.drawing) {
+      it->second.drawing->cancel();
     }
   }
   trim();
@@ -187,8 +177,9 @@ void PageImages::release(Entry &e) {
   m_bytes -= e.image.sizeInBytes();
   e.image = QImage();
   e.record = 0;
-  if (e.cancelled) {
-    e.cancelled->store(true);
+  if (e.drawing) {
+    e.drawing->cancel();
+    e.drawing.reset();
   }
 }
 

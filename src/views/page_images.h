@@ -4,16 +4,16 @@
 #pragma once
 
 #include "core/limits.h"
+#include "core/task_runner.h"
 #include "pdf/pdf_model.h"
 
 #include <QImage>
-#include <QObject>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace tessaro {
@@ -70,12 +70,13 @@ private:
   struct Entry {
     QImage image;
     double record = 0; // the resolution last asked for; 0 for none
-    std::shared_ptr<std::atomic<bool>> cancelled;
+    std::optional<CancelToken> drawing; // the drawing asked for, while it is out
+    quint64 ticket = 0;                 // which drawing that is: older ones are ignored
     quint64 used = 0;
   };
   using Key = std::pair<quint64, int>;
 
-  void finish(Key key, double resolution, QImage image, bool failed);
+  void finish(Key key, quint64 ticket, QImage image, bool failed);
   bool inBand(const Key &key) const;
   int64_t bandBytes() const;
   void release(Entry &e);
@@ -88,12 +89,13 @@ private:
   int64_t m_bytes = 0;
   int64_t m_peakBytes = 0;
   quint64 m_clock = 0;
+  quint64 m_tickets = 0;
   std::atomic<int> m_drawings{0};
   int m_pending = 0;
   std::map<int, Listener> m_listeners;
   int m_nextListener = 0;
-  QObject m_home; // lives on the interface thread: finished drawings are handed over to it
-  QThreadPool m_pool;
+  // Last, so that it goes first: its drawings end before the rest of the cache goes.
+  TaskRunner m_tasks;
 };
 
 } // namespace tessaro

@@ -63,7 +63,7 @@ struct WordLayout; // views: what a Word side's layout keeps to locate any one c
 
 // What drawing one side yields: its pages at zoom 1 and where each change first shows.
 struct RenderedSide {
-  QString kind; // "docx" or "pdf"
+  DocKind kind = DocKind::Txt;
   std::vector<PagePlan> pages;
   std::map<int, int> hunkPage; // hunk id -> page number from 1
   double pageW = 0;            // widest page, px at zoom 1

@@ -88,7 +88,7 @@ public:
                           pixels(r.x0, r.y0, r.x1, r.y1, VISUAL_MARGIN));
     if (own) {
       box.label =
-          tx(h.type == QLatin1String("add") ? QStringLiteral("Added") : QStringLiteral("Deleted"));
+          tx(h.type == HunkType::Add ? QStringLiteral("Added") : QStringLiteral("Deleted"));
     }
     add(page, std::move(box), true);
   }
@@ -171,9 +171,9 @@ std::optional<CharBox> pdfCharBox(const DocumentModel &model, int offset) {
 RenderedSide renderPdf(const ComparisonResult &result, const DocumentModel &original,
                        const DocumentModel &revised, int sideIdx) {
   const DocumentModel &model = sideIdx == 0 ? original : revised;
-  const bool otherIsPdf = (sideIdx == 0 ? revised : original).kind == QLatin1String("pdf");
+  const bool otherIsPdf = (sideIdx == 0 ? revised : original).kind == DocKind::Pdf;
   RenderedSide side;
-  side.kind = QStringLiteral("pdf");
+  side.kind = DocKind::Pdf;
   side.model = &model;
   if (!model.pdf) {
     return side;

@@ -481,7 +481,7 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
   layout->marks = sideMarks(result, original, revised, sideIdx, redline && sideIdx == 1);
   layout->pictures = pictureChanges(result, sideIdx);
   RenderedSide side;
-  side.kind = QStringLiteral("docx");
+  side.kind = DocKind::Docx;
   side.model = &model;
   if (!model.word) {
     return side;

@@ -12,7 +12,7 @@ namespace tessaro {
 RenderedSide renderSide(const std::array<Side, 2> &sides, int i, const ComparisonResult &result,
                         int firstPages) {
   const Side &side = sides[static_cast<size_t>(i)];
-  if (side.kind == QLatin1String("pdf")) {
+  if (side.kind == DocKind::Pdf) {
     return renderPdf(result, sides[0].model, sides[1].model, i);
   }
   return renderWordSide(sides[0].model, sides[1].model, i, result, false, firstPages);
@@ -22,7 +22,7 @@ std::vector<ChangeNote> drawingNotes(const std::array<RenderedSide, 2> &drawn) {
   std::vector<ChangeNote> notes;
   for (size_t i = 0; i < 2; ++i) {
     if (drawn[i].capped) {
-      notes.push_back({i == 0 ? QStringLiteral("old") : QStringLiteral("new"),
+      notes.push_back({i == 0 ? NoteClass::Old : NoteClass::New,
                        tx(QStringLiteral("The document has more than {n} pages: everything "
                                          "after page {n} is on the last page."),
                           {{QStringLiteral("n"), fmtCount(limits::PAGINATE_MAX_PAGES)}})});

@@ -37,7 +37,7 @@ SideMarks sideMarks(const ComparisonResult &result, const DocumentModel &origina
                     const DocumentModel &revised, int sideIdx, bool redline) {
   const DocumentModel &side = sideIdx == 0 ? original : revised;
   const TokenList &tk = side.tk;
-  const bool bothPdf = original.kind == u"pdf" && revised.kind == u"pdf";
+  const bool bothPdf = original.kind == DocKind::Pdf && revised.kind == DocKind::Pdf;
   SideMarks out;
   for (const Hunk &h : result.hunks) {
     const int t0 = sideIdx == 0 ? h.a0 : h.b0;
@@ -49,7 +49,7 @@ SideMarks sideMarks(const ComparisonResult &result, const DocumentModel &origina
       }
       continue;
     }
-    const bool move = h.type == u"move";
+    const bool move = h.type == HunkType::Move;
     const MarkClass cls = move ? MarkClass::Move : sideIdx == 1 ? MarkClass::New : MarkClass::Old;
     if (t1 > t0) {
       out.ranges.push_back({tokenStart(tk, t0), tokenEnd(tk, t1 - 1), h.id, cls});

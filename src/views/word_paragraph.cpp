@@ -498,14 +498,16 @@ LineSpacing lineSpacing(const ParaProps &pp) {
   return {LineRule::Auto, std::abs(*pp.line) / 240.0};
 }
 
-// A line's height and where its text's top stands in it, for text `natural` px tall whose single
-// line is `single` px: as LibreOffice sets Word files, room added to a multiple of single lines
-// lies under the text, room added to or taken from a fixed height above it.
-std::pair<double, double> lineBox(const LineSpacing &s, double natural, double single) {
+// A line's height and where its text's top stands in it, for text `natural` px tall whose font's
+// single line is `fontLine` px: as LibreOffice sets Word files, room added to a multiple of single
+// lines lies under the text, room added to or taken from a fixed height above it.
+std::pair<double, double> lineBox(const LineSpacing &s, double natural, double fontLine) {
+  // LibreOffice lays out in whole twips: the font's line rounded, a multiple of it cut down.
+  const double single = std::round(fontLine * TW) / TW;
   const double centred = (single - natural) / 2;
   switch (s.rule) {
   case LineRule::Auto: {
-    const double h = single * s.value;
+    const double h = std::floor(single * TW * s.value + 1e-6) / TW;
     return {h, centred + std::min(0.0, h - single)};
   }
   case LineRule::Exact:
@@ -1187,7 +1189,10 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     }
     const double natural = (line.ascent() + line.descent()) / LU;
     const auto [lineH, textTop] = lineBox(p.spacing, natural, natural * p.singleRatio);
-    const double h = std::max(lineH, tallest);
+    // An inline picture stands on the baseline: the line grows above the text for it and
+    // keeps its room under the baseline.
+    const double below = std::max(0.0, lineH - textTop - line.ascent() / LU);
+    const double h = std::max(lineH, tallest + below);
     line.setPosition(QPointF(x, y + h - lineH + textTop) * LU);
     lines.push_back({y, h, static_cast<int>(partFirst.size()) - 1});
     y += h;
@@ -1298,8 +1303,8 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     const int l = lineOf(pc.pos);
     const QTextLine line = tl.lineAt(l);
     const LineBox &lb = lines[static_cast<size_t>(l)];
-    const QRectF rect(QPointF(line.cursorToX(pc.pos) / LU, lb.top + lb.h - pc.size.height()),
-                      pc.size);
+    const double baseline = (line.y() + line.ascent()) / LU;
+    const QRectF rect(QPointF(line.cursorToX(pc.pos) / LU, baseline - pc.size.height()), pc.size);
     WordBox &box = *parts[static_cast<size_t>(lb.part)];
     box.pictures.push_back({rect, pc.img});
     if (pc.change) {

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <future>
 #include <list>
+#include <map>
 #include <mutex>
 
 namespace tessaro {
@@ -79,56 +81,79 @@ struct Entry {
   Digest digest; // the same picture in another package, or the other version, has other bytes
   QSize px;
   std::shared_future<QImage> img;
-  qint64 bytes = 0; // counted once decoded
+  qint64 bytes = 0;  // counted once decoded
+  quint64 used = 0;  // when last asked for, to choose among the sizes decoded of one picture
 };
 
 bool ready(const std::shared_future<QImage> &f) {
   return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-// Decoded pictures by content, most recently used first, under a byte budget. A picture is
-// decoded once for all its uses at one drawn size, also when they are drawn at the same time;
-// a smaller size is scaled from a larger one already decoded.
+using Size = std::pair<int, int>;
+Size sizeKey(QSize px) { return {px.width(), px.height()}; }
+
+// Decoded pictures by content, most recently used first, under a byte budget, found through two
+// indexes: by the bytes' address (no digest needed for a package's own pictures) and by digest.
+// A picture is decoded once for all its uses at one drawn size, also when they are drawn at the
+// same time; a smaller size is scaled from a larger one already decoded.
 class Cache {
 public:
   QImage image(const std::shared_ptr<const PicturePiece> &pic, QSize px) {
     std::unique_lock lock(m_mutex);
-    const char *address = pic->src->bytes.constData();
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) {
-      return e.pic->src->bytes.constData() == address && e.px == px;
-    });
-    if (it == m_entries.end()) {
+    auto at = m_byAddress.find({pic->src->bytes.constData(), sizeKey(px)});
+    Entries::iterator it;
+    if (at != m_byAddress.end()) {
+      it = at->second;
+    } else {
       lock.unlock();
       const Digest digest = digestOf(pic->src->bytes);
       lock.lock();
-      it = std::find_if(m_entries.begin(), m_entries.end(),
-                        [&](const Entry &e) { return e.digest == digest && e.px == px; });
-      if (it == m_entries.end()) {
+      const auto found = m_byDigest.find({digest, sizeKey(px)});
+      if (found == m_byDigest.end()) {
         return decodeFor(lock, pic, digest, px);
       }
+      it = found->second;
     }
     m_entries.splice(m_entries.begin(), m_entries, it);
+    it->used = ++m_clock;
     const std::shared_future<QImage> img = it->img;
     lock.unlock();
     return img.get();
   }
 
+  // Drops every finished picture; those being decoded stay for the uses waiting for them.
+  void clear() {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+      it = ready(it->img) ? erase(it) : std::next(it);
+    }
+  }
+
 private:
+  using Entries = std::list<Entry>;
+  using DigestKey = std::pair<Digest, Size>;
+
   // Decodes `pic` at `px` (or scales it from a larger decoded size) with the lock let go, others
   // asking for the same meanwhile waiting for it.
   QImage decodeFor(std::unique_lock<std::mutex> &lock,
                    const std::shared_ptr<const PicturePiece> &pic,
                    const Digest &digest, QSize px) {
+    // The most recently used of the larger sizes decoded.
     QImage larger;
-    for (const Entry &e : m_entries) {
-      if (e.digest == digest && ready(e.img) && e.px.width() >= px.width() &&
+    quint64 latest = 0;
+    for (auto it = m_byDigest.lower_bound({digest, {INT_MIN, INT_MIN}});
+         it != m_byDigest.end() && it->first.first == digest; ++it) {
+      const Entry &e = *it->second;
+      if (e.used >= latest && ready(e.img) && e.px.width() >= px.width() &&
           e.px.height() >= px.height() && !e.img.get().isNull()) {
         larger = e.img.get();
-        break;
+        latest = e.used;
       }
     }
     std::promise<QImage> promise;
-    m_entries.push_front({pic, digest, px, promise.get_future().share(), 0});
+    m_entries.push_front({pic, digest, px, promise.get_future().share(), 0, ++m_clock});
+    m_byAddress[{pic->src->bytes.constData(), sizeKey(px)}] = m_entries.begin();
+    m_byDigest[{digest, sizeKey(px)}] = m_entries.begin();
     lock.unlock();
     QImage img;
     try {
@@ -143,12 +168,10 @@ private:
     }
     promise.set_value(img);
     lock.lock();
-    for (Entry &e : m_entries) {
-      if (e.digest == digest && e.px == px) {
-        e.bytes = img.sizeInBytes();
-        m_bytes += e.bytes;
-        break;
-      }
+    const auto done = m_byDigest.find({digest, sizeKey(px)});
+    if (done != m_byDigest.end()) {
+      done->second->bytes = img.sizeInBytes();
+      m_bytes += done->second->bytes;
     }
     // The oldest finished pictures go first; one still being decoded is waited for by its users.
     // Pictures that gave nothing count too, so that zooming about leaves no trail of them.
@@ -158,21 +181,33 @@ private:
     for (auto it = m_entries.end(); over() && it != m_entries.begin();) {
       --it;
       if (it != m_entries.begin() && ready(it->img)) {
-        m_bytes -= it->bytes;
-        it = m_entries.erase(it);
+        it = erase(it);
       }
     }
     return img;
   }
 
   void forget(const Digest &digest, QSize px) {
-    std::erase_if(m_entries, [&](const Entry &e) { return e.digest == digest && e.px == px; });
+    const auto it = m_byDigest.find({digest, sizeKey(px)});
+    if (it != m_byDigest.end()) {
+      erase(it->second);
+    }
+  }
+
+  Entries::iterator erase(Entries::iterator it) {
+    m_byAddress.erase({it->pic->src->bytes.constData(), sizeKey(it->px)});
+    m_byDigest.erase({it->digest, sizeKey(it->px)});
+    m_bytes -= it->bytes;
+    return m_entries.erase(it);
   }
 
   static constexpr size_t MAX_ENTRIES = 1024;
   std::mutex m_mutex;
-  std::list<Entry> m_entries;
+  Entries m_entries;
+  std::map<std::pair<const char *, Size>, Entries::iterator> m_byAddress;
+  std::map<DigestKey, Entries::iterator> m_byDigest;
   qint64 m_bytes = 0;
+  quint64 m_clock = 0;
 };
 
 Cache &cache() {
@@ -190,5 +225,7 @@ QImage pictureImage(const std::shared_ptr<const PicturePiece> &pic, QSize px) {
            .expandedTo(QSize(1, 1));
   return cache().image(pic, px);
 }
+
+void clearPictureCache() { cache().clear(); }
 
 } // namespace tessaro

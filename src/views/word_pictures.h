@@ -15,5 +15,8 @@ namespace tessaro {
 // `pic` decoded to at most `px` device pixels (aspect kept by stretching to the box, as drawn).
 // Thread-safe.
 QImage pictureImage(const std::shared_ptr<const PicturePiece> &pic, QSize px);
+// Lets go of every decoded picture and of the bytes the cache holds, as when the comparison that
+// drew them closes; pictures being decoded finish for the uses waiting for them. Thread-safe.
+void clearPictureCache();
 
 } // namespace tessaro

@@ -855,8 +855,8 @@ int tableDepth(const std::vector<Block> &blocks) {
   return deepest;
 }
 
-DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
-  Builder build(src, mode == QLatin1String("reject"));
+DocumentModel buildDocxModel(const WordPackage &src, RevisionMode mode) {
+  Builder build(src, mode == RevisionMode::Reject);
   auto content = std::make_shared<WordContent>();
 
   const auto root = [](const PackagePart &part) {
@@ -896,7 +896,7 @@ DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
   }
 
   DocumentModel model;
-  model.kind = QStringLiteral("docx");
+  model.kind = DocKind::Docx;
   model.hints = build.hints();
   // Text pieces, and a line feed, a label or a tab for some in ten.
   model.text.reserve(build.chars() + build.chars() / 10);

@@ -169,12 +169,12 @@ struct WordContent {
 // How deep the tables of `blocks` nest: 0 without tables, 1 for tables without tables in them.
 int tableDepth(const std::vector<Block> &blocks);
 
-// The model of a Word side in the revision view `mode`: "reject" shows the document with its
-// tracked revisions rejected, anything else with them accepted. Never fails on content. The
+// The model of a Word side in the revision view `mode`: Reject shows the document with its
+// tracked revisions rejected, Accept with them accepted. Never fails on content. The
 // pieces' elements point into `src`, which must outlive the model.
 // The linear text reads the other header parts, the shown header, the body with its notes, the
 // other footer parts and the shown footer, in that order; text boxes follow the paragraph that
 // anchors them. `roles` marks every numbering label and note number as a Label.
-DocumentModel buildDocxModel(const WordPackage &src, const QString &mode);
+DocumentModel buildDocxModel(const WordPackage &src, RevisionMode mode);
 
 } // namespace tessaro

@@ -28,7 +28,7 @@ void walkParagraph(ParagraphBlock &para, TextWalk &out) {
     case PieceType::Img: {
       piece.vi = static_cast<int>(vis.size());
       VisualItem item;
-      item.kind = QStringLiteral("img");
+      item.kind = VisualKind::Image;
       item.visible = true;
       item.w = piece.img->w;
       item.h = piece.img->h;

@@ -726,6 +726,10 @@ TEST(AppNewUser, HelpVersionAndMistakesInItalian) {
       {{"--snapshot", dir.path("foto.png"), a},
        "--snapshot vuole due file, o nessuno. Vedi tessaro --help."},
       {{"--snapshot"}, "--snapshot vuole un valore. Vedi tessaro --help."},
+      {{"--verbose=1"}, "--verbose non vuole un valore. Vedi tessaro --help."},
+      {{"--zoom", "0"}, "--zoom vuole un numero maggiore di zero, non «0». Vedi tessaro --help."},
+      {{"--", "-a.docx", "b.docx", "c.docx"},
+       "Al massimo due file: tessaro [ORIGINALE [NUOVO]]. Vedi tessaro --help."},
       {{"--snapshot", dir.path("foto.png"), "--theme=blu"},
        "--theme vuole light o dark, non «blu». Vedi tessaro --help."},
   };

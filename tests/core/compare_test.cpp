@@ -130,7 +130,7 @@ void expectHunks(const ComparisonResult &r, const std::vector<HunkShape> &want) 
   for (size_t i = 0; i < want.size(); ++i) {
     const Hunk &h = r.hunks[i];
     EXPECT_EQ(h.id, static_cast<int>(i));
-    EXPECT_EQ(h.type, QString::fromLatin1(want[i].type)) << i;
+    EXPECT_EQ(hunkTypeName(h.type), QString::fromLatin1(want[i].type)) << i;
     EXPECT_EQ((std::array{h.a0, h.a1, h.b0, h.b1}),
               (std::array{want[i].a0, want[i].a1, want[i].b0, want[i].b1}))
         << i;
@@ -170,11 +170,11 @@ TEST(Compare, PairsMovedBlocksOfFiveTokensOrMore) {
   auto small = compareTexts("a b c d m1 m2 m3 m4 k1 k2 k3 k4 k5 z",
                             "a b c d k1 k2 k3 k4 k5 m1 m2 m3 m4 z");
   EXPECT_EQ(small.hunks.size(), 2u);
-  EXPECT_EQ(small.hunks[0].type, "del");
-  EXPECT_EQ(small.hunks[1].type, "add");
+  EXPECT_EQ(small.hunks[0].type, HunkType::Del);
+  EXPECT_EQ(small.hunks[1].type, HunkType::Add);
   auto edited = compareTexts("a b c m1 m2 m3 m4 m5 k1 k2 k3 k4 k5 k6 z",
                              "a b c k1 k2 k3 k4 k5 k6 m1 m2 m3 m4 , z");
-  EXPECT_NE(edited.hunks[0].type, "move");
+  EXPECT_NE(edited.hunks[0].type, HunkType::Move);
 }
 
 // Words w0 .. w{n-1} with the given prefix, one text.
@@ -212,13 +212,13 @@ TEST(Compare, MovedAndEditedBlockIsAMoveWithInnerEdits) {
       QStringLiteral("s %1 %2 e").arg(wordsOf("m", 10), keep),
       QStringLiteral("s %1 %2 X e").arg(keep, wordsOf("m", 10).replace(QStringLiteral("m3"), QStringLiteral("Y"))));
   for (const Hunk &h : few.hunks) {
-    EXPECT_NE(h.type, "move");
+    EXPECT_NE(h.type, HunkType::Move);
   }
   const auto far = compareTexts(
       QStringLiteral("s %1 %2 e").arg(wordsOf("m", 20), keep),
       QStringLiteral("s %1 %2 %3 e").arg(keep, wordsOf("m", 15), wordsOf("z", 6)));
   for (const Hunk &h : far.hunks) {
-    EXPECT_NE(h.type, "move");
+    EXPECT_NE(h.type, HunkType::Move);
   }
 }
 
@@ -267,7 +267,7 @@ TEST(Compare, RepeatedSectionsMatchCopyWithCopy) {
     SCOPED_TRACE(testing::Message() << c.copies << " copies of " << c.words);
     if (c.copiesRight < c.copies) {
       ASSERT_EQ(hunks.size(), 1u);
-      EXPECT_EQ(hunks[0].type, "del");
+      EXPECT_EQ(hunks[0].type, HunkType::Del);
       EXPECT_EQ(hunks[0].a1 - hunks[0].a0, c.words);
       continue;
     }
@@ -276,6 +276,57 @@ TEST(Compare, RepeatedSectionsMatchCopyWithCopy) {
     for (const Hunk &h : hunks) {
       EXPECT_EQ((std::array{h.a0, h.a1, h.b0, h.b1}), (std::array{*p, *p + 1, *p, *p + 1}));
       ++p;
+    }
+  }
+}
+
+// Long prose of common words: no word is unique and the text is not repeated either. Each
+// replaced or inserted word is one change of one word, as a word diff gives them.
+TEST(Compare, StretchesOfCommonWordsAreMatchedWordByWord) {
+  struct Case {
+    int words, vocabulary, replaced, inserted;
+  };
+  const Case cases[] = {
+      {379, 20, 3, 0},       // a clause with three changed words
+      {50'000, 30, 5, 0},    // past the table's size
+      {100'000, 50, 0, 20},  // the sides drift apart word by word
+      {400'000, 40, 30, 30},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.words << " words of " << c.vocabulary);
+    std::mt19937 rng(static_cast<unsigned>(c.words + c.vocabulary));
+    std::vector<int32_t> a(static_cast<size_t>(c.words));
+    for (int32_t &k : a) {
+      k = static_cast<int32_t>(rng() % static_cast<unsigned>(c.vocabulary));
+    }
+    std::set<int> at; // edited places, far apart
+    while (static_cast<int>(at.size()) < c.replaced + c.inserted) {
+      const int p = 1 + static_cast<int>(rng() % (a.size() - 2));
+      const auto near = at.lower_bound(p - 10);
+      if (near == at.end() || *near > p + 10) {
+        at.insert(p);
+      }
+    }
+    std::vector<int32_t> b;
+    int32_t fresh = c.vocabulary;
+    int k = 0;
+    for (int i = 0; i < c.words; ++i) {
+      const bool edited = at.count(i) > 0;
+      const bool replaced = edited && k++ < c.replaced;
+      if (edited) {
+        b.push_back(fresh++);
+      }
+      if (!replaced) {
+        b.push_back(a[static_cast<size_t>(i)]);
+      }
+    }
+    const TokenMatches m = matchTokens(a, b);
+    const std::vector<Hunk> hunks = hunksOf(absorbIslands(
+        segments(m, static_cast<int>(a.size()), static_cast<int>(b.size()))));
+    ASSERT_EQ(static_cast<int>(hunks.size()), c.replaced + c.inserted);
+    for (const Hunk &h : hunks) {
+      EXPECT_LE(h.a1 - h.a0, 1);
+      EXPECT_EQ(h.b1 - h.b0, 1);
     }
   }
 }

@@ -3,16 +3,17 @@
 #include "core/limits.h"
 #include "core/strings.h"
 
+#include "work_gate.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include <condition_variable>
-#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,10 +58,10 @@ SideReaders fakeReaders() {
   };
   const auto pkgOf = [](const WordPackage &p) { return reinterpret_cast<const FakePackage &>(p); };
   r.docxModified = [pkgOf](const WordPackage &p) { return pkgOf(p).modified; };
-  r.buildDocxModel = [pkgOf](const WordPackage &p, const QString &mode) {
+  r.buildDocxModel = [pkgOf](const WordPackage &p, RevisionMode mode) {
     DocumentModel m;
-    m.kind = QStringLiteral("docx");
-    m.text = mode == u"reject" ? QString() : pkgOf(p).text;
+    m.kind = DocKind::Docx;
+    m.text = mode == RevisionMode::Reject ? QString() : pkgOf(p).text;
     return m;
   };
   r.loadPdf = [](const QByteArray &bytes) {
@@ -68,7 +69,7 @@ SideReaders fakeReaders() {
       throw UserError(tx(QStringLiteral("This PDF can’t be opened: the file may be damaged.")));
     }
     DocumentModel m;
-    m.kind = QStringLiteral("pdf");
+    m.kind = DocKind::Pdf;
     m.text = QString::fromUtf8(bytes);
     return m;
   };
@@ -98,14 +99,14 @@ QString terminalFailureOf(const std::function<void()> &f) { return refusalOf(f).
 TEST(ReadSide, ChoosesTheKindByNameOrMediaType) {
   Files files;
   const SideReaders r = fakeReaders();
-  EXPECT_EQ(readSide(files.make("report.DOCX", "|testo"), r).kind, "docx");
-  EXPECT_EQ(readSide(files.make("report.DOCX", "|testo"), r).mode, "accept");
-  EXPECT_EQ(readSide(files.make("senza", "testo", 0, "application/pdf"), r).kind, "pdf");
+  EXPECT_EQ(readSide(files.make("report.DOCX", "|testo"), r).kind, DocKind::Docx);
+  EXPECT_EQ(readSide(files.make("report.DOCX", "|testo"), r).mode, RevisionMode::Accept);
+  EXPECT_EQ(readSide(files.make("senza", "testo", 0, "application/pdf"), r).kind, DocKind::Pdf);
   EXPECT_EQ(readSide(files.make("x.bin", "|t", 0,
                                 "application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
                      r)
                 .kind,
-            "docx");
+            DocKind::Docx);
   EXPECT_EQ(failureOf([&] { readSide(files.make("vecchio.doc", "x"), r); }),
             "I file .doc non sono supportati: salvali come .docx da Word.");
   EXPECT_EQ(failureOf([&] { readSide(files.make("foto.png", "x"), r); }),
@@ -118,7 +119,7 @@ TEST(ReadSide, ChoosesTheKindByNameOrMediaType) {
   EXPECT_FALSE(failureOf([&] { readSide(files.make("a.txt", "x"), r); }).isEmpty());
   SideReaders withText = r;
   withText.acceptText = true;
-  EXPECT_EQ(readSide(files.make("a.txt", "x"), withText).kind, "txt");
+  EXPECT_EQ(readSide(files.make("a.txt", "x"), withText).kind, DocKind::Txt);
 }
 
 TEST(ReadSide, WordPackagesUnderTheirOtherNamesAndMediaTypes) {
@@ -126,13 +127,13 @@ TEST(ReadSide, WordPackagesUnderTheirOtherNamesAndMediaTypes) {
   const SideReaders r = fakeReaders();
   const char *names[] = {"a.docm", "a.dotx", "a.dotm", "A.DOTM"};
   for (const char *name : names) {
-    EXPECT_EQ(readSide(files.make(name, "|t"), r).kind, "docx") << name;
+    EXPECT_EQ(readSide(files.make(name, "|t"), r).kind, DocKind::Docx) << name;
   }
   const char *mimes[] = {"application/vnd.ms-word.document.macroEnabled.12",
                          "application/vnd.ms-word.template.macroEnabled.12",
                          "application/vnd.openxmlformats-officedocument.wordprocessingml.template"};
   for (const char *mime : mimes) {
-    EXPECT_EQ(readSide(files.make("senza", "|t", 0, mime), r).kind, "docx") << mime;
+    EXPECT_EQ(readSide(files.make("senza", "|t", 0, mime), r).kind, DocKind::Docx) << mime;
   }
   // the old binary format keeps its own refusal
   EXPECT_EQ(failureOf([&] { readSide(files.make("x.bin", "|t", 0, "application/msword"), r); }),
@@ -435,36 +436,6 @@ TEST(ComparisonRunner, ReplacingAndInvertingRerunWithTheirToasts) {
   EXPECT_EQ(runner.sides[1]->file.name, "c.pdf");
 }
 
-// Holds readers back until the test lets them go; lets them go at the latest when it ends.
-class Gate {
-public:
-  ~Gate() { open(); }
-  void wait() {
-    std::unique_lock lock(m_mutex);
-    m_cv.wait(lock, [this] { return m_open; });
-  }
-  void open() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_open = true;
-    }
-    m_cv.notify_all();
-  }
-
-private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_open = false;
-};
-
-bool waitFor(const std::function<bool()> &condition) {
-  const QDeadlineTimer deadline(10'000);
-  while (!condition() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return condition();
-}
-
 TEST(ComparisonRunner, ANewerRequestWinsOverAnOlderOne) {
   Files files;
   RecordingHost host;
@@ -478,9 +449,10 @@ TEST(ComparisonRunner, ANewerRequestWinsOverAnOlderOne) {
     return load(bytes);
   };
   ComparisonRunner runner(host, slow);
+  const auto release = qScopeGuard([&gate] { gate.open(); });
   runner.start(files.make("a.pdf", "lento uno"), files.make("b.pdf", "lento due"));
   runner.start(files.make("c.pdf", "veloce uno"), files.make("d.pdf", "veloce due"));
-  ASSERT_TRUE(waitFor([&] { return host.log.contains("comparison"); }));
+  ASSERT_TRUE(waitUntil([&] { return host.log.contains("comparison"); }));
   // The older request finishes only now, after the newer one is on screen.
   gate.open();
   settle(runner);

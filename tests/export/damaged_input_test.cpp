@@ -92,9 +92,9 @@ TEST(DamagedInput, MutatedNewVersionsExportFaithfully) {
     std::mt19937 rng(1);
     for (int i = 0; i < MUTANTS; ++i) {
       const QByteArray docx = withDocument(revised, mutated(document, rng));
-      for (const char *mode : {"accept", "reject"}) {
+      for (const RevisionMode mode : {RevisionMode::Accept, RevisionMode::Reject}) {
         EXPECT_NO_THROW(exportPair(docxSide(original), docxSide(docx, mode), docx))
-            << "mutant " << i << " " << mode;
+            << "mutant " << i << " " << revisionModeName(mode).toStdString();
       }
     }
   }
@@ -115,8 +115,8 @@ TEST(DamagedInput, ExtraTopLevelElementIsNotWrittenBack) {
   EXPECT_EQ(roots, 1);
   EXPECT_FALSE(QString::fromUtf8(*bytes(openZip(out), QStringLiteral("word/document.xml")))
                    .contains(u"stray"));
-  EXPECT_EQ(viewText(out, "reject"),
-            viewText(sampleBytes("contratto-originale.docx"), "accept"));
+  EXPECT_EQ(viewText(out, RevisionMode::Reject),
+            viewText(sampleBytes("contratto-originale.docx"), RevisionMode::Accept));
 }
 
 // A main part without a body is a damaged file: it is refused before any export can lose the

@@ -52,7 +52,7 @@ TEST(ExportCommand, EveryKindOfPair) {
                              QString::fromLatin1(p.mode)});
     ASSERT_EQ(r.exit, 0) << p.left << " " << p.right << ": " << r.err.toStdString();
     const QByteArray docx = readAll(out);
-    EXPECT_NO_THROW(buildDocxModel(*loadDocx(docx), QStringLiteral("reject")));
+    EXPECT_NO_THROW(buildDocxModel(*loadDocx(docx), RevisionMode::Reject));
   }
 }
 
@@ -66,11 +66,11 @@ TEST(ExportCommand, OwnRevisionsShownAcceptedOrRejected) {
                   .exit,
               0);
     const QByteArray docx = readAll(out);
-    EXPECT_EQ(viewText(docx, QStringLiteral("accept")),
-              viewText(revised, QString::fromLatin1(mode)))
+    EXPECT_EQ(viewText(docx, RevisionMode::Accept),
+              viewText(revised, *revisionModeFromName(QString::fromLatin1(mode))))
         << mode;
-    EXPECT_EQ(viewText(docx, QStringLiteral("reject")),
-              viewText(readAll(sample("contratto-originale.docx")), "accept"))
+    EXPECT_EQ(viewText(docx, RevisionMode::Reject),
+              viewText(readAll(sample("contratto-originale.docx")), RevisionMode::Accept))
         << mode;
   }
 }

@@ -11,7 +11,7 @@ namespace {
 SideReaders wordReaders() {
   SideReaders r;
   r.loadDocx = [](const QByteArray &b) { return loadDocx(b); };
-  r.buildDocxModel = [](const WordPackage &p, const QString &m) { return buildDocxModel(p, m); };
+  r.buildDocxModel = [](const WordPackage &p, RevisionMode m) { return buildDocxModel(p, m); };
   r.acceptText = true;
   return r;
 }
@@ -33,7 +33,7 @@ QString runSketch(pugi::xml_node r) {
 
 } // namespace
 
-Side docxSide(const QByteArray &bytes, const QString &mode) {
+Side docxSide(const QByteArray &bytes, RevisionMode mode) {
   FileRef f;
   f.name = QStringLiteral("side.docx");
   Side s = readSide(f, bytes, wordReaders());
@@ -64,7 +64,7 @@ XmlDoc partOf(const QByteArray &docx, const QString &name) {
   return b ? xml(QByteArray(*b)) : nullptr;
 }
 
-QString viewText(const QByteArray &docx, const QString &mode) {
+QString viewText(const QByteArray &docx, RevisionMode mode) {
   QString text = buildDocxModel(*loadDocx(docx), mode).text;
   if (text.endsWith(QLatin1Char('\n'))) {
     text.chop(1);

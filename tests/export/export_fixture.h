@@ -22,7 +22,7 @@ namespace tessaro::test {
 inline const QDateTime EXPORT_WHEN(QDate(2026, 12, 17), QTime(19, 5, 7), Qt::UTC);
 
 // A side read from bytes: .docx (in `mode`), .txt (plain text) or a ready model (PDF tests).
-Side docxSide(const QByteArray &bytes, const QString &mode = QStringLiteral("accept"));
+Side docxSide(const QByteArray &bytes, RevisionMode mode = RevisionMode::Accept);
 Side textSide(const QString &text);
 
 // Both sides compared, then exported.
@@ -35,7 +35,7 @@ XmlDoc partOf(const QByteArray &docx, const QString &name = QStringLiteral("word
 
 // The body text as the word processor shows it with all tracked changes accepted or rejected:
 // paragraphs joined by line feeds.
-QString viewText(const QByteArray &docx, const QString &mode);
+QString viewText(const QByteArray &docx, RevisionMode mode);
 
 // The document's paragraphs (direct children of the body) written compactly: runs as their text,
 // inserted runs as [+…], deleted runs as [-…], a deleted paragraph mark as ¶-, an inserted one as

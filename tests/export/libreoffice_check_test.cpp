@@ -335,7 +335,7 @@ TEST(LibreOfficeCheck, AcceptAllGivesTheNewVersionRejectAllTheOriginal) {
   const auto exported = [](const std::string &name, const QByteArray &original,
                            const QByteArray &revised, const QString &mode) {
     try {
-      return exportPair(docxSide(original), docxSide(revised, mode), revised);
+      return exportPair(docxSide(original), docxSide(revised, *revisionModeFromName(mode)), revised);
     } catch (const std::exception &e) {
       ADD_FAILURE() << name << ": the export was refused: " << e.what();
       return QByteArray();

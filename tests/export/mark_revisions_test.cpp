@@ -25,8 +25,8 @@ TEST_P(Marks, WriteTheDifferencesWhereTheyBelong) {
   const MarkCase &c = GetParam();
   const QByteArray out = exportBodies(c.original, c.revised);
   EXPECT_EQ(sketch(out), c.sketch);
-  EXPECT_EQ(viewText(out, QStringLiteral("accept")), viewText(minimalDocx(c.revised), "accept"));
-  EXPECT_EQ(viewText(out, QStringLiteral("reject")), viewText(minimalDocx(c.original), "accept"));
+  EXPECT_EQ(viewText(out, RevisionMode::Accept), viewText(minimalDocx(c.revised), RevisionMode::Accept));
+  EXPECT_EQ(viewText(out, RevisionMode::Reject), viewText(minimalDocx(c.original), RevisionMode::Accept));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,8 +128,8 @@ TEST(MarkRevisions, ListLabelMatchedAsAWordStillGivesTheOriginalBack) {
               {}};
   const QByteArray revised = minimalDocx(p(". x"));
   const QByteArray out = exportPair(docxSide(minimalDocx(a)), docxSide(revised), revised);
-  EXPECT_EQ(viewText(out, "reject").trimmed(), "x");
-  EXPECT_EQ(viewText(out, "accept"), ". x");
+  EXPECT_EQ(viewText(out, RevisionMode::Reject).trimmed(), "x");
+  EXPECT_EQ(viewText(out, RevisionMode::Accept), ". x");
 }
 
 TEST(MarkRevisions, RunWithOnlyFieldCharactersIsLeftAlone) {
@@ -189,8 +189,8 @@ TEST(MarkRevisions, PlainTextControlWithRevisionsBecomesAnOrdinaryOne) {
   ASSERT_EQ(controls.size(), 2u);
   EXPECT_FALSE(kid(kid(controls[0], "sdtPr"), "text"));
   EXPECT_TRUE(kid(kid(controls[1], "sdtPr"), "text"));
-  EXPECT_EQ(viewText(out, "accept"), viewText(minimalDocx(body("Luigi Bianchi", "due")), "accept"));
-  EXPECT_EQ(viewText(out, "reject"), viewText(minimalDocx(body("Mario Rossi", "uno")), "accept"));
+  EXPECT_EQ(viewText(out, RevisionMode::Accept), viewText(minimalDocx(body("Luigi Bianchi", "due")), RevisionMode::Accept));
+  EXPECT_EQ(viewText(out, RevisionMode::Reject), viewText(minimalDocx(body("Mario Rossi", "uno")), RevisionMode::Accept));
 }
 
 // Cells a kept row gained or lost are inserted and deleted cells, as Word marks them; a row added
@@ -236,8 +236,8 @@ TEST(MarkRevisions, CellsARowGainedOrLostAreCellRevisions) {
 TEST(MarkRevisions, RemovalWithoutAnyAnchorBecomesDeletedParagraphs) {
   for (const QString &revised : {QStringLiteral("<w:p/>"), QStringLiteral("<w:sectPr/>")}) {
     const QByteArray out = exportBodies(p("first line") + p("second line"), revised);
-    EXPECT_EQ(viewText(out, "reject"), "first line\nsecond line\n") << revised.toStdString();
-    EXPECT_EQ(viewText(out, "accept").trimmed(), "");
+    EXPECT_EQ(viewText(out, RevisionMode::Reject), "first line\nsecond line\n") << revised.toStdString();
+    EXPECT_EQ(viewText(out, RevisionMode::Accept).trimmed(), "");
   }
 }
 
@@ -256,8 +256,8 @@ TEST(MarkRevisions, PlainTextOriginal) {
   const QByteArray revised = minimalDocx(p("alpha beta") + p("gamma"));
   const QByteArray out =
       exportPair(textSide(QStringLiteral("alpha\nomega\ngamma\n")), docxSide(revised), revised);
-  EXPECT_EQ(viewText(out, "reject").simplified(), "alpha omega gamma");
-  EXPECT_EQ(viewText(out, "accept"), "alpha beta\ngamma");
+  EXPECT_EQ(viewText(out, RevisionMode::Reject).simplified(), "alpha omega gamma");
+  EXPECT_EQ(viewText(out, RevisionMode::Accept), "alpha beta\ngamma");
 }
 
 } // namespace
@@ -289,7 +289,7 @@ TEST(MarkRevisions, AMoveIsWrittenAsAMove) {
   ASSERT_EQ(groups[6].size(), 1u);
   EXPECT_STREQ(wa(groups[6][0], "id").value(), wa(groups[4][0], "id").value());
   EXPECT_EQ(groups[7].size(), 1u);
-  EXPECT_EQ(viewText(out, "reject"), moved + "\n" + one + "\n" + two + "\nTre");
+  EXPECT_EQ(viewText(out, RevisionMode::Reject), moved + "\n" + one + "\n" + two + "\nTre");
 }
 
 // Words added inside a moved block are an insertion within the moved text; the original's block
@@ -308,7 +308,7 @@ TEST(MarkRevisions, AnEditInsideAMoveIsAnInsertionInIt) {
   ASSERT_EQ(groups[2].size(), 1u);
   EXPECT_STREQ(groups[2][0].first_child().child("w:t").text().get(), "xi omicron");
   EXPECT_TRUE(groups[3].empty());
-  EXPECT_EQ(viewText(out, "reject"), moving.arg("nu") + "\n" + one + "\n" + two + "\nTre");
+  EXPECT_EQ(viewText(out, RevisionMode::Reject), moving.arg("nu") + "\n" + one + "\n" + two + "\nTre");
 }
 
 } // namespace

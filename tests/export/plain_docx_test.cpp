@@ -22,7 +22,7 @@ struct PdfLine {
 // One text run per line.
 DocumentModel pdfModel(const std::vector<PdfLine> &lines, PdfPage page = {595.28, 841.89}) {
   DocumentModel m;
-  m.kind = QStringLiteral("pdf");
+  m.kind = DocKind::Pdf;
   auto c = std::make_shared<PdfContent>();
   c->pages = {page, page};
   for (const PdfLine &l : lines) {
@@ -202,14 +202,14 @@ TEST(PlainDocx, KeepsTheFirstPageSize) {
 
 TEST(PlainDocx, PdfNewVersionIsExportedWithItsDifferences) {
   Side revised;
-  revised.kind = QStringLiteral("pdf");
+  revised.kind = DocKind::Pdf;
   revised.model = pdfModel({{"Title", 50, 100, 100, 16},
                             {"the new text goes", 50, 130, 500},
                             {"on here", 50, 143, 100}});
   const QByteArray out =
       exportPair(textSide(QStringLiteral("Title\nthe old text goes on here\n")), revised);
-  EXPECT_EQ(viewText(out, "accept"), "Title\nthe new text goes on here");
-  EXPECT_EQ(viewText(out, "reject"), "Title\nthe old text goes on here");
+  EXPECT_EQ(viewText(out, RevisionMode::Accept), "Title\nthe new text goes on here");
+  EXPECT_EQ(viewText(out, RevisionMode::Reject), "Title\nthe old text goes on here");
   const ZipArchive zip = openZip(out);
   EXPECT_EQ(names(zip), (std::vector<QString>{"[Content_Types].xml", "_rels/.rels",
                                               "word/_rels/document.xml.rels", "word/styles.xml",
@@ -225,7 +225,7 @@ TEST(PlainDocx, PdfNewVersionIsExportedWithItsDifferences) {
 TEST(PlainDocx, RunningLinesGoIntoTheHeaderAndFooter) {
   const auto side = [](const QString &line) {
     Side out;
-    out.kind = QStringLiteral("pdf");
+    out.kind = DocKind::Pdf;
     out.model = pdfModel({{"Rapporto 1", 50, 30, 100},
                           {line, 50, 100, 500},
                           {"Pagina 9", 50, 420, 100},
@@ -258,9 +258,9 @@ TEST(PlainDocx, RunningLinesGoIntoTheHeaderAndFooter) {
 
   const QByteArray out = exportPair(side(QStringLiteral("Il testo era qui")), revised);
   // The model's text leaves the page number fields out of headers and footers.
-  EXPECT_EQ(viewText(out, "accept"),
+  EXPECT_EQ(viewText(out, RevisionMode::Accept),
             "Rapporto \nIl testo cambia qui\nPagina 9\ne va avanti\nPagina  di ");
-  EXPECT_EQ(viewText(out, "reject"),
+  EXPECT_EQ(viewText(out, RevisionMode::Reject),
             "Rapporto \nIl testo era qui\nPagina 9\ne va avanti\nPagina  di ");
   EXPECT_TRUE(partOf(out, QStringLiteral("word/header.xml")));
   EXPECT_TRUE(firstNamed(*partOf(out), "footerReference", W));

@@ -24,10 +24,10 @@ QString paragraphs(const XmlDoc &doc) {
   return out.join(QStringLiteral(" | "));
 }
 
-XmlDoc resolved(const QString &body, const char *mode) {
+XmlDoc resolved(const QString &body, RevisionMode mode) {
   XmlDoc doc = xml(QStringLiteral("<w:document%1><w:body>%2</w:body></w:document>")
                        .arg(QString::fromUtf8(test::WORD_NAMESPACES), body));
-  resolveRevisions(*doc, QString::fromLatin1(mode));
+  resolveRevisions(*doc, mode);
   return doc;
 }
 
@@ -46,7 +46,7 @@ TEST_P(Resolve, LeavesThePartAsTheViewShowsIt) {
   const ResolveCase &c = GetParam();
   for (const auto &[mode, want] :
        {std::pair{"accept", c.accepted}, std::pair{"reject", c.rejected}}) {
-    const XmlDoc doc = resolved(c.body, mode);
+    const XmlDoc doc = resolved(c.body, *revisionModeFromName(QString::fromLatin1(mode)));
     EXPECT_EQ(paragraphs(doc), want) << mode;
     for (const char *name : REVISION_NAMES) {
       EXPECT_FALSE(firstNamed(*doc, name, W)) << mode << " keeps " << name;
@@ -98,7 +98,7 @@ TEST(ResolveRevisions, JoinedParagraphKeepsTheNextOnesProperties) {
   const XmlDoc doc = resolved("<w:p><w:pPr><w:jc w:val=\"left\"/><w:rPr><w:ins w:id=\"1\"/>"
                               "</w:rPr></w:pPr><w:r><w:t>one</w:t></w:r></w:p><w:p><w:pPr>"
                               "<w:jc w:val=\"center\"/></w:pPr><w:r><w:t>two</w:t></w:r></w:p>",
-                              "reject");
+                              RevisionMode::Reject);
   const auto ps = allNamed(*doc, "p", W);
   ASSERT_EQ(ps.size(), 1u);
   EXPECT_STREQ(wa(kid(kid(ps[0], "pPr"), "jc"), "val").value(), "center");
@@ -108,7 +108,7 @@ TEST(ResolveRevisions, JoinedParagraphKeepsTheNextOnesProperties) {
 TEST(ResolveRevisions, DeletedTextKeepsItsPrefixAndAttributes) {
   const XmlDoc doc = resolved("<w:p><w:del w:id=\"1\"><w:r><w:delText xml:space=\"preserve\"> "
                               "c</w:delText></w:r></w:del></w:p>",
-                              "reject");
+                              RevisionMode::Reject);
   const pugi::xml_node t = firstNamed(*doc, "t", W);
   ASSERT_TRUE(t);
   EXPECT_STREQ(t.name(), "w:t");

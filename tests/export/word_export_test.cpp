@@ -29,9 +29,10 @@ TEST(WordExport, NewVersionsOwnRevisionsAreAppliedAsShown) {
       minimalDocx(QStringLiteral("<w:p><w:r><w:t>kept other</w:t></w:r></w:p>"));
   for (const auto &[mode, shown] :
        {std::pair{"accept", "kept added"}, std::pair{"reject", "kept removed"}}) {
-    const QByteArray out = exportPair(docxSide(original), docxSide(revised, mode), revised);
-    EXPECT_EQ(viewText(out, "accept"), shown) << mode;
-    EXPECT_EQ(viewText(out, "reject"), "kept other") << mode;
+    const QByteArray out = exportPair(
+        docxSide(original), docxSide(revised, *revisionModeFromName(QString::fromLatin1(mode))), revised);
+    EXPECT_EQ(viewText(out, RevisionMode::Accept), shown) << mode;
+    EXPECT_EQ(viewText(out, RevisionMode::Reject), "kept other") << mode;
     const XmlDoc doc = partOf(out);
     for (const auto &group :
          groupsNamed(*doc, {"ins", "del", "moveFrom", "moveTo", "rPrChange"}, W)) {
@@ -83,7 +84,7 @@ TEST(WordExport, HeaderAndFooterShownAreRewrittenToo) {
   const QByteArray revised = minimalDocx(spec);
   const QByteArray out =
       exportPair(textSide(QStringLiteral("old head\nbody\n")), docxSide(revised), revised);
-  EXPECT_EQ(viewText(out, "reject"), "old head\nbody");
+  EXPECT_EQ(viewText(out, RevisionMode::Reject), "old head\nbody");
   EXPECT_TRUE(firstNamed(*partOf(out, QStringLiteral("word/header1.xml")), "del", W));
 }
 
@@ -101,12 +102,12 @@ TEST(WordExport, DownloadNameAndNote) {
   EXPECT_EQ(wordDownloadName(QStringLiteral("a.b.txt")), "a.b.txt - con revisioni.docx");
 
   Side pdf;
-  pdf.kind = QStringLiteral("pdf");
+  pdf.kind = DocKind::Pdf;
   EXPECT_EQ(wordNote(pdf), "Dal PDF arriva solo il testo: la formattazione è semplificata");
-  Side tracked = docxSide(minimalDocx(TRACKED), QStringLiteral("reject"));
+  Side tracked = docxSide(minimalDocx(TRACKED), RevisionMode::Reject);
   EXPECT_EQ(wordNote(tracked),
             "Le revisioni già presenti nel file vengono rifiutate, come le vedi ora");
-  tracked.mode = QStringLiteral("accept");
+  tracked.mode = RevisionMode::Accept;
   EXPECT_EQ(wordNote(tracked),
             "Le revisioni già presenti nel file vengono accettate, come le vedi ora");
   EXPECT_EQ(wordNote(docxSide(minimalDocx(QStringLiteral("<w:p/>")))),
@@ -173,7 +174,7 @@ TEST(WordExport, SignaturesAndDamagedEntriesNeverReachTheExport) {
   EXPECT_FALSE(types.contains(u"webSettings"));
   EXPECT_FALSE(text(zip, QStringLiteral("_rels/.rels"))->contains(u"digital-signature"));
   EXPECT_FALSE(text(zip, QStringLiteral("word/_rels/document.xml.rels"))->contains(u"webSettings"));
-  EXPECT_EQ(viewText(out, "reject"), "one two");
+  EXPECT_EQ(viewText(out, RevisionMode::Reject), "one two");
 }
 
 } // namespace
@@ -221,7 +222,7 @@ TEST(WordExport, MacrosNeverReachTheExport) {
       u"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
       u"wordprocessingml.document.main+xml"));
   EXPECT_FALSE(text(zip, QStringLiteral("word/_rels/document.xml.rels"))->contains(u"vba"));
-  EXPECT_EQ(viewText(out, "reject"), "one two");
+  EXPECT_EQ(viewText(out, RevisionMode::Reject), "one two");
   EXPECT_EQ(wordDownloadName(QStringLiteral("macro.docm")), "macro - con revisioni.docx");
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 DocumentModel model(const QString &text) {
   DocumentModel m;
-  m.kind = QStringLiteral("docx");
+  m.kind = DocKind::Docx;
   m.text = text;
   m.tk = tokenize(text);
   return m;
@@ -168,7 +168,7 @@ TEST(ChangeItems, BodyShowsContextAroundRemovedAndInsertedText) {
 
 TEST(ChangeItems, NotesComeFirstThenTheEmptyStateWithoutHunks) {
   ComparisonResult result;
-  result.notes.push_back({QStringLiteral("new"), QStringLiteral("Firma digitale aggiunta: Rossi")});
+  result.notes.push_back({NoteClass::New, QStringLiteral("Firma digitale aggiunta: Rossi")});
   const DocumentModel empty = model(QString());
   const auto items = panelItems(result, empty, empty, {}, {});
   ASSERT_EQ(items.size(), 2u);
@@ -177,7 +177,7 @@ TEST(ChangeItems, NotesComeFirstThenTheEmptyStateWithoutHunks) {
 
   // A visual hunk shows its label as an addition and its detail after it.
   Hunk sig;
-  sig.type = QStringLiteral("add");
+  sig.type = HunkType::Add;
   sig.vis = VisualChange{
       1, 0, {}, {}, QStringLiteral("Firma digitale di Rossi"), QStringLiteral("5 mar 2026")};
   result.hunks.push_back(sig);
@@ -222,7 +222,7 @@ TEST_F(ChangePanelTest, ChipsFilterTheListAndFallBackToAll) {
   QTest::mouseClick(add, Qt::LeftButton);
   EXPECT_EQ(state.filter(), QStringLiteral("add"));
   ASSERT_EQ(panel.view().size(), 1u);
-  EXPECT_EQ(pair.result.hunks[static_cast<size_t>(panel.view()[0])].type, QStringLiteral("add"));
+  EXPECT_EQ(pair.result.hunks[static_cast<size_t>(panel.view()[0])].type, HunkType::Add);
   EXPECT_EQ(viewChanged.count(), 1);
 
   // A new comparison without additions: the filter falls back to "all", the chip follows.

@@ -10,7 +10,7 @@ namespace {
 Hunk hunk(int id, const char *type, int a0, int a1, int b0, int b1) {
   Hunk h;
   h.id = id;
-  h.type = QString::fromLatin1(type);
+  h.type = *hunkTypeFromName(QString::fromLatin1(type));
   h.a0 = a0;
   h.a1 = a1;
   h.b0 = b0;

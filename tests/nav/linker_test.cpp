@@ -44,7 +44,7 @@ struct Panes {
 Hunk hunk(int id, const char *type) {
   Hunk h;
   h.id = id;
-  h.type = QString::fromLatin1(type);
+  h.type = *hunkTypeFromName(QString::fromLatin1(type));
   return h;
 }
 

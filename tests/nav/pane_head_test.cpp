@@ -26,9 +26,9 @@ Side revisedContract() {
   Side side;
   side.file.name = QStringLiteral("contratto-rivisto.docx");
   side.file.lastModified = QDateTime(QDate(2026, 3, 5), QTime(14, 7)).toMSecsSinceEpoch();
-  side.kind = QStringLiteral("docx");
+  side.kind = DocKind::Docx;
   side.src = loadDocx(f.readAll());
-  side.mode = QStringLiteral("accept");
+  side.mode = RevisionMode::Accept;
   return side;
 }
 
@@ -133,11 +133,11 @@ TEST_F(PaneHeadTest, AWordSideWithTrackedRevisionsOffersTheSelector) {
   EXPECT_TRUE(seg->accepted()->isChecked());
   QTest::mouseClick(seg->rejected(), Qt::LeftButton);
   ASSERT_EQ(chosen.count(), 1);
-  EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("reject"));
+  EXPECT_EQ(chosen.at(0).at(0).value<RevisionMode>(), RevisionMode::Reject);
 
   // A PDF side, or a Word side without revisions, has no selector.
   HeadFacts pdf;
-  pdf.kind = QStringLiteral("pdf");
+  pdf.kind = DocKind::Pdf;
   pdf.name = QStringLiteral("contratto.pdf");
   right->setFacts(pdf);
   EXPECT_EQ(right->selector(), nullptr);

@@ -33,13 +33,13 @@ TEST(DrawingNotes, ASideCutAtThePageLimitSaysSoInItsColour) {
   drawn[1].capped = true;
   std::vector<ChangeNote> notes = drawingNotes(drawn);
   ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].cls, QStringLiteral("new"));
+  EXPECT_EQ(notes[0].cls, NoteClass::New);
   EXPECT_EQ(notes[0].text, QStringLiteral("Il documento supera le 2.000 pagine: tutto ciò che "
                                           "segue la pagina 2.000 è sull'ultima pagina."));
   drawn[0].capped = true;
   notes = drawingNotes(drawn);
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[0].cls, QStringLiteral("old"));
+  EXPECT_EQ(notes[0].cls, NoteClass::Old);
 }
 
 // The three A5 pages of a fixture, as a compared side.
@@ -47,7 +47,7 @@ Side pdfSide(const char *name) {
   QFile f(QStringLiteral(TESSARO_TEST_DATA "/pdf/") + QLatin1String(name));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   Side side;
-  side.kind = QStringLiteral("pdf");
+  side.kind = DocKind::Pdf;
   side.file.path = f.fileName();
   side.model = loadPdf(f.readAll());
   side.model.tk = tokenize(side.model.text);
@@ -224,7 +224,7 @@ TEST_F(RenderPassTest, WordSidesStayPaintableAfterThePass) {
   // The pass's worker is done with the sides: what is painted now uses only the panes' copies.
   ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(WAIT_MS));
   for (PagePane *pane : panes) {
-    ASSERT_EQ(pane->side()->kind, "docx");
+    ASSERT_EQ(pane->side()->kind, DocKind::Docx);
     pane->setZoom(2, 400); // composed again, text and all
     EXPECT_GT(inkPixels(pane->viewport()->grab().toImage()), 50) << "the text is painted";
   }

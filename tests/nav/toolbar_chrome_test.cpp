@@ -91,7 +91,7 @@ TEST_F(ChromeTest, ARenderPassFillsTheHeadsTheMeterAndThePanel) {
   EXPECT_FALSE(chrome->revisionsHint()->isOpen());
   ASSERT_EQ(chosen.count(), 1);
   EXPECT_EQ(chosen.at(0).at(0).toInt(), 1);
-  EXPECT_EQ(chosen.at(0).at(1).toString(), QStringLiteral("reject"));
+  EXPECT_EQ(chosen.at(0).at(1).value<RevisionMode>(), RevisionMode::Reject);
   chrome->showRevisionsHint();
   EXPECT_FALSE(chrome->revisionsHint()->isOpen());
 }

@@ -19,7 +19,7 @@ DocumentModel model(const QString &text) {
 TEST(TipContent, KindThenWhatChanged) {
   const DocumentModel a = model(QStringLiteral("uno due tre"));
   const DocumentModel b = model(QStringLiteral("uno DUE tre"));
-  Hunk mod{0, 1, 2, 1, 2, QStringLiteral("mod"), {}, {}, {}};
+  Hunk mod{0, 1, 2, 1, 2, HunkType::Mod, {}, {}, {}};
   TipContent c = tipContent(mod, a, b);
   EXPECT_EQ(c.kind, QStringLiteral("Modifica"));
   EXPECT_EQ(c.body, (std::vector<TextPiece>{{PieceStyle::Removed, QStringLiteral("due")},
@@ -27,19 +27,19 @@ TEST(TipContent, KindThenWhatChanged) {
                                             {PieceStyle::Inserted, QStringLiteral("DUE")}}));
 
   // A move shows the original's text, or the new version's when the original's is empty.
-  Hunk arrival{1, 0, 0, 1, 2, QStringLiteral("move"), 0, 1, {}};
+  Hunk arrival{1, 0, 0, 1, 2, HunkType::Move, 0, 1, {}};
   c = tipContent(arrival, a, b);
   EXPECT_EQ(c.body, (std::vector<TextPiece>{{PieceStyle::Context, QStringLiteral("DUE")}}));
 
   // At most 120 characters of a long change: 72, " … ", 36.
   const QString longText = QString(QStringLiteral("0123456789")).repeated(30);
   const DocumentModel big = model(longText);
-  Hunk del{2, 0, 1, 0, 0, QStringLiteral("del"), {}, {}, {}};
+  Hunk del{2, 0, 1, 0, 0, HunkType::Del, {}, {}, {}};
   c = tipContent(del, big, a);
   ASSERT_EQ(c.body.size(), 1u);
   EXPECT_EQ(c.body[0].text, longText.left(72) + QStringLiteral(" … ") + longText.right(36));
 
-  Hunk sig{3, 0, 0, 0, 0, QStringLiteral("del"), {}, {}, VisualChange{}};
+  Hunk sig{3, 0, 0, 0, 0, HunkType::Del, {}, {}, VisualChange{}};
   sig.vis->label = QStringLiteral("Immagine");
   sig.vis->detail = QStringLiteral("4,0 × 3,0 cm");
   c = tipContent(sig, a, b);

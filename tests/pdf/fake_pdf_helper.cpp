@@ -42,7 +42,7 @@ void sendRaw(int fd, quint64 declared, const QByteArray &bytes) {
 // A model that decodes field by field but whose maps point past its runs.
 QByteArray modelWithBadIndex() {
   DocumentModel m;
-  m.kind = QStringLiteral("pdf");
+  m.kind = DocKind::Pdf;
   m.text = QStringLiteral("ab\n");
   auto c = std::make_shared<PdfContent>();
   c->pages = {{100, 100}};

@@ -47,10 +47,10 @@ bool swapsSides(const char16_t *wordDate, const char16_t *pdfDate) {
     return readIsoDate(QString::fromUtf16(wordDate));
   };
   std::array<Side, 2> sides;
-  sides[0].kind = QStringLiteral("pdf");
+  sides[0].kind = DocKind::Pdf;
   sides[0].file.name = QStringLiteral("left.pdf");
   sides[0].model.modified = readPdfDate(QStringView(pdfDate));
-  sides[1].kind = QStringLiteral("docx");
+  sides[1].kind = DocKind::Docx;
   sides[1].file.name = QStringLiteral("right.docx");
   sides[1].src = std::make_shared<const WordPackage>();
   return orderByDate(sides, readers).has_value();

@@ -89,7 +89,7 @@ TEST(LoadPdf, TextRunsCarryExactGlyphPositions) {
                 "BT /F1 12 Tf 70 230 Td [(AV) -500 (x)] TJ ET\n",
             {}, {}, 300, 400);
   const DocumentModel m = loadPdf(w.finish());
-  ASSERT_EQ(m.kind, u"pdf"_qs);
+  ASSERT_EQ(m.kind, DocKind::Pdf);
   EXPECT_EQ(m.text, u"Hello\nA\nAV x\n"_qs);
   EXPECT_EQ(m.hints, 1);
   ASSERT_TRUE(m.modified);
@@ -274,7 +274,7 @@ TEST(LoadPdf, VisualItemsOfAnnotationsAndPictures) {
   EXPECT_EQ(m.pdf->sigs[0].field, u"Firma1"_qs);
   std::vector<QString> kinds;
   for (const VisualItem &v : m.vis) {
-    kinds.push_back(v.kind);
+    kinds.push_back(visualKindName(v.kind, v.subtype));
   }
   EXPECT_EQ(kinds,
             (std::vector<QString>{u"Stamp"_qs, u"Square"_qs, u"sig"_qs, u"img"_qs, u"img"_qs}));
@@ -385,7 +385,7 @@ TEST(LoadPdf, OfficeExportReadsColumnsInOrderWithFurnitureOnce) {
   }
   EXPECT_TRUE(m.text.contains(u"Paragraph 4 epsilon zeta eta theta iota kappa lambda"_qs));
   ASSERT_EQ(m.vis.size(), 1u);
-  EXPECT_EQ(m.vis[0].kind, u"img"_qs);
+  EXPECT_EQ(m.vis[0].kind, VisualKind::Image);
   EXPECT_NEAR(m.vis[0].r.width(), 4 / 2.54 * 72, 0.5);
 
   const DocumentModel b = loadPdf(fixture("two_columns_b.pdf"));

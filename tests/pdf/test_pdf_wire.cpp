@@ -13,7 +13,7 @@ namespace {
 // "ab cd\n" from two runs: a run, a separator, a run whose units skip one, a separator.
 DocumentModel model(std::vector<int32_t> item, std::vector<int32_t> idx) {
   DocumentModel m;
-  m.kind = QStringLiteral("pdf");
+  m.kind = DocKind::Pdf;
   m.text = QStringLiteral("ab cd\n");
   auto c = std::make_shared<PdfContent>();
   c->pages = {{100, 100}};

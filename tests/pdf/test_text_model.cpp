@@ -211,7 +211,8 @@ TEST(LinearText, MapsEveryCodeUnitToItsRun) {
 
 VisualItem visual(const char16_t *kind, Rect r, const char16_t *field = u"") {
   VisualItem v;
-  v.kind = QString::fromUtf16(kind);
+  v.kind = visualKindFromName(QString::fromUtf16(kind));
+  v.subtype = v.kind == VisualKind::Annotation ? QString::fromUtf16(kind) : QString();
   v.r = r;
   v.field = QString::fromUtf16(field);
   return v;
@@ -224,7 +225,7 @@ TEST(PdfVisuals, RepeatedPicturesDropAndSignaturesFindTheirBoxes) {
   std::vector<quint64> digests = {1, 2, 3, 4};
   dropRepeatedPictures(vis, digests);
   ASSERT_EQ(vis.size(), 3u);
-  EXPECT_EQ(vis[1].kind, u"Stamp"_qs);
+  EXPECT_EQ(vis[1].subtype, u"Stamp"_qs);
   EXPECT_EQ(digests, (std::vector<quint64>{1, 3, 4}));
 
   auto sig = [](const char16_t *name, const char16_t *field) {

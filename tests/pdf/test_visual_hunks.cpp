@@ -13,7 +13,7 @@ namespace {
 DocumentModel pdfModel(int words, std::vector<VisualItem> vis = {},
                        std::vector<PdfSignature> sigs = {}) {
   DocumentModel m;
-  m.kind = QStringLiteral("pdf");
+  m.kind = DocKind::Pdf;
   auto c = std::make_shared<PdfContent>();
   for (int i = 0; i < words; ++i) {
     TextRun r;
@@ -35,7 +35,7 @@ DocumentModel pdfModel(int words, std::vector<VisualItem> vis = {},
 
 DocumentModel wordModel(std::vector<VisualItem> vis) {
   DocumentModel m;
-  m.kind = QStringLiteral("docx");
+  m.kind = DocKind::Docx;
   m.tk.s = {0, 10, 20};
   m.tk.e = {5, 15, 25};
   m.tk.n = 3;
@@ -45,7 +45,8 @@ DocumentModel wordModel(std::vector<VisualItem> vis) {
 
 VisualItem pdfItem(const char16_t *kind, int page, Rect r) {
   VisualItem v;
-  v.kind = QString::fromUtf16(kind);
+  v.kind = visualKindFromName(QString::fromUtf16(kind));
+  v.subtype = v.kind == VisualKind::Annotation ? QString::fromUtf16(kind) : QString();
   v.page = page;
   v.r = r;
   v.visible = r.width() > 2 && r.height() > 2;
@@ -54,7 +55,7 @@ VisualItem pdfItem(const char16_t *kind, int page, Rect r) {
 
 VisualItem picture(double w, double h, int pos = 0, int vi = 0) {
   VisualItem v;
-  v.kind = QStringLiteral("img");
+  v.kind = VisualKind::Image;
   v.w = w;
   v.h = h;
   v.pos = pos;
@@ -97,15 +98,15 @@ TEST(VisualHunks, UnpairedItemsBecomeHunksInReadingOrder) {
   box.sig = s;
   ComparisonResult r = sameText(20);
   Hunk text;
-  text.type = QStringLiteral("mod");
+  text.type = HunkType::Mod;
   text.a0 = 0, text.a1 = 1, text.b0 = 0, text.b1 = 1;
   r.hunks = {text};
   addVisualHunks(r, pdfModel(20, {moved}), pdfModel(20, {there, box}, {s}));
   ASSERT_EQ(r.hunks.size(), 4u);
-  EXPECT_EQ(r.hunks[0].type, u"mod"_qs); // text first at the same place
-  EXPECT_EQ(r.hunks[1].type, u"del"_qs);
+  EXPECT_EQ(r.hunks[0].type, HunkType::Mod); // text first at the same place
+  EXPECT_EQ(r.hunks[1].type, HunkType::Del);
   EXPECT_EQ(r.hunks[1].vis->label, u"Timbro"_qs);
-  EXPECT_EQ(r.hunks[2].type, u"add"_qs);
+  EXPECT_EQ(r.hunks[2].type, HunkType::Add);
   EXPECT_EQ(r.hunks[3].b0, 12); // page 1, the first line whose top (80) is at or below 75
   EXPECT_EQ(r.hunks[3].a0, 12);
   EXPECT_EQ(r.hunks[3].vis->label, u"Firma digitale di Mario Rossi"_qs);
@@ -173,7 +174,7 @@ TEST(VisualHunks, WhatReadingLeftOutIsNotedInItsSidesColour) {
   addVisualHunks(r, noted(a, left), noted(b, right));
   std::vector<std::pair<QString, QString>> notes;
   for (const ChangeNote &n : r.notes) {
-    notes.emplace_back(n.cls, n.text);
+    notes.emplace_back(noteClassName(n.cls), n.text);
   }
   EXPECT_EQ(notes,
             (std::vector<std::pair<QString, QString>>{
@@ -196,22 +197,22 @@ TEST(VisualHunks, SignaturesWithDifferentKeysNeverPair) {
   ComparisonResult r = sameText(5);
   addVisualHunks(r, pdfModel(5, {a}, {*a.sig}), pdfModel(5, {b}, {*b.sig}));
   ASSERT_EQ(r.hunks.size(), 2u);
-  EXPECT_EQ(r.hunks[0].type, u"del"_qs);
-  EXPECT_EQ(r.hunks[1].type, u"add"_qs);
+  EXPECT_EQ(r.hunks[0].type, HunkType::Del);
+  EXPECT_EQ(r.hunks[1].type, HunkType::Add);
 }
 
 TEST(VisualHunks, SignaturesWithoutBoxesBecomeNotes) {
   VisualItem hidden = pdfItem(u"sig", 0, {10, 10, 10, 10});
   hidden.sig = signature(u"new", u"Luca");
   ComparisonResult r = sameText(5);
-  r.notes = {{QStringLiteral("old"), QStringLiteral("stale")}};
+  r.notes = {{NoteClass::Old, QStringLiteral("stale")}};
   addVisualHunks(r, pdfModel(5, {}, {signature(u"gone", u"")}),
                  pdfModel(5, {hidden}, {*hidden.sig}));
   EXPECT_TRUE(r.hunks.empty());
   ASSERT_EQ(r.notes.size(), 2u);
-  EXPECT_EQ(r.notes[0].cls, u"new"_qs);
+  EXPECT_EQ(r.notes[0].cls, NoteClass::New);
   EXPECT_EQ(r.notes[0].text, u"Firma digitale aggiunta: Luca"_qs);
-  EXPECT_EQ(r.notes[1].cls, u"old"_qs);
+  EXPECT_EQ(r.notes[1].cls, NoteClass::Old);
   EXPECT_EQ(r.notes[1].text, u"Firma digitale tolta: Firmatario non indicato"_qs);
 }
 
@@ -226,7 +227,7 @@ TEST(VisualHunks, WordPicturesPairBySizeAndMapThroughSegments) {
   ASSERT_EQ(r.hunks.size(), 2u);
   const Hunk &add = r.hunks[0]; // the PDF picture stands before the first token
   const Hunk &del = r.hunks[1];
-  EXPECT_EQ(add.type, u"add"_qs);
+  EXPECT_EQ(add.type, HunkType::Add);
   EXPECT_EQ(del.a0, 2); // tokens starting before offset 12: 0 and 10
   EXPECT_EQ(del.b0, 1); // inside the unequal segment: its start on the other side
   EXPECT_EQ(del.vis->vi, 4);
@@ -244,7 +245,7 @@ TEST(VisualHunks, DescriptionsAndMovesAfterSorting) {
   ComparisonResult r;
   r.segs = {{true, 0, 3, 0, 3}};
   Hunk moveA, moveB;
-  moveA.type = moveB.type = QStringLiteral("move");
+  moveA.type = moveB.type = HunkType::Move;
   moveA.id = 0, moveA.a0 = 2, moveA.a1 = 3, moveA.b0 = moveA.b1 = 0, moveA.partner = 1;
   moveB.id = 1, moveB.a0 = moveB.a1 = 0, moveB.b0 = 1, moveB.b1 = 2, moveB.partner = 0;
   r.hunks = {moveA, moveB};
@@ -253,7 +254,7 @@ TEST(VisualHunks, DescriptionsAndMovesAfterSorting) {
   EXPECT_EQ(r.hunks[0].vis->detail, u"Logo · 5,1 × 2,5 cm"_qs);
   EXPECT_EQ(r.hunks[1].vis->label, u"Nota"_qs);
   EXPECT_EQ(r.hunks[1].vis->detail.size(), 160);
-  EXPECT_EQ(r.hunks[2].type, u"move"_qs);
+  EXPECT_EQ(r.hunks[2].type, HunkType::Move);
   EXPECT_EQ(r.hunks[2].partner, 3);
   EXPECT_EQ(r.hunks[3].partner, 2);
   EXPECT_EQ(visLabel(u"Squiggly"_qs), u"Evidenziazione"_qs);

@@ -7,7 +7,7 @@
 namespace tessaro {
 namespace {
 
-RenderedSide pages(const QString &kind, int count, const DocumentModel *model) {
+RenderedSide pages(DocKind kind, int count, const DocumentModel *model) {
   RenderedSide side;
   side.kind = kind;
   side.model = model;
@@ -15,13 +15,13 @@ RenderedSide pages(const QString &kind, int count, const DocumentModel *model) {
     PagePlan page;
     page.size = QSizeF(794, 1123);
     page.number = i + 1;
-    page.pdfPage = kind == u"pdf" ? i : -1;
+    page.pdfPage = kind == DocKind::Pdf ? i : -1;
     side.pages.push_back(page);
   }
   return side;
 }
 
-Side side(const QString &kind, const QString &text) {
+Side side(DocKind kind, const QString &text) {
   Side s;
   s.kind = kind;
   s.model.kind = kind;
@@ -31,8 +31,8 @@ Side side(const QString &kind, const QString &text) {
 }
 
 TEST(PlanPrint, SideBySideHasOneSheetPerPageOfTheLongerSideAndEmptySlotsAfterTheShorter) {
-  const Side a = side("pdf", "uno"), b = side("pdf", "due");
-  const RenderedSide ra = pages("pdf", 3, &a.model), rb = pages("pdf", 5, &b.model);
+  const Side a = side(DocKind::Pdf, "uno"), b = side(DocKind::Pdf, "due");
+  const RenderedSide ra = pages(DocKind::Pdf, 3, &a.model), rb = pages(DocKind::Pdf, 5, &b.model);
   const ComparisonResult result;
   PrintSource source;
   source.sides = {&a, &b};
@@ -59,13 +59,13 @@ TEST(PlanPrint, SideBySideHasOneSheetPerPageOfTheLongerSideAndEmptySlotsAfterThe
 // The original "alfa beta gamma delta", the new version "alfa BETA gamma": hunk 0 replaces
 // "beta" with "BETA", hunk 1 removes "delta", hunk 2 is a move, hunk 3 only adds.
 struct NotesFixture {
-  Side a = side("pdf", "alfa beta gamma delta");
+  Side a = side(DocKind::Pdf, "alfa beta gamma delta");
   ComparisonResult result;
   NotesFixture() {
-    result.hunks = {{0, 1, 2, 1, 2, "mod", {}, {}, {}},
-                    {1, 3, 4, 3, 3, "del", {}, {}, {}},
-                    {2, 0, 1, 0, 1, "move", 3, 0, {}},
-                    {3, 4, 4, 3, 4, "add", {}, {}, {}}};
+    result.hunks = {{0, 1, 2, 1, 2, HunkType::Mod, {}, {}, {}},
+                    {1, 3, 4, 3, 3, HunkType::Del, {}, {}, {}},
+                    {2, 0, 1, 0, 1, HunkType::Move, 3, 0, {}},
+                    {3, 4, 4, 3, 4, HunkType::Add, {}, {}, {}}};
   }
 };
 

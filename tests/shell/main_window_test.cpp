@@ -33,7 +33,7 @@ SideReaders textReaders() {
   SideReaders r;
   r.loadPdf = [](const QByteArray &bytes) {
     DocumentModel m;
-    m.kind = QStringLiteral("pdf");
+    m.kind = DocKind::Pdf;
     m.text = QString::fromUtf8(bytes);
     return m;
   };

@@ -120,7 +120,7 @@ protected:
   // The hunk id of the current change.
   int currentId() { return linker().currentHunk(); }
   // The position in the list of the first change of `type` at or after position `from`.
-  int firstOf(const QString &type, int from = 0) {
+  int firstOf(HunkType type, int from = 0) {
     const auto &view = linker().view();
     for (size_t n = static_cast<size_t>(from); n < view.size(); ++n) {
       if (hunk(view[n]).type == type) {
@@ -195,7 +195,7 @@ TEST_F(ReviewerWindowTest, TheCurrentChangeStaysPutThroughZoomResizeAndThePanel)
 
 TEST_F(ReviewerWindowTest, AFilterKeepsTheChangeOrTakesTheOneNearestTheReadingLine) {
   open();
-  const int mod = firstOf(QStringLiteral("mod"));
+  const int mod = firstOf(HunkType::Mod);
   ASSERT_GE(mod, 1);
   goTo(mod); // paragraph 10's change, well before the removals of 60 and 100
   state().setFilter(QStringLiteral("del"));
@@ -211,7 +211,7 @@ TEST_F(ReviewerWindowTest, AFilterKeepsTheChangeOrTakesTheOneNearestTheReadingLi
   state().setFilter(QStringLiteral("all"));
   settle();
   EXPECT_EQ(currentId(), delId);
-  EXPECT_EQ(hunk(delId).type, QStringLiteral("del"));
+  EXPECT_EQ(hunk(delId).type, HunkType::Del);
 }
 
 TEST_F(ReviewerWindowTest, APageButtonMakesItsPaneLeadAndTheOtherFollows) {
@@ -231,7 +231,7 @@ TEST_F(ReviewerWindowTest, APageButtonMakesItsPaneLeadAndTheOtherFollows) {
 
 TEST_F(ReviewerWindowTest, HoveringAMarkShowsItsTooltipAndLightsBothHalvesOfAMove) {
   open();
-  const int mod = firstOf(QStringLiteral("mod"));
+  const int mod = firstOf(HunkType::Mod);
   goTo(mod);
   const int id = currentId();
   const auto at = markPoint(0, id);
@@ -248,7 +248,7 @@ TEST_F(ReviewerWindowTest, HoveringAMarkShowsItsTooltipAndLightsBothHalvesOfAMov
   ASSERT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, WAIT_MS));
   EXPECT_EQ(state().hovered(), -1);
 
-  const int move = firstOf(QStringLiteral("move"));
+  const int move = firstOf(HunkType::Move);
   ASSERT_GE(move, 0);
   goTo(move);
   const Hunk &removal = hunk(currentId());
@@ -459,7 +459,7 @@ TEST_F(ReviewerWindowTest, TextOnThePagesIsSelectedByDraggingAndCopied) {
     const int from = static_cast<int>(text.indexOf(QStringLiteral("Fornitore")));
     ASSERT_GE(from, 0);
     const int to = from + static_cast<int>(QStringLiteral("Fornitore").size()) - 1;
-    const bool pdf = p->side()->kind == QLatin1String("pdf");
+    const bool pdf = p->side()->kind == DocKind::Pdf;
     const QPoint start = charPoint(p, from, pdf) - QPoint(2, 0); // the first letter's left half
     const QPoint end = charPoint(p, to, pdf) + QPoint(2, 0);     // the last letter's right half
     QTest::mousePress(p->viewport(), Qt::LeftButton, {}, start);

@@ -204,7 +204,7 @@ TEST(TopBarInTheWindow, DrivesTheComparisonFromTheBarAndTheKeys) {
   SideReaders readers;
   readers.loadPdf = [](const QByteArray &bytes) {
     DocumentModel m;
-    m.kind = QStringLiteral("pdf");
+    m.kind = DocKind::Pdf;
     m.text = QString::fromUtf8(bytes);
     return m;
   };

@@ -24,7 +24,7 @@ DocumentModel pdfModel(const std::vector<Line> &lines, int pages = 1) {
   auto pdf = std::make_shared<PdfContent>();
   pdf->pages.assign(static_cast<size_t>(pages), PdfPage{300, 400});
   DocumentModel m;
-  m.kind = QStringLiteral("pdf");
+  m.kind = DocKind::Pdf;
   for (const Line &line : lines) {
     if (!m.text.isEmpty()) {
       m.text += QLatin1Char('\n');
@@ -187,7 +187,7 @@ TEST(RenderPdf, PagesOfTheirSizeWithTextMarksAndCarets) {
 Hunk visualHunk(int id, int side, int page, Rect r) {
   Hunk h;
   h.id = id;
-  h.type = side == 1 ? QStringLiteral("add") : QStringLiteral("del");
+  h.type = side == 1 ? HunkType::Add : HunkType::Del;
   VisualChange v;
   v.side = side;
   v.page = page;
@@ -225,7 +225,7 @@ TEST(RenderPdf, VisualElementsOnTheirSideAndGhostsOnTheOther) {
 
   // Against a Word side the other side's element draws nothing here.
   DocumentModel word;
-  word.kind = QStringLiteral("docx");
+  word.kind = DocKind::Docx;
   r.hunks[0] = visualHunk(0, 0, 0, {10, 10, 20, 20});
   EXPECT_TRUE(renderPdf(r, word, b, 1).hunkPage.empty());
   EXPECT_EQ(renderPdf(r, a, word, 0).pages[0].marks.at(0).label, "Tolta");

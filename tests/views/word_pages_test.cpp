@@ -38,8 +38,8 @@ TEST(WordMarks, AChangeOverTwoParagraphsIsTwoMarksOfOneHunk) {
 TEST(WordMarks, ACaretInsideARangeCutsItsMark) {
   const auto d = drawOne(para(run("alpha beta gamma")));
   ComparisonResult r;
-  r.hunks.push_back({0, 0, 0, 0, 3, QStringLiteral("add"), {}, {}, {}});
-  r.hunks.push_back({1, 0, 1, 2, 2, QStringLiteral("del"), {}, {}, {}});
+  r.hunks.push_back({0, 0, 0, 0, 3, HunkType::Add, {}, {}, {}});
+  r.hunks.push_back({1, 0, 1, 2, 2, HunkType::Del, {}, {}, {}});
   const RenderedSide side = renderWordSide(d->a.m, d->b.m, 1, r, false);
   const auto marks = marksOf(side, MarkKind::Mark);
   const auto carets = marksOf(side, MarkKind::Caret);
@@ -120,7 +120,11 @@ TEST(WordPictures, AddedPictureOutlinedWithACaretOnTheOtherSide) {
   const auto carets = marksOf(d->left, MarkKind::Caret);
   ASSERT_EQ(carets.size(), 1u);
   EXPECT_EQ(carets[0].box.cls, MarkClass::New);
-  // Drawn from its data, on the bottom of its line.
+  // Drawn from its data, standing on its line's baseline: the text's descent lies under it.
+  const auto after = wordCharBox(d->right, static_cast<int>(d->b.m.text.indexOf(u"after")));
+  ASSERT_TRUE(after);
+  EXPECT_GT(pics[0].box.rect.bottom(), after->rect.center().y());
+  EXPECT_LT(pics[0].box.rect.bottom(), after->rect.bottom() - 1);
   const QColor c = pixel(d->right.pages[0], pics[0].box.rect.center() + QPointF(30, 30));
   EXPECT_LT(c.red(), 40);
   EXPECT_GT(c.blue(), 200);

@@ -41,6 +41,19 @@ TEST(WordPictures, UsesOfOnePictureShareOneDecodingAtEachSize) {
   EXPECT_EQ(other.pixelColor(75, 50), QColor(Qt::blue));
 }
 
+TEST(WordPictures, AClearedCacheDecodesAgainAndHoldsNoBytes) {
+  const QByteArray png = pngBytes({300, 200}, Qt::red);
+  std::shared_ptr<const PicturePiece> pic = useOf(png);
+  const QImage first = pictureImage(pic, {150, 100});
+  clearPictureCache();
+  const std::weak_ptr<const PicturePiece> held = pic;
+  pic.reset();
+  EXPECT_TRUE(held.expired()) << "the cache still holds the picture's bytes";
+  const QImage again = pictureImage(useOf(png), {150, 100});
+  EXPECT_NE(again.cacheKey(), first.cacheKey());
+  EXPECT_EQ(again.pixelColor(75, 50), QColor(Qt::red));
+}
+
 TEST(WordPictures, UsesDrawnAtTheSameTimeWaitForOneDecoding) {
   const QByteArray png = pngBytes({2000, 2000}, Qt::green);
   std::array<QImage, 4> drawn;

@@ -19,14 +19,14 @@ struct BuiltModel {
   const WordContent &word() const { return *m.word; }
 };
 
-inline BuiltModel buildModel(const DocxParts &parts, const char *mode = "accept") {
+inline BuiltModel buildModel(const DocxParts &parts, RevisionMode mode = RevisionMode::Accept) {
   BuiltModel out;
   out.pkg = loadDocx(minimalDocx(parts));
-  out.m = buildDocxModel(*out.pkg, QString::fromLatin1(mode));
+  out.m = buildDocxModel(*out.pkg, mode);
   return out;
 }
 
-inline BuiltModel buildModel(const QString &body, const char *mode = "accept") {
+inline BuiltModel buildModel(const QString &body, RevisionMode mode = RevisionMode::Accept) {
   return buildModel(DocxParts{body, {}, {}, {}, {}, {}}, mode);
 }
 

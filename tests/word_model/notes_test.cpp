@@ -54,18 +54,18 @@ TEST(Notes, FollowTheBodyInReferenceOrderAndView) {
       para(run(QStringLiteral("C")) + QStringLiteral(R"(<w:del w:id="7" w:author="A">)") +
            reference("footnote", 1) + QStringLiteral("</w:del>") + reference("footnote", 2));
   const struct {
-    const char *mode;
+    RevisionMode mode;
     QString text;
   } cases[] = {
       // A note referenced twice is read once, at its first reference.
-      {"accept", QStringLiteral("A1 Bi\nC2\n1 Second, added\ntwo paragraphs.\ni End.\n")},
-      {"reject",
+      {RevisionMode::Accept, QStringLiteral("A1 Bi\nC2\n1 Second, added\ntwo paragraphs.\ni End.\n")},
+      {RevisionMode::Reject,
        QStringLiteral("A1 Bi\nC23\n1 Second, \ntwo paragraphs.\ni End.\n2 First note.\n")},
   };
   for (const auto &c : cases) {
     const BuiltModel m = buildModel(withNotes(body), c.mode);
-    EXPECT_EQ(m.m.text, c.text) << c.mode;
-    EXPECT_EQ(m.word().notesAt, 2u) << c.mode;
+    EXPECT_EQ(m.m.text, c.text) << revisionModeName(c.mode).toStdString();
+    EXPECT_EQ(m.word().notesAt, 2u) << revisionModeName(c.mode).toStdString();
     // Every note number, in the body and opening a note, is an automatic label.
     for (const RoleRange &role : m.m.roles) {
       EXPECT_EQ(role.role, TextRole::Label);
@@ -73,7 +73,7 @@ TEST(Notes, FollowTheBodyInReferenceOrderAndView) {
       EXPECT_TRUE(number == u"i" || (number.toInt() > 0 && number.size() == 1))
           << number.toStdString();
     }
-    EXPECT_EQ(m.m.roles.size(), std::string_view(c.mode) == "accept" ? 5u : 7u);
+    EXPECT_EQ(m.m.roles.size(), c.mode == RevisionMode::Accept ? 5u : 7u);
   }
 }
 

@@ -33,7 +33,7 @@ TEST(Pictures, AreVisualItemsAtTheOffsetOfTheFollowingCharacter) {
   const BuiltModel m = buildModel(parts);
   EXPECT_EQ(m.m.text, QStringLiteral("abc\n"));
   ASSERT_EQ(m.m.vis.size(), 2u); // the 0.5-point-wide one is dropped
-  EXPECT_EQ(m.m.vis[0].kind, QStringLiteral("img"));
+  EXPECT_EQ(m.m.vis[0].kind, VisualKind::Image);
   EXPECT_EQ(m.m.vis[0].pos, 2);
   EXPECT_EQ(m.m.vis[0].w, 10);
   EXPECT_EQ(m.m.vis[0].h, 20);

@@ -15,14 +15,14 @@ QByteArray fixtureBytes(const char *name) {
   return file.readAll();
 }
 
-BuiltModel readBytes(const QByteArray &bytes, const char *mode = "accept") {
+BuiltModel readBytes(const QByteArray &bytes, RevisionMode mode = RevisionMode::Accept) {
   BuiltModel out;
   out.pkg = loadDocx(bytes);
-  out.m = buildDocxModel(*out.pkg, QString::fromLatin1(mode));
+  out.m = buildDocxModel(*out.pkg, mode);
   return out;
 }
 
-BuiltModel readFixture(const char *name, const char *mode = "accept") {
+BuiltModel readFixture(const char *name, RevisionMode mode = RevisionMode::Accept) {
   return readBytes(fixtureBytes(name), mode);
 }
 
@@ -107,7 +107,7 @@ TEST(RealFiles, WriterDocumentReadsAsItsXmlSays) {
   // text box follows its paragraph and the notes the body; lists count on across numIds and
   // restart where told.
   EXPECT_EQ(m.m.text, FEATURES_TEXT);
-  EXPECT_EQ(readFixture("features-lo.docx", "reject").m.text, FEATURES_TEXT);
+  EXPECT_EQ(readFixture("features-lo.docx", RevisionMode::Reject).m.text, FEATURES_TEXT);
   EXPECT_EQ(fieldsOf(m.word().foot), (std::vector<QString>{"PAGE", "NUMPAGES"}));
 
   ASSERT_EQ(m.m.vis.size(), 2u);
@@ -130,10 +130,10 @@ TEST(RealFiles, WriterDocumentReadsAsItsXmlSays) {
 }
 
 TEST(RealFiles, TrackedChangesReadInBothViews) {
-  EXPECT_EQ(readFixture("revisions-lo.docx", "accept").m.text,
+  EXPECT_EQ(readFixture("revisions-lo.docx", RevisionMode::Accept).m.text,
             QStringLiteral("Header text\nKeep added and rest.\nOne two merged.\nBefore split\n"
                            "New para after.\nx1\nx2\n\nPage  of \n"));
-  EXPECT_EQ(readFixture("revisions-lo.docx", "reject").m.text,
+  EXPECT_EQ(readFixture("revisions-lo.docx", RevisionMode::Reject).m.text,
             QStringLiteral("Header text\nKeep and removed rest.\nOne Tail of one\nStart of two "
                            "merged.\nBefore after.\nx1\nx2\n\nPage  of \n"));
 }

@@ -29,9 +29,8 @@ class RevisionViews : public ::testing::TestWithParam<ViewCase> {};
 
 TEST_P(RevisionViews, ShowTheTextOfTheChosenView) {
   const ViewCase &c = GetParam();
-  EXPECT_EQ(buildModel(c.body, "accept").m.text, c.accept);
-  EXPECT_EQ(buildModel(c.body, "reject").m.text, c.reject);
-  EXPECT_EQ(buildModel(c.body, "anything").m.text, c.accept);
+  EXPECT_EQ(buildModel(c.body, RevisionMode::Accept).m.text, c.accept);
+  EXPECT_EQ(buildModel(c.body, RevisionMode::Reject).m.text, c.reject);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +72,7 @@ TEST(RevisionViews, MergedParagraphTakesTheSecondOnesPropertiesAndLabel) {
           run("second"),
           QStringLiteral(
               R"(<w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr><w:jc w:val="center"/>)"));
-  const BuiltModel rejected = buildModel(parts, "reject");
+  const BuiltModel rejected = buildModel(parts, RevisionMode::Reject);
   ASSERT_EQ(rejected.word().blocks.size(), 1u);
   const auto &merged = std::get<ParagraphBlock>(rejected.word().blocks[0]);
   EXPECT_EQ(merged.p.jc, QStringLiteral("center"));
@@ -91,7 +90,7 @@ TEST(RevisionViews, CarriedTextAtTheEndOfAPartBecomesAPlainLastParagraph) {
       R"(<w:style w:type="paragraph" w:styleId="Big"><w:rPr><w:sz w:val="40"/></w:rPr></w:style>)");
   parts.body = para(run("tail"), QStringLiteral(R"(<w:pStyle w:val="Big"/><w:jc w:val="right"/>)") +
                                      deletedMark());
-  const BuiltModel m = buildModel(parts, "accept");
+  const BuiltModel m = buildModel(parts, RevisionMode::Accept);
   ASSERT_EQ(m.word().blocks.size(), 1u);
   const auto &last = std::get<ParagraphBlock>(m.word().blocks[0]);
   EXPECT_EQ(last.p, ParaProps{});

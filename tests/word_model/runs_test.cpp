@@ -90,10 +90,10 @@ TEST(PageFields, DeletedPageFieldIsAFieldAgainWhenRejected) {
                           QStringLiteral(R"(<w:r><w:delText>7</w:delText></w:r>)") +
                           fldChar("end") + QStringLiteral("</w:del>");
   const QString body = para(run("p") + deleted + run("q"));
-  const BuiltModel rejected = buildModel(body, "reject");
+  const BuiltModel rejected = buildModel(body, RevisionMode::Reject);
   EXPECT_EQ(rejected.m.text, QStringLiteral("pq\n"));
   EXPECT_EQ(fieldNames(firstParagraph(rejected)), (std::vector<QString>{"PAGE"}));
-  const BuiltModel accepted = buildModel(body, "accept");
+  const BuiltModel accepted = buildModel(body, RevisionMode::Accept);
   EXPECT_EQ(accepted.m.text, QStringLiteral("pq\n"));
   EXPECT_TRUE(fieldNames(firstParagraph(accepted)).empty());
 }

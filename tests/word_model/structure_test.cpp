@@ -166,7 +166,7 @@ TEST(Structure, AStrictBodyReadsWithItsUnits) {
       R"(<w:sectPr><w:pgSz w:w="8.5in" w:h="11in"/><w:pgMar w:top="2.54cm" w:bottom="1in" w:left="72pt" w:right="1in"/></w:sectPr>)"
       R"(</w:body></w:document>)");
   const auto pkg = loadDocx(withMainPart(doc));
-  const DocumentModel m = buildDocxModel(*pkg, QStringLiteral("accept"));
+  const DocumentModel m = buildDocxModel(*pkg, RevisionMode::Accept);
   EXPECT_EQ(m.text, QStringLiteral("x\n"));
   const ParagraphBlock &p = std::get<ParagraphBlock>(m.word->blocks.at(0));
   EXPECT_EQ(p.p.indL, 720);

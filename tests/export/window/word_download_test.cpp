@@ -25,7 +25,7 @@ constexpr int WAIT_MS = 10000;
 SideReaders wordAndText() {
   SideReaders r;
   r.loadDocx = [](const QByteArray &b) { return loadDocx(b); };
-  r.buildDocxModel = [](const WordPackage &p, const QString &m) { return buildDocxModel(p, m); };
+  r.buildDocxModel = [](const WordPackage &p, RevisionMode m) { return buildDocxModel(p, m); };
   r.acceptText = true;
   return r;
 }
@@ -78,7 +78,7 @@ TEST_F(WordDownloadTest, SavesTheFileUnderTheVeil) {
   EXPECT_FALSE(window.busyVeil()->isVisible());
   QFile f(out);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(buildDocxModel(*loadDocx(f.readAll()), QStringLiteral("reject")).text,
+  EXPECT_EQ(buildDocxModel(*loadDocx(f.readAll()), RevisionMode::Reject).text,
             "one two three\n");
 }
 
