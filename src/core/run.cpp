@@ -1,5 +1,5 @@
-// The comparison flow: requests go to a worker thread, and their results come back to the
-// runner's thread, where only the newest request's result is applied.
+// The comparison flow: requests go to the task runner, each in a newer generation, and only the
+// newest request's result comes back to the runner's thread.
 #include "core/run.h"
 
 #include "core/strings.h"
@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <atomic>
 #include <map>
@@ -34,43 +33,30 @@ std::array<Side, 2> present(const std::array<std::optional<Side>, 2> &sides) {
 
 } // namespace
 
-ComparisonRunner::ComparisonRunner(RunHost &host, SideReaders readers, QObject *parent)
-    : QObject(parent), m_host(host), m_readers(std::move(readers)) {}
+ComparisonRunner::ComparisonRunner(RunHost &host, SideReaders readers, TaskRunner &tasks,
+                                   QObject *parent)
+    : QObject(parent), m_host(host), m_readers(std::move(readers)), m_tasks(tasks) {}
 
 template <typename Work, typename Done>
 void ComparisonRunner::offThread(Work work, Done done,
                                  std::function<void(std::exception_ptr)> failed) {
-  const int gen = ++m_generation;
+  // The older requests' work is cancelled: it ends at its next step, and nothing waits for it.
+  const int generation = m_tasks.advance();
   ++m_working;
-  QPointer<ComparisonRunner> self(this);
-  QThreadPool::globalInstance()->start([self, gen, work = std::move(work), done = std::move(done),
-                                        failed = std::move(failed)]() mutable {
-    using Result = decltype(work());
-    auto outcome = std::make_shared<std::optional<Result>>();
-    std::exception_ptr error;
-    try {
-      *outcome = work();
-    } catch (...) {
-      error = std::current_exception();
-    }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, gen, outcome, error, done = std::move(done), failed = std::move(failed)]() mutable {
-          if (!self) {
-            return;
-          }
-          --self->m_working;
-          if (gen != self->m_generation) {
-            return; // a newer request has taken over
-          }
-          if (error) {
-            failed(error);
-          } else {
-            done(std::move(**outcome));
-          }
-        },
-        Qt::QueuedConnection);
-  });
+  TaskOptions options;
+  options.context = this;
+  options.dropped = [this] { --m_working; };
+  m_tasks.submit(
+      generation, std::move(work),
+      [this, done = std::move(done)](auto result) mutable {
+        --m_working;
+        done(std::move(result));
+      },
+      [this, failed = std::move(failed)](std::exception_ptr e) {
+        --m_working;
+        failed(e);
+      },
+      std::move(options));
 }
 
 void ComparisonRunner::start(const FileRef &left, const FileRef &right) {
@@ -89,7 +75,7 @@ SideReaders ComparisonRunner::readersFor(bool recognise) {
     std::atomic<bool> stop{false};
   };
   auto told = std::make_shared<Told>();
-  const int gen = m_generation + 1; // the request about to start
+  const int gen = m_tasks.generation() + 1; // the request about to start
   QPointer<ComparisonRunner> self(this);
   readers.recogniseScans = true;
   readers.recognising = [self, gen, told](const FileRef &file, int done, int total) {
@@ -105,14 +91,14 @@ SideReaders ComparisonRunner::readersFor(bool recognise) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self, gen, told, text = recognisingText(sumDone, sumTotal)] {
-          if (!self || gen != self->m_generation || told->stop) {
+          if (!self || gen != self->m_tasks.generation() || told->stop) {
             return;
           }
           self->m_host.progress(text, [self, told] {
             told->stop = true;
             if (self) {
               // The reading ends at its next page; its result is not waited for.
-              ++self->m_generation;
+              self->m_tasks.advance();
               self->m_host.busy(false);
             }
           });
@@ -137,9 +123,6 @@ void ComparisonRunner::readFailed(std::exception_ptr e, const QString &general, 
       });
       return;
     }
-  } catch (const Cancelled &) {
-    m_host.busy(false);
-    return;
   } catch (...) {
   }
   fail(e, general);
@@ -150,16 +133,18 @@ void ComparisonRunner::readBoth(const FileRef &left, const FileRef &right, bool 
                               : tx(QStringLiteral("Reading the documents…")));
   const SideReaders readers = readersFor(recognise);
   offThread(
-      [readers, left, right] { return readSides(left, right, readers); },
+      [readers, left, right](const CancelToken &cancel) {
+        return readSides(left, right, readers, cancel);
+      },
       [this](std::array<Side, 2> read) {
         std::optional<DateSwap> swap;
-        if (!manualOrder) {
+        if (!m_state.manualOrder()) {
           swap = orderByDate(read, m_readers);
           if (swap) {
-            std::swap(pending[0], pending[1]);
+            m_state.swapPending();
           }
         }
-        sides = {std::move(read[0]), std::move(read[1])};
+        m_state.setSides({std::move(read[0]), std::move(read[1])});
         compareNow({true, false}, [this, swap] {
           if (swap) {
             m_host.sidesSwapped(*swap);
@@ -186,11 +171,11 @@ void ComparisonRunner::readOne(int i, const FileRef &file, bool recognise) {
   m_host.busy(true, recognise ? tx(QStringLiteral("Recognising the text…"))
                               : tx(QStringLiteral("Reading the document…")));
   const SideReaders readers = readersFor(recognise);
-  offThread([readers, file] { return readSide(file, readers); },
+  offThread([readers, file](const CancelToken &) { return readSide(file, readers); },
             [this, i, file](Side side) {
-              sides[static_cast<size_t>(i)] = std::move(side);
-              pending[static_cast<size_t>(i)] = file;
-              manualOrder = true;
+              m_state.setSide(i, std::move(side));
+              m_state.setPendingFile(i, file);
+              m_state.setManualOrder(true);
               const QString moved = i == 1 ? QStringLiteral("“{name}” is now on the right")
                                            : QStringLiteral("“{name}” is now on the left");
               const QString note = tx(moved, {{QStringLiteral("name"), file.name}});
@@ -203,10 +188,9 @@ void ComparisonRunner::readOne(int i, const FileRef &file, bool recognise) {
 }
 
 void ComparisonRunner::invert() {
-  std::swap(sides[0], sides[1]);
-  std::swap(pending[0], pending[1]);
-  manualOrder = true;
-  const QString right = sides[1] ? sides[1]->file.name : QString();
+  m_state.swapSides();
+  m_state.setManualOrder(true);
+  const QString right = m_state.side(1) ? m_state.side(1)->file.name : QString();
   const QString note = tx(QStringLiteral("Now on the right: “{name}”"), {{QStringLiteral("name"), right}});
   compareNow({}, [this, note] { m_host.toast(note); });
 }
@@ -216,22 +200,22 @@ void ComparisonRunner::compareNow(RunOptions options, std::function<void()> fini
   const SideReaders readers = m_readers;
   std::array<Side, 2> work;
   try {
-    work = present(sides);
+    work = present(m_state.sides());
   } catch (...) {
     fail(std::current_exception(), READ_FAILED);
     return;
   }
   offThread(
-      [readers, work = std::move(work)]() mutable {
-        ComparisonResult r = compareSides(work, readers);
+      [readers, work = std::move(work)](const CancelToken &cancel) mutable {
+        ComparisonResult r = compareSides(work, readers, cancel);
         return Compared{std::move(work), std::move(r)};
       },
       [this, options, finish = std::move(finish)](Compared c) {
-        sides = {std::move(c.sides[0]), std::move(c.sides[1])};
-        result = std::move(c.result);
+        m_state.setComparison(std::move(c.sides), std::move(c.result));
         m_host.busy(false);
-        if (options.ask && result->sim < SIMILARITY_THRESHOLD) {
-          m_host.ask(similarityQuestion(result->sim), [this, options, finish](bool go) {
+        const double sim = m_state.result()->sim;
+        if (options.ask && sim < SIMILARITY_THRESHOLD) {
+          m_host.ask(similarityQuestion(sim), [this, options, finish](bool go) {
             if (go) {
               m_host.showComparison(options.keepScroll);
             } else {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/records.h"
+#include "core/run_state.h"
+#include "core/task_runner.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -95,13 +97,16 @@ QString swapNoteForTerminal(const DateSwap &swap);
 // Puts the newer side on the right; says so when it swapped them.
 std::optional<DateSwap> orderByDate(std::array<Side, 2> &sides, const SideReaders &readers);
 
-// Models rebuilt, compared, visual hunks and notes added.
-ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers);
+// Models rebuilt, compared, visual hunks and notes added. Throws Cancelled at the step after
+// `cancel` is.
+ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers,
+                              const CancelToken &cancel = CancelToken());
 
 // Both files read as sides (readSide), side by side unless both are small; when both fail, the
-// right one's failure is the one thrown.
+// right one's failure is the one thrown. Throws Cancelled at the step after `cancel` is.
 std::array<Side, 2> readSides(const FileRef &left, const FileRef &right,
-                              const SideReaders &readers);
+                              const SideReaders &readers,
+                              const CancelToken &cancel = CancelToken());
 
 // What the user sees for a failure: a UserError's own text, else the operation's general text
 // (the failure is logged).
@@ -154,22 +159,22 @@ struct RunOptions {
   bool keepScroll = false;
 };
 
-// The comparison flow: `start`, `run`, the one-file replacement and the inversion. Work runs on a
-// worker thread; only the newest request's result reaches the host.
+// The comparison flow: `start`, `run`, the one-file replacement and the inversion. Work runs on
+// `tasks`; every request starts a newer generation there, which cancels the work of the older
+// ones, so only the newest request's result reaches the host.
 class ComparisonRunner : public QObject {
 public:
-  ComparisonRunner(RunHost &host, SideReaders readers, QObject *parent = nullptr);
+  ComparisonRunner(RunHost &host, SideReaders readers, TaskRunner &tasks,
+                   QObject *parent = nullptr);
 
   void start(const FileRef &left, const FileRef &right);
   void run(RunOptions options = {});
   void replaceSide(int i, const FileRef &file);
   void invert();
 
-  // State shared with the landing screen and the workspace.
-  std::array<std::optional<Side>, 2> sides;
-  std::array<std::optional<FileRef>, 2> pending;
-  bool manualOrder = false;
-  std::optional<ComparisonResult> result;
+  // The sides, the result, the landing's slots and the order, as the screens follow them.
+  RunState &state() { return m_state; }
+  const RunState &state() const { return m_state; }
 
   // True while a request is being worked on.
   bool isBusy() const { return m_working > 0; }
@@ -192,8 +197,9 @@ private:
 
   RunHost &m_host;
   SideReaders m_readers;
-  int m_generation = 0; // of the newest request; older results are dropped when they arrive
-  int m_working = 0;
+  TaskRunner &m_tasks;
+  RunState m_state;
+  int m_working = 0; // requests not yet delivered or dropped
 };
 
 } // namespace tessaro

@@ -346,20 +346,38 @@ QString swapNoteForTerminal(const DateSwap &swap) {
 }
 
 std::array<Side, 2> readSides(const FileRef &left, const FileRef &right,
-                              const SideReaders &readers) {
-  auto first = std::async(sidesLaunch(left, right), [&] { return readSide(left, readers); });
-  Side second = readSide(right, readers);
-  return {first.get(), std::move(second)};
+                              const SideReaders &readers, const CancelToken &cancel) {
+  // The recognition of a scan stops at its next page too.
+  SideReaders stoppable = readers;
+  stoppable.recognising = [told = readers.recognising, cancel](const FileRef &file, int done,
+                                                               int total) {
+    return !cancel.cancelled() && (!told || told(file, done, total));
+  };
+  auto first = std::async(sidesLaunch(left, right), [&] {
+    cancel.check();
+    return readSide(left, stoppable);
+  });
+  cancel.check();
+  Side second = readSide(right, stoppable);
+  std::array<Side, 2> sides{first.get(), std::move(second)};
+  cancel.check();
+  return sides;
 }
 
-ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers) {
+ComparisonResult compareSides(std::array<Side, 2> &sides, const SideReaders &readers,
+                              const CancelToken &cancel) {
   // The two models are independent: build and tokenize them at the same time.
-  auto left = std::async(sidesLaunch(sides[0].file, sides[1].file),
-                         [&] { buildModel(sides[0], readers); });
+  auto left = std::async(sidesLaunch(sides[0].file, sides[1].file), [&] {
+    cancel.check();
+    buildModel(sides[0], readers);
+  });
+  cancel.check();
   buildModel(sides[1], readers);
   left.get();
+  cancel.check();
   ComparisonResult result = compare(sides[0].model, sides[1].model);
   result.notes.clear();
+  cancel.check();
   if (readers.addVisualHunks) {
     readers.addVisualHunks(result, sides[0].model, sides[1].model);
   }

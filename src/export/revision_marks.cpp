@@ -114,11 +114,17 @@ public:
     for (const DeletedParagraphs &g : m_plan.groups) {
       before.push_back(insertionPoint(g));
     }
+    const std::vector<pugi::xml_node> splits = insertedMarks();
     rebuildRuns();
     joinInsertions();
     finishDeletions();
     for (const auto &[p, kind] : newParas) {
       markInsertedParagraph(p, kind);
+    }
+    for (pugi::xml_node p : splits) {
+      if (std::none_of(newParas.begin(), newParas.end(), [&](const auto &n) { return n.first == p; })) {
+        markInsertedParagraph(p, 1);
+      }
     }
     for (size_t i = 0; i < m_plan.groups.size(); ++i) {
       addDeletedParagraphs(m_plan.groups[i], before[i]);
@@ -139,6 +145,9 @@ public:
     }
     markMoves();
     freePlainTextControls();
+    for (const FormerProps &f : m_plan.formerProps) {
+      recordFormerProps(f);
+    }
     return m_touched;
   }
 
@@ -198,6 +207,44 @@ private:
       }
     }
     return out;
+  }
+
+  // The paragraphs whose marks the plan inserts where the new version splits or adds empty
+  // paragraphs, found before any paragraph is added.
+  std::vector<pugi::xml_node> insertedMarks() const {
+    std::vector<pugi::xml_node> out;
+    for (const InsertedMarks &m : m_plan.insertedMarks) {
+      pugi::xml_node p = m.para;
+      for (int k = 0; k < m.from && p; ++k) {
+        p = followingParagraph(p);
+      }
+      for (int k = 0; k < m.count && p; ++k) {
+        out.push_back(p);
+        p = followingParagraph(p);
+      }
+    }
+    return out;
+  }
+
+  // The original's paragraph properties as the paragraph's former ones (w:pPrChange, last in its
+  // w:pPr), without the mark's run properties, a section break or changes of their own.
+  void recordFormerProps(const FormerProps &f) {
+    pugi::xml_node para = f.para;
+    pugi::xml_node pPr = kid(para, "pPr");
+    if (!pPr) {
+      pPr = para.prepend_child(nameLike(para, "pPr").c_str());
+    }
+    pugi::xml_node change = revision(para, "pPrChange");
+    pugi::xml_node former = change.append_child(nameLike(para, "pPr").c_str());
+    for (pugi::xml_node c = f.pPr.first_child(); c; c = c.next_sibling()) {
+      const std::string_view name = localName(c);
+      if (c.type() == pugi::node_element && name != "rPr" && name != "sectPr" &&
+          name != "pPrChange") {
+        former.append_copy(c);
+      }
+    }
+    pPr.append_move(change);
+    touch(para);
   }
 
   // Rows (or cells, with `cellOf`) all of whose text is inserted, with no removal written into
@@ -431,12 +478,13 @@ private:
     return del;
   }
 
-  // A new paragraph whose mark is deleted, with the properties `pPr` (else those of `fallback`).
-  pugi::xml_node deletedMarkParagraph(pugi::xml_node like, pugi::xml_node pPr,
+  // A new paragraph whose mark is deleted, with the properties of the removed one (those of
+  // `fallback` when the original's paragraph is not known).
+  pugi::xml_node deletedMarkParagraph(pugi::xml_node like, const RemovedParagraph &removed,
                                       pugi::xml_node fallback, int move) {
     pugi::xml_node p = element(like, "p");
-    pugi::xml_node own = copyProps(p, pPr, like);
-    if (!own) {
+    pugi::xml_node own = copyProps(p, removed.pPr, like);
+    if (!own && !removed.known) {
       own = copyProps(p, fallback, like);
     }
     if (!own) {
@@ -713,7 +761,7 @@ private:
       return;
     }
     pugi::xml_node ownProps = kid(p, "pPr");
-    pugi::xml_node first = deletedMarkParagraph(p, paras.front().pPr, ownProps, d.deletion->move);
+    pugi::xml_node first = deletedMarkParagraph(p, paras.front(), ownProps, d.deletion->move);
     for (pugi::xml_node c = p.first_child(); c && c != d.cut;) {
       pugi::xml_node next = c.next_sibling();
       if (c != ownProps) {
@@ -724,7 +772,7 @@ private:
     p.parent().insert_move_before(first, p);
     touch(p);
     for (size_t i = 1; i + 1 < paras.size(); ++i) {
-      pugi::xml_node middle = deletedMarkParagraph(p, paras[i].pPr, ownProps, d.deletion->move);
+      pugi::xml_node middle = deletedMarkParagraph(p, paras[i], ownProps, d.deletion->move);
       if (!paras[i].runs.empty()) {
         middle.append_move(deletedRuns(p, {}, paras[i].runs, d.deletion->move));
       }
@@ -878,7 +926,7 @@ private:
     }
     for (size_t i = 0; i < count; ++i) {
       const RemovedParagraph &removed = g.paras[i];
-      pugi::xml_node p = deletedMarkParagraph(anchor, removed.pPr, fallback, g.move);
+      pugi::xml_node p = deletedMarkParagraph(anchor, removed, fallback, g.move);
       if (!removed.runs.empty()) {
         p.append_move(deletedRuns(anchor, g.rPr, removed.runs, g.move));
       }

@@ -29,6 +29,26 @@ pugi::xml_node paragraphOf(pugi::xml_node el) {
   return {};
 }
 
+// The piece among `pieces` (in text order, not overlapping) that holds offset `i`, if any.
+const MarkPiece *pieceIn(const std::vector<MarkPiece> &pieces, int i) {
+  const auto it = std::upper_bound(pieces.begin(), pieces.end(), i,
+                                   [](int off, const MarkPiece &p) { return off < p.s; });
+  if (it == pieces.begin() || std::prev(it)->e <= i) {
+    return nullptr;
+  }
+  return &*std::prev(it);
+}
+
+// Whether any text element under `n` holds text.
+bool hasText(pugi::xml_node n) {
+  for (pugi::xml_node t : allNamed(n, "t", W)) {
+    if (t.first_child()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 struct Anchor {
   int piece = 0;
   int at = 0;
@@ -75,8 +95,13 @@ public:
         }
         end = std::max(end, piece.e);
       }
+      // A paragraph without text is the one after the paragraph before it, when that is empty too.
+      if (!p && !m_paras.empty() && m_paras.back()) {
+        p = followingParagraph(m_paras.back());
+        p = p && !hasText(p) ? p : pugi::xml_node();
+      }
       m_paraEnds.push_back(end);
-      m_paraProps.push_back(kid(p, "pPr"));
+      m_paras.push_back(p);
       if (const pugi::xml_node tc = cellOf(p); tc && !m_cells.empty() && m_cells.back().tc == tc) {
         m_cells.back().e = end;
       } else if (tc) {
@@ -91,6 +116,7 @@ public:
     std::sort(m_rows.begin(), m_rows.end(), [](const Row &l, const Row &r) { return l.s < r.s; });
   }
 
+  const std::vector<MarkPiece> &pieces() const { return m_pieces; }
   const std::vector<Row> &rows() const { return m_rows; }
   const std::vector<Cell> &cells() const { return m_cells; }
 
@@ -101,25 +127,23 @@ public:
   }
 
   // The element the character at `i` comes from, if any.
-  const MarkPiece *pieceAt(int i) const {
-    const auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), i,
-                                     [](int off, const MarkPiece &p) { return off < p.s; });
-    if (it == m_pieces.begin() || std::prev(it)->e <= i) {
-      return nullptr;
-    }
-    return &*std::prev(it);
-  }
-  // The properties of the paragraph that holds offset `i` (its line feed included).
-  pugi::xml_node paraPropsAt(int i) const {
+  const MarkPiece *pieceAt(int i) const { return pieceIn(m_pieces, i); }
+  // The paragraph that holds offset `i` (its line feed included), when known.
+  pugi::xml_node paragraphAt(int i) const {
     const auto it = std::lower_bound(m_paraEnds.begin(), m_paraEnds.end(), i);
     return it == m_paraEnds.end() ? pugi::xml_node()
-                                  : m_paraProps[static_cast<size_t>(it - m_paraEnds.begin())];
+                                  : m_paras[static_cast<size_t>(it - m_paraEnds.begin())];
+  }
+  // A removed paragraph, still empty, with the properties of the one that holds offset `i`.
+  RemovedParagraph removedAt(int i) const {
+    const pugi::xml_node p = paragraphAt(i);
+    return {kid(p, "pPr"), bool(p), {}};
   }
 
 private:
   std::vector<MarkPiece> m_pieces;         // in text order
   std::vector<int> m_paraEnds;             // offset of each paragraph's line feed
-  std::vector<pugi::xml_node> m_paraProps; // each paragraph's w:pPr, when known
+  std::vector<pugi::xml_node> m_paras;     // each paragraph, when known
   std::vector<Row> m_rows;                 // by their start
   std::vector<Cell> m_cells;               // in text order; a cell around a table twice
 };
@@ -161,13 +185,68 @@ void addText(RemovedParagraph &p, const QString &text, bool atStart) {
   }
 }
 
+// Pure removals and additions that could stand as well some words earlier or later (the same
+// words repeat on either side of them) go where they cross the fewest paragraph ends: whole
+// paragraphs are removed or added rather than the end of one and the start of the next.
+std::vector<Hunk> slid(std::vector<Hunk> hunks, const DocumentModel &a, const DocumentModel &b) {
+  std::vector<char> changedA(static_cast<size_t>(a.tk.n), 0);
+  std::vector<char> changedB(static_cast<size_t>(b.tk.n), 0);
+  for (const Hunk &h : hunks) {
+    std::fill(changedA.begin() + h.a0, changedA.begin() + h.a1, 1);
+    std::fill(changedB.begin() + h.b0, changedB.begin() + h.b1, 1);
+  }
+  for (Hunk &h : hunks) {
+    const bool removal = h.a1 > h.a0;
+    if (h.partner || h.inMove || removal == (h.b1 > h.b0)) {
+      continue;
+    }
+    const TokenList &tk = removal ? a.tk : b.tk;
+    const TokenList &otherTk = removal ? b.tk : a.tk;
+    const QString &text = removal ? a.text : b.text;
+    std::vector<char> &changed = removal ? changedA : changedB;
+    const std::vector<char> &other = removal ? changedB : changedA;
+    int &lo = removal ? h.a0 : h.b0, &hi = removal ? h.a1 : h.b1;
+    int &at = removal ? h.b0 : h.a0, &atEnd = removal ? h.b1 : h.a1;
+    const auto movable = [&](int i, int j) {
+      return i >= 0 && i < tk.n && j >= 0 && j < otherTk.n && !changed[static_cast<size_t>(i)] &&
+             !other[static_cast<size_t>(j)];
+    };
+    int left = 0, right = 0;
+    while (movable(lo - left - 1, at - left - 1) && tk.k(lo - left - 1) == tk.k(hi - left - 1)) {
+      ++left;
+    }
+    while (movable(hi + right, at + right) && tk.k(lo + right) == tk.k(hi + right)) {
+      ++right;
+    }
+    const auto feeds = [&](int shift) {
+      const int x = tk.s[static_cast<size_t>(lo + shift)];
+      const int y = tk.e[static_cast<size_t>(hi + shift - 1)];
+      return QStringView(text).mid(x, y - x).count(QLatin1Char('\n'));
+    };
+    int best = 0;
+    for (int shift = -left; shift <= right; ++shift) {
+      if (feeds(shift) < feeds(best) ||
+          (feeds(shift) == feeds(best) && std::abs(shift) < std::abs(best))) {
+        best = shift;
+      }
+    }
+    if (best != 0) {
+      std::fill(changed.begin() + lo, changed.begin() + hi, 0);
+      lo += best, hi += best, at += best, atEnd += best;
+      std::fill(changed.begin() + lo, changed.begin() + hi, 1);
+    }
+  }
+  return hunks;
+}
+
 class Planner {
 public:
   Planner(const DocumentModel &a, const DocumentModel &b, const std::vector<MarkPiece> &pieces)
       : m_a(a), m_b(b), m_pieces(pieces), m_realA(realChars(a)), m_realB(realChars(b)),
         m_original(a) {}
 
-  RevisionPlan plan(const std::vector<Hunk> &hunks) {
+  RevisionPlan plan(const std::vector<Hunk> &given) {
+    const std::vector<Hunk> hunks = slid(given, m_a, m_b);
     numberMoves(hunks);
     flagInsertions(hunks);
     collectPieces();
@@ -177,7 +256,27 @@ public:
         removal(h);
       }
     }
-    exactSpaces(hunks);
+    // The words both sides share, in order, matched one for one.
+    std::vector<char> changedA(static_cast<size_t>(m_a.tk.n), 0);
+    std::vector<char> changedB(static_cast<size_t>(m_b.tk.n), 0);
+    for (const Hunk &h : hunks) {
+      std::fill(changedA.begin() + h.a0, changedA.begin() + h.a1, 1);
+      std::fill(changedB.begin() + h.b0, changedB.begin() + h.b1, 1);
+    }
+    const auto kept = [](const std::vector<char> &changed) {
+      std::vector<int> out;
+      for (size_t i = 0; i < changed.size(); ++i) {
+        if (!changed[i]) {
+          out.push_back(static_cast<int>(i));
+        }
+      }
+      return out;
+    };
+    const std::vector<int> keptA = kept(changedA), keptB = kept(changedB);
+    if (keptA.size() == keptB.size()) {
+      exactSeparations(keptA, keptB);
+      paragraphProperties(keptA, keptB);
+    }
     return std::move(m_plan);
   }
 
@@ -226,63 +325,177 @@ private:
     }
   }
 
-  // Whether x..y of `text` is plain spaces that all stand as text.
-  static bool plainSpaces(const QString &text, const std::vector<char> &real, int x, int y) {
-    for (int i = x; i < y; ++i) {
-      if (text.at(i) != QLatin1Char(' ') || !real[static_cast<size_t>(i)]) {
-        return false;
-      }
-    }
-    return true;
+  // Whether the separation x..y is plain spaces that all stand as text.
+  static bool plainSpaces(const QString &separation, int x, int y) {
+    return separation.size() == y - x && separation.count(QLatin1Char(' ')) == separation.size();
   }
 
-  // Two matched words keep each side's separation exactly: where only the number of plain spaces
-  // between them differs, the extra ones are inserted, the missing ones deleted. Tabs, breaks and
-  // other white space stay as they are.
-  void exactSpaces(const std::vector<Hunk> &hunks) {
-    std::vector<char> changedA(static_cast<size_t>(m_a.tk.n), 0);
-    std::vector<char> changedB(static_cast<size_t>(m_b.tk.n), 0);
-    for (const Hunk &h : hunks) {
-      std::fill(changedA.begin() + h.a0, changedA.begin() + h.a1, 1);
-      std::fill(changedB.begin() + h.b0, changedB.begin() + h.b1, 1);
-    }
-    const auto kept = [](const std::vector<char> &changed) {
-      std::vector<int> out;
-      for (size_t i = 0; i < changed.size(); ++i) {
-        if (!changed[i]) {
-          out.push_back(static_cast<int>(i));
-        }
+  // White space x..y of a side's text as it stands: its characters, a tab, break or other single
+  // unit by its element's name; what is not text (a list label) left out.
+  static QString separation(const QString &text, const std::vector<char> &real,
+                            const std::vector<MarkPiece> &pieces, int x, int y) {
+    QString out;
+    for (int i = x; i < y; ++i) {
+      if (!real[static_cast<size_t>(i)]) {
+        continue;
       }
-      return out;
-    };
-    const std::vector<int> keptA = kept(changedA), keptB = kept(changedB);
-    if (keptA.size() != keptB.size()) {
-      return;
+      const MarkPiece *piece = pieceIn(pieces, i);
+      if (piece && !isTextElement(piece->el)) {
+        out += QLatin1Char('<') + QString::fromUtf8(localName(piece->el)) + QLatin1Char('>');
+      } else {
+        out += text.at(i);
+      }
     }
+    return out;
+  }
+
+  // Two matched words keep each side's separation exactly. Where only the number of plain spaces
+  // between them differs, the extra ones are inserted, the missing ones deleted; other white
+  // space that differs (a tab for a space, a non-breaking space, a paragraph split or joined) is
+  // replaced whole.
+  void exactSeparations(const std::vector<int> &keptA, const std::vector<int> &keptB) {
     for (size_t k = 1; k < keptA.size(); ++k) {
       const int i = keptA[k - 1], j = keptB[k - 1];
       if (keptA[k] != i + 1 || keptB[k] != j + 1) {
         continue;
       }
       const int xA = eA(i), yA = sA(i + 1), xB = eB(j), yB = sB(j + 1);
-      const int lenA = yA - xA, lenB = yB - xB;
-      if (lenA == lenB || !plainSpaces(m_a.text, m_realA, xA, yA) ||
-          !plainSpaces(m_b.text, m_realB, xB, yB)) {
+      const QString sepA = separation(m_a.text, m_realA, m_original.pieces(), xA, yA);
+      const QString sepB = separation(m_b.text, m_realB, m_pieces, xB, yB);
+      if (sepA == sepB) {
         continue;
       }
-      if (lenB > lenA) {
-        std::fill(m_plan.insB.begin() + xB + lenA, m_plan.insB.begin() + yB, 1);
+      if (plainSpaces(sepA, xA, yA) && plainSpaces(sepB, xB, yB)) {
+        spaceCount(xA, yA, xB, yB);
+      } else {
+        replaceSeparation(xA, yA, xB, yB);
+      }
+    }
+  }
+
+  // A paragraph of the new version whose mark stands for one of the original's (the paragraph
+  // that holds its last matched word) with other paragraph properties has the original's
+  // recorded as its former ones.
+  void paragraphProperties(const std::vector<int> &keptA, const std::vector<int> &keptB) {
+    std::vector<int> lastA(m_plan.paras.size(), -1); // per paragraph, the original's last word
+    for (size_t k = 0; k < keptB.size(); ++k) {
+      const MarkPiece *piece = pieceIn(m_pieces, sB(keptB[k]));
+      if (piece) {
+        lastA[static_cast<size_t>(m_plan.piecePara[static_cast<size_t>(piece - m_pieces.data())])] =
+            keptA[k];
+      }
+    }
+    for (size_t i = 0; i < lastA.size(); ++i) {
+      if (lastA[i] < 0) {
         continue;
       }
-      const std::optional<Anchor> where = anchor(yB, false);
-      if (!where || where->at != yB) {
-        continue;
+      const pugi::xml_node p = m_plan.paras[i];
+      const pugi::xml_node former = kid(m_original.paragraphAt(sA(lastA[i])), "pPr");
+      if (prefixOf(p) == prefixOf(paragraphAtA(sA(lastA[i]))) &&
+          propsKey(former) != propsKey(kid(p, "pPr"))) {
+        m_plan.formerProps.push_back({p, former});
       }
-      RemovedParagraph missing;
-      missing.runs.push_back({{}, {{QString(lenA - lenB, QLatin1Char(' ')), {}}}});
-      m_plan.deletions[static_cast<size_t>(where->piece)].push_back({yB, {missing}, false, -1});
-      m_plan.paraHasDeletion[static_cast<size_t>(
-          m_plan.piecePara[static_cast<size_t>(where->piece)])] = 1;
+    }
+  }
+
+  // Paragraph properties as text to compare, without the mark's run properties, a section break
+  // or a change of their own.
+  static std::string propsKey(pugi::xml_node pPr) {
+    struct Out : pugi::xml_writer {
+      std::string text;
+      void write(const void *data, size_t size) override {
+        text.append(static_cast<const char *>(data), size);
+      }
+    } out;
+    for (pugi::xml_node c = pPr.first_child(); c; c = c.next_sibling()) {
+      const std::string_view name = localName(c);
+      if (c.type() == pugi::node_element && name != "rPr" && name != "sectPr" &&
+          name != "pPrChange") {
+        c.print(out, "", pugi::format_raw);
+      }
+    }
+    return out.text;
+  }
+
+  void spaceCount(int xA, int yA, int xB, int yB) {
+    const int lenA = yA - xA, lenB = yB - xB;
+    if (lenB > lenA) {
+      std::fill(m_plan.insB.begin() + xB + lenA, m_plan.insB.begin() + yB, 1);
+      return;
+    }
+    RemovedParagraph missing;
+    missing.runs.push_back({{}, {{QString(lenA - lenB, QLatin1Char(' ')), {}}}});
+    deleteAt(yB, false, {missing});
+  }
+
+  // Removed text at exactly `at` (after the text before it, or before the text after it);
+  // nothing when no element stands there to take it.
+  void deleteAt(int at, bool after, std::vector<RemovedParagraph> paras) {
+    const std::optional<Anchor> where = anchor(at, after);
+    if (!where || where->at != at) {
+      return;
+    }
+    m_plan.deletions[static_cast<size_t>(where->piece)].push_back({at, std::move(paras), false, -1});
+    m_plan.paraHasDeletion[static_cast<size_t>(
+        m_plan.piecePara[static_cast<size_t>(where->piece)])] = 1;
+  }
+
+  static int lineFeeds(const QString &text, int x, int y) {
+    return static_cast<int>(QStringView(text).mid(x, y - x).count(QLatin1Char('\n')));
+  }
+
+  // The paragraph of the original that holds the character at `i`, if any.
+  pugi::xml_node paragraphAtA(int i) const {
+    const MarkPiece *piece = m_original.pieceAt(i);
+    return piece ? paragraphOf(piece->el) : pugi::xml_node();
+  }
+
+  // The paragraph of the new version whose text element holds `at`, if any.
+  pugi::xml_node paragraphAtB(int at, bool after) const {
+    const std::optional<Anchor> where = anchor(at, after);
+    if (!where || where->at != at) {
+      return {};
+    }
+    return m_plan.paras[static_cast<size_t>(m_plan.piecePara[static_cast<size_t>(where->piece)])];
+  }
+
+  // The original's separation xA..yA written instead of the new version's xB..yB: the new one
+  // inserted (its paragraph marks too), the original's deleted (cutting the paragraph where it
+  // held paragraph ends). Only between paragraphs side by side in one body or cell; where both
+  // sides end paragraphs there, only empty paragraphs added, or removed before a single mark.
+  void replaceSeparation(int xA, int yA, int xB, int yB) {
+    const int nA = lineFeeds(m_a.text, xA, yA), nB = lineFeeds(m_b.text, xB, yB);
+    const pugi::xml_node first = paragraphAtB(xB, true), last = paragraphAtB(yB, false);
+    if (!first || !last || (nB == 0) != (first == last) || first.parent() != last.parent()) {
+      return;
+    }
+    if (nA > 0) {
+      const pugi::xml_node fromA = paragraphAtA(xA - 1), toA = paragraphAtA(yA);
+      if (!fromA || !toA || fromA.parent() != toA.parent()) {
+        return;
+      }
+    }
+    bool nested = false, whole = false;
+    if (nA > 0 && nB > 0) {
+      if (nB > nA) {
+        m_plan.insertedMarks.push_back({first, nA, nB - nA});
+      } else if (nB == 1) {
+        // The original's paragraphs after the first one's end stand before the one mark kept.
+        const auto from =
+            static_cast<int>(QStringView(m_a.text).mid(xA, yA - xA).indexOf(QLatin1Char('\n'))) +
+            xA + 1;
+        deleteAt(yB, false, removedContent(from, yA, nested, whole, {}));
+      }
+      return;
+    }
+    std::fill(m_plan.insB.begin() + xB, m_plan.insB.begin() + yB, 1);
+    if (nB > 0) {
+      m_plan.insertedMarks.push_back({first, 0, nB});
+    }
+    std::vector<RemovedParagraph> removed = removedContent(xA, yA, nested, whole, {});
+    if (removed.size() > 1 || !removed.front().runs.empty()) {
+      // Where the new version splits a paragraph, the original's separation ends the first part.
+      deleteAt(nB > 0 ? xB : yB, nB > 0, std::move(removed));
     }
   }
 
@@ -413,7 +626,7 @@ private:
       whole = !m_realA[static_cast<size_t>(i)];
     }
     std::vector<RemovedParagraph> out(1);
-    out.back().pPr = m_original.paraPropsAt(x);
+    out.back() = m_original.removedAt(x);
     nested = false;
     bool first = true;
     auto skipped = skip.begin();
@@ -426,7 +639,7 @@ private:
       }
       const QChar c = m_a.text.at(i);
       if (c == QLatin1Char('\n')) {
-        out.emplace_back().pPr = m_original.paraPropsAt(i + 1);
+        out.push_back(m_original.removedAt(i + 1));
         continue;
       }
       const MarkPiece *piece = m_original.pieceAt(i);
@@ -710,6 +923,28 @@ private:
 };
 
 } // namespace
+
+pugi::xml_node followingParagraph(pugi::xml_node p) {
+  // Past the paragraph's own content, then on in document order; text boxes are read apart.
+  pugi::xml_node n = p;
+  for (;;) {
+    if (n != p && n.type() == pugi::node_element && localName(n) != "txbxContent" &&
+        n.first_child()) {
+      n = n.first_child();
+    } else {
+      while (n && !n.next_sibling()) {
+        n = n.parent();
+      }
+      if (!n) {
+        return {};
+      }
+      n = n.next_sibling();
+    }
+    if (isNs(n, W, "p")) {
+      return n;
+    }
+  }
+}
 
 bool isTextElement(pugi::xml_node el) {
   const std::string_view name = localName(el);

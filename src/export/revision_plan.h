@@ -38,7 +38,8 @@ struct RemovedRun {
 };
 // One paragraph of the original, or the part of it that was removed.
 struct RemovedParagraph {
-  pugi::xml_node pPr; // the original paragraph's properties, copied; empty: none known
+  pugi::xml_node pPr; // the original paragraph's properties, copied
+  bool known = false; // the original's paragraph is known: without `pPr` it had none
   std::vector<RemovedRun> runs;
   bool blank() const;
 };
@@ -82,6 +83,20 @@ struct DeletedCells {
   std::vector<pugi::xml_node> original; // the original's w:tc elements, in order
 };
 
+// Paragraph marks of the new version to be marked inserted: those of the paragraphs `from` to
+// `from + count - 1` places after `para` in the order of the text (0: `para` itself).
+struct InsertedMarks {
+  pugi::xml_node para;
+  int from = 0, count = 0;
+};
+
+// A paragraph of the new version and the original's properties for it (empty: none), to be
+// recorded as its former ones.
+struct FormerProps {
+  pugi::xml_node para;
+  pugi::xml_node pPr;
+};
+
 struct RevisionPlan {
   // Per character of the new text, plus one: 0 kept, 1 inserted, 2 + m moved here by move m.
   std::vector<int> insB;
@@ -97,6 +112,8 @@ struct RevisionPlan {
   std::vector<DeletedParagraphs> groups; // in recording order
   std::vector<DeletedRows> rows;
   std::vector<DeletedCells> cells;
+  std::vector<InsertedMarks> insertedMarks;
+  std::vector<FormerProps> formerProps;
 };
 
 // The nearest w:tr that holds `n`, if any.
@@ -105,6 +122,9 @@ pugi::xml_node rowOf(pugi::xml_node n);
 pugi::xml_node cellOf(pugi::xml_node n);
 
 bool isTextElement(pugi::xml_node el);
+
+// The next paragraph after `p` and its content in document order, text boxes left out.
+pugi::xml_node followingParagraph(pugi::xml_node p);
 
 // `a` and `b` carry their tokens; `hunks` are text hunks between them.
 RevisionPlan planRevisions(const DocumentModel &a, const DocumentModel &b,

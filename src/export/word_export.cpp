@@ -135,7 +135,7 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
   }
 
   DocumentModel b = buildDocxModel(pkg, RevisionMode::Accept);
-  b.tk = tokenize(b.text);
+  b.tk = tokenize(b.text, b.roles);
   const std::vector<Hunk> marked = how == Hunks::OnScreen && b.text != revised.model.text
                                        ? textHunks(compare(original.model, b).hunks)
                                        : hunksFor(how, hunks, original.model, b);

@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <set>
 
@@ -52,7 +51,8 @@ RenderController::RenderController(std::array<PagePane *, 2> panes, PageImages &
 
 void RenderController::render(const std::array<Side, 2> &sides, const ComparisonResult &result,
                               bool keepScroll) {
-  const int generation = ++m_generation;
+  // The older pass is cancelled: it ends at its next side, and nothing waits for it.
+  const int generation = m_tasks.advance();
   m_complete = false;
   m_waitingPanes = 0;
   auto layout = std::make_shared<RenderLayout>();
@@ -68,38 +68,42 @@ void RenderController::render(const std::array<Side, 2> &sides, const Comparison
     quick = std::make_shared<RenderLayout>(*layout);
   }
   QPointer<RenderController> self(this);
-  // Delivers a stage of the pass on the interface thread, unless a newer pass has taken over.
-  const auto deliver = [self, generation](std::function<void(RenderController &)> apply) {
+  // The first pages go to the panes while the pass goes on, unless a newer pass has taken over.
+  const auto preview = [self, generation](std::shared_ptr<RenderLayout> first) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, generation, apply] {
-          if (self && generation == self->m_generation) {
-            apply(*self);
+        [self, generation, first] {
+          if (self && generation == self->m_tasks.generation()) {
+            self->install(first, Keep::Top, false);
           }
         },
         Qt::QueuedConnection);
   };
-  QThreadPool::globalInstance()->start([layout, quick, keepScroll, deliver] {
-    try {
-      if (quick) {
-        for (int i = 0; i < 2; ++i) {
-          quick->R[static_cast<size_t>(i)] =
-              renderSide(quick->sides, i, quick->result, PREVIEW_PAGES);
+  const Keep keep = quick ? Keep::Offset : keepScroll ? Keep::Share : Keep::Top;
+  TaskOptions options;
+  options.context = this;
+  m_tasks.submit(
+      generation,
+      [layout, quick, preview](const CancelToken &cancel) {
+        if (quick) {
+          for (int i = 0; i < 2; ++i) {
+            cancel.check();
+            quick->R[static_cast<size_t>(i)] =
+                renderSide(quick->sides, i, quick->result, PREVIEW_PAGES);
+          }
+          preview(quick);
         }
-        deliver([quick](RenderController &c) { c.install(quick, Keep::Top, false); });
-      }
-      for (int i = 0; i < 2; ++i) {
-        layout->R[static_cast<size_t>(i)] = renderSide(layout->sides, i, layout->result);
-      }
-      for (ChangeNote &note : drawingNotes(layout->R)) {
-        layout->result.notes.push_back(std::move(note));
-      }
-      const Keep keep = quick ? Keep::Offset : keepScroll ? Keep::Share : Keep::Top;
-      deliver([layout, keep](RenderController &c) { c.install(layout, keep, true); });
-    } catch (...) {
-      deliver([error = std::current_exception()](RenderController &c) { c.fail(error); });
-    }
-  });
+        for (int i = 0; i < 2; ++i) {
+          cancel.check();
+          layout->R[static_cast<size_t>(i)] = renderSide(layout->sides, i, layout->result);
+        }
+        for (ChangeNote &note : drawingNotes(layout->R)) {
+          layout->result.notes.push_back(std::move(note));
+        }
+        return layout;
+      },
+      [this, keep](std::shared_ptr<RenderLayout> full) { install(std::move(full), keep, true); },
+      [this](std::exception_ptr error) { fail(error); }, std::move(options));
 }
 
 void RenderController::fail(std::exception_ptr error) {

@@ -1,11 +1,12 @@
 // The render pass of the workspace: after every comparison both sides are drawn at zoom 1 on a
 // worker thread (a long Word side first as its first pages), then shown in their panes at the
-// common zoom. Zooming, resizing and
-// showing the change list only rescale what was drawn, keeping each pane at the same share of its
-// length.
+// common zoom; a newer pass cancels the older one, which stops at its next side. Zooming,
+// resizing and showing the change list only rescale what was drawn, keeping each pane at the
+// same share of its length.
 #pragma once
 
 #include "core/records.h"
+#include "core/task_runner.h"
 #include "views/page_plan.h"
 
 #include <QObject>
@@ -81,9 +82,10 @@ private:
   ViewState &m_state;
   std::shared_ptr<const RenderLayout> m_layout;
   QTimer m_resize;
-  int m_generation = 0;
   int m_waitingPanes = 0;
   bool m_complete = true; // the full layout of the last pass is in
+  // Last, so that it goes first: a pass still running is cancelled before the rest goes.
+  TaskRunner m_tasks;
 };
 
 } // namespace tessaro

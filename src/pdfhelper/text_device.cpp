@@ -202,11 +202,8 @@ private:
         m_lastX = gl.x;
         continue;
       }
-      const bool continues = m_open && !m_clusters.empty() && sameRun(s->font, fh, gl.x, gl.y);
-      const double gap = gl.x - m_end;
-      startOrContinue(ctx, s->font, fh, gl.x, gl.y);
-      if (continues) {
-        m_gapSum += std::max(0.0, gap);
+      if (startOrContinue(ctx, s->font, fh, gl.x, gl.y) && !m_clusters.empty()) {
+        m_gapSum += std::max(0.0, gl.x - m_end);
         ++m_gaps;
       }
       m_clusters.push_back({gl.x, right, m_runText.size()});
@@ -288,9 +285,10 @@ private:
     return std::max(m_fh, EM_PER_ADVANCE * advance);
   }
 
-  void startOrContinue(fz_context *ctx, fz_font *font, double fh, double x, double y) {
+  // Whether the glyph continues the open run; otherwise it starts a new one.
+  bool startOrContinue(fz_context *ctx, fz_font *font, double fh, double x, double y) {
     if (m_open && sameRun(font, fh, x, y)) {
-      return;
+      return true;
     }
     if (m_open) {
       const bool newLine =
@@ -315,6 +313,7 @@ private:
     m_ascent = asc != 0 ? asc : 0.8;
     m_descent = desc != 0 ? desc : -0.2;
     m_face = facts(ctx, font).face;
+    return false;
   }
 
   void close(bool eol) {

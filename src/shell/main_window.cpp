@@ -33,10 +33,10 @@
 namespace tessaro {
 
 MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
-    : QWidget(parent), m_runner(*this, std::move(readers), this),
-      m_intake(m_runner.pending, m_runner.manualOrder, this), m_store(store),
-      m_topBar(new TopBar(this)), m_screens(new QWidget(this)),
-      m_landing(new LandingScreen(m_intake, m_runner.pending, m_screens)),
+    : QWidget(parent), m_runner(*this, std::move(readers), m_tasks, this),
+      m_intake(m_runner.state(), this), m_store(store), m_topBar(new TopBar(this)),
+      m_screens(new QWidget(this)),
+      m_landing(new LandingScreen(m_intake, m_runner.state(), m_screens)),
       m_workspace(new Workspace(m_screens)), m_busy(new BusyVeil(this)),
       m_dialog(new AskDialog(this)), m_toast(new Toast(this)) {
   setWindowTitle(QStringLiteral("Tessaro"));
@@ -62,7 +62,7 @@ MainWindow::MainWindow(SideReaders readers, QSettings &store, QWidget *parent)
   connect(m_topBar->newButton(), &QAbstractButton::clicked, this, &MainWindow::goHome);
   connect(m_landing->compareButton(), &QAbstractButton::clicked, this,
           &MainWindow::compareFromLanding);
-  connect(&m_intake, &FileIntake::slotsChanged, this, &MainWindow::updateCompareButton);
+  connect(&m_runner.state(), &RunState::pendingChanged, this, &MainWindow::updateCompareButton);
   connect(m_workspace->invertButton(), &QAbstractButton::clicked, this,
           [this] { m_runner.invert(); });
   connectDownloads();
@@ -135,9 +135,7 @@ void MainWindow::wireChrome() {
     connect(m_workspace->pane(i), &PagePane::scrolled, this, [this] { showTip(-1, {}); });
   }
   connect(m_chrome, &WorkspaceChrome::modeChosen, this, [this](int side, RevisionMode mode) {
-    auto &s = m_runner.sides[static_cast<size_t>(side)];
-    if (s && s->mode != mode) {
-      s->mode = mode;
+    if (m_runner.state().setMode(side, mode)) {
       m_runner.run({.ask = false, .keepScroll = true});
     }
   });
@@ -180,9 +178,9 @@ void MainWindow::connectDownloads() {
   word->setParent(this);
   // The menu names the files of the comparison on screen each time it opens.
   connect(m_topBar, &TopBar::downloadMenuOpening, this, [this, word] {
-    if (m_runner.sides[0] && m_runner.sides[1]) {
-      m_topBar->downloadMenu()->setFileNames(m_runner.sides[0]->file.name,
-                                             m_runner.sides[1]->file.name);
+    const RunState &state = m_runner.state();
+    if (state.hasSides()) {
+      m_topBar->downloadMenu()->setFileNames(state.side(0)->file.name, state.side(1)->file.name);
       m_topBar->downloadMenu()->setWordNote(word->note());
     }
   });
@@ -216,17 +214,11 @@ void MainWindow::ask(const AskRequest &request, std::function<void(bool)> answer
 }
 
 void MainWindow::showLanding() {
-  for (size_t i = 0; i < 2; ++i) {
-    if (m_runner.sides[i]) {
-      m_runner.pending[i] = m_runner.sides[i]->file;
-    }
-  }
   m_workspace->clearDrag();
   m_workspace->hide();
   m_landing->show();
   m_topBar->setWorkspaceItemsShown(false);
-  m_landing->paintDrops();
-  updateCompareButton();
+  m_runner.state().pendingFromSides(); // the zones repaint and the compare button follows
 }
 
 void MainWindow::showWorkspace() {
@@ -239,8 +231,8 @@ void MainWindow::showComparison(bool keepScroll) {
   showWorkspace();
   // The veil stays until both sides' first pages are on screen.
   busy(true);
-  m_workspace->renderer().render({*m_runner.sides[0], *m_runner.sides[1]}, *m_runner.result,
-                                 keepScroll);
+  const RunState &state = m_runner.state();
+  m_workspace->renderer().render({*state.side(0), *state.side(1)}, *state.result(), keepScroll);
   emit comparisonShown(keepScroll);
 }
 
@@ -255,14 +247,14 @@ bool MainWindow::isSettled() const {
 }
 
 void MainWindow::goHome() {
-  if (m_runner.sides[0]) {
+  if (m_runner.state().side(0)) {
     showLanding();
   }
 }
 
 bool MainWindow::comparisonLeft() const {
   const auto layout = m_workspace->renderer().layout();
-  return layout && m_runner.sides[0] && m_runner.sides[1] && m_runner.result;
+  return layout && m_runner.state().hasSides() && m_runner.state().result();
 }
 
 void MainWindow::backToComparison() {
@@ -270,19 +262,18 @@ void MainWindow::backToComparison() {
     return;
   }
   m_intake.cancelStart();
-  for (size_t i = 0; i < 2; ++i) {
-    m_runner.pending[i] = m_runner.sides[i]->file;
-  }
+  m_runner.state().pendingFromSides();
   showWorkspace();
 }
 
 void MainWindow::compareFromLanding() {
-  const auto &pending = m_runner.pending;
+  const RunState &state = m_runner.state();
+  const FileSlots &pending = state.pending();
   if (!pending[0] || !pending[1]) {
     return;
   }
-  const auto same = [this](size_t i) {
-    return m_runner.sides[i] && m_runner.pending[i]->path == m_runner.sides[i]->file.path;
+  const auto same = [&state](int i) {
+    return state.side(i) && state.pendingFile(i)->path == state.side(i)->file.path;
   };
   if (comparisonLeft() && same(0) && same(1)) {
     backToComparison();
@@ -293,7 +284,7 @@ void MainWindow::compareFromLanding() {
 }
 
 void MainWindow::updateCompareButton() {
-  m_landing->setCompareShown(m_runner.pending[0] && m_runner.pending[1]);
+  m_landing->setCompareShown(m_runner.state().pendingFile(0) && m_runner.state().pendingFile(1));
 }
 
 void MainWindow::failure(const FailureText &shown) {
@@ -302,13 +293,12 @@ void MainWindow::failure(const FailureText &shown) {
     return;
   }
   // The zone does not keep a file that could not be read.
-  for (auto &slot : m_runner.pending) {
-    if (slot && slot->name == shown.file) {
-      slot.reset();
+  RunState &state = m_runner.state();
+  for (int i = 0; i < 2; ++i) {
+    if (state.pendingFile(i) && state.pendingFile(i)->name == shown.file) {
+      state.setPendingFile(i, std::nullopt);
     }
   }
-  m_landing->paintDrops();
-  updateCompareButton();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event) {
@@ -400,8 +390,8 @@ void MainWindow::dropOnWorkspace(const QList<FileRef> &files, int side) {
       return;
     }
     m_intake.cancelStart();
-    m_runner.pending = {a, b};
-    m_runner.manualOrder = false;
+    m_runner.state().setPending({a, b});
+    m_runner.state().setManualOrder(false);
     m_runner.start(a, b);
   });
 }

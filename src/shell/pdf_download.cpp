@@ -50,10 +50,10 @@ struct JobData {
   }
 };
 
-std::shared_ptr<JobData> jobData(const ComparisonRunner &runner) {
+std::shared_ptr<JobData> jobData(const RunState &state) {
   auto data = std::make_shared<JobData>();
-  data->sides = {*runner.sides[0], *runner.sides[1]};
-  data->result = *runner.result;
+  data->sides = {*state.side(0), *state.side(1)};
+  data->result = *state.result();
   return data;
 }
 
@@ -88,8 +88,8 @@ template <typename Work, typename Done> void PdfDownload::submitJob(int job, Wor
 }
 
 void PdfDownload::start(PrintLayout layout) {
-  const ComparisonRunner &runner = m_window.runner();
-  if (!runner.sides[0] || !runner.sides[1] || !runner.result) {
+  const RunState &state = m_window.runner().state();
+  if (!state.hasSides() || !state.result()) {
     return;
   }
   cleanup();
@@ -98,7 +98,7 @@ void PdfDownload::start(PrintLayout layout) {
   m_layout = layout;
   m_title = m_window.windowTitle();
   m_window.busy(true, tx(QStringLiteral("Preparing the PDF…")));
-  const std::shared_ptr<JobData> data = jobData(runner);
+  const std::shared_ptr<JobData> data = jobData(state);
   QPointer<PdfDownload> self(this);
   const QDateTime created = QDateTime::currentDateTime();
   submitJob(
@@ -139,14 +139,13 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
   if (job != m_job || !m_open) {
     return;
   }
-  const ComparisonRunner &runner = m_window.runner();
-  const QString title =
-      printTitle(m_layout, runner.sides[0]->file.name, runner.sides[1]->file.name);
+  const RunState &state = m_window.runner().state();
+  const QString title = printTitle(m_layout, state.side(0)->file.name, state.side(1)->file.name);
   m_window.setWindowTitle(title);
   m_window.busy(false);
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   printer->setDocName(title);
-  const QString folder = saveFolder(runner.sides[1]->file.path);
+  const QString folder = saveFolder(state.side(1)->file.path);
   printer->setOutputFileName(QDir(folder).filePath(title + QStringLiteral(".pdf")));
   QPrintDialog dialog(printer.get(), &m_window);
   const bool accepted = dialog.exec() == QDialog::Accepted;
@@ -161,7 +160,7 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
   if (accepted) {
     try {
       const QString path = printer->outputFileName();
-      saveOutputFile(downloadTarget(path, runner), pdf);
+      saveOutputFile(downloadTarget(path, state), pdf);
       announceSaved(m_window, path);
       ok = true;
     } catch (const OutputRefused &e) {
@@ -177,9 +176,10 @@ void PdfDownload::prepared(int job, const QByteArray &pdf) {
 void PdfDownload::printOnPaper(int job, std::shared_ptr<QPrinter> printer) {
   // A paper printer gets the sheets drawn at its own resolution.
   m_window.busy(true, tx(QStringLiteral("Preparing the PDF…")));
+  const std::shared_ptr<JobData> data = jobData(m_window.runner().state());
   submitJob(
       job,
-      [printer, data = jobData(m_window.runner()), layout = m_layout](const CancelToken &cancel) {
+      [printer, data, layout = m_layout](const CancelToken &cancel) {
         const ReleaseOnExit release{*data};
         data->prepare(QDateTime::currentDateTime(), cancel);
         // Once sheets go to the printer they all go: half a printout helps no one.

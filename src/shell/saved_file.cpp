@@ -20,8 +20,8 @@ QString saveFolder(const QString &newVersionPath) {
   return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
 }
 
-OutputTarget downloadTarget(const QString &path, const ComparisonRunner &runner) {
-  return {path, QFileInfo(path).fileName(), {runner.sides[0]->file.path, runner.sides[1]->file.path}};
+OutputTarget downloadTarget(const QString &path, const RunState &state) {
+  return {path, QFileInfo(path).fileName(), {state.side(0)->file.path, state.side(1)->file.path}};
 }
 
 void announceSaved(MainWindow &window, const QString &path) {

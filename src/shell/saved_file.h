@@ -7,7 +7,7 @@
 
 namespace tessaro {
 
-class ComparisonRunner;
+class RunState;
 class MainWindow;
 
 // The folder a save dialog proposes: the new version's own folder when it can be written to,
@@ -16,7 +16,7 @@ QString saveFolder(const QString &newVersionPath);
 
 // A download the user named `path`: shown by its file name, and never over the compared files.
 // The runner has both sides.
-OutputTarget downloadTarget(const QString &path, const ComparisonRunner &runner);
+OutputTarget downloadTarget(const QString &path, const RunState &state);
 
 // Tells the user that `path` was written, naming the file, with a button that opens its folder.
 void announceSaved(MainWindow &window, const QString &path);

@@ -22,17 +22,17 @@ const QString FAILED = QStringLiteral("The Word file couldn’t be prepared.");
 WordDownload::WordDownload(MainWindow &window) : QObject(&window), m_window(window) {}
 
 QString WordDownload::note() const {
-  const auto &side = m_window.runner().sides[1];
+  const auto &side = m_window.runner().state().side(1);
   return side ? wordNote(*side) : QString();
 }
 
 void WordDownload::start() {
-  const ComparisonRunner &runner = m_window.runner();
-  if (m_running || !runner.sides[1] || !runner.result) {
+  const RunState &state = m_window.runner().state();
+  if (m_running || !state.side(1) || !state.result()) {
     return;
   }
-  const QString folder = saveFolder(runner.sides[1]->file.path);
-  const QString proposed = QDir(folder).filePath(wordDownloadName(runner.sides[1]->file.name));
+  const QString folder = saveFolder(state.side(1)->file.path);
+  const QString proposed = QDir(folder).filePath(wordDownloadName(state.side(1)->file.name));
   const QString path =
       QFileDialog::getSaveFileName(&m_window, QString(), proposed, QStringLiteral("Word (*.docx)"));
   if (!path.isEmpty()) {
@@ -41,12 +41,12 @@ void WordDownload::start() {
 }
 
 void WordDownload::saveTo(const QString &path) {
-  const ComparisonRunner &runner = m_window.runner();
-  if (m_running || !runner.sides[0] || !runner.sides[1] || !runner.result) {
+  const RunState &state = m_window.runner().state();
+  if (m_running || !state.hasSides() || !state.result()) {
     return;
   }
   // Refused at once when it would replace one of the compared files, a folder or a device.
-  const OutputTarget target = downloadTarget(path, runner);
+  const OutputTarget target = downloadTarget(path, state);
   try {
     checkOutputTarget(target);
   } catch (const UserError &e) {
@@ -57,8 +57,8 @@ void WordDownload::saveTo(const QString &path) {
   m_running = true;
   m_window.busy(true, tx(QStringLiteral("Preparing the Word file…")));
   // The worker has its own copy: a later run replaces the runner's sides, not these.
-  const std::array<Side, 2> sides{*runner.sides[0], *runner.sides[1]};
-  const std::vector<Hunk> hunks = runner.result->hunks;
+  const std::array<Side, 2> sides{*state.side(0), *state.side(1)};
+  const std::vector<Hunk> hunks = state.result()->hunks;
   const QDateTime when = QDateTime::currentDateTime();
   TaskRunner &tasks = m_window.tasks();
   TaskOptions options;

@@ -70,8 +70,8 @@ QPainterPath outline(const QRectF &r, bool left) {
 
 } // namespace
 
-DropZone::DropZone(int side, const FileSlots &pending, QWidget *parent)
-    : QWidget(parent), m_side(side), m_pending(pending) {
+DropZone::DropZone(int side, const RunState &state, QWidget *parent)
+    : QWidget(parent), m_side(side), m_state(state) {
   setObjectName(QStringLiteral("drop"));
   setProperty("side", side);
   setAcceptDrops(true);
@@ -138,7 +138,7 @@ void DropZone::paintEvent(QPaintEvent *) {
     p.scale(1.01, 1.01);
     p.translate(-fix);
   }
-  const auto &file = m_pending[static_cast<size_t>(m_side)];
+  const auto &file = m_state.pendingFile(m_side);
   const bool lit = m_over || underMouse() || hasFocus();
   QColor back = file ? t.paperSurface() : t.color(Token::Chrome);
   QColor border = t.color(Token::Line);

@@ -13,10 +13,10 @@ class DropZone : public QWidget {
   Q_OBJECT
 public:
   // `side` 0 is the left zone (original), 1 the right one (new version).
-  DropZone(int side, const FileSlots &pending, QWidget *parent = nullptr);
+  DropZone(int side, const RunState &state, QWidget *parent = nullptr);
 
   int side() const { return m_side; }
-  bool isFilled() const { return m_pending[static_cast<size_t>(m_side)].has_value(); }
+  bool isFilled() const { return m_state.pendingFile(m_side).has_value(); }
   bool isOver() const { return m_over; }
   // The zone as drawn, inside the widget's room to grow while files are dragged over it.
   QRectF zoneRect() const;
@@ -38,7 +38,7 @@ private:
   void paintCard(QPainter &p, const QRectF &zone, const FileRef &file) const;
 
   int m_side;
-  const FileSlots &m_pending;
+  const RunState &m_state; // its slot is read at each paint
   bool m_over = false;
 };
 

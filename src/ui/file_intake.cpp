@@ -48,13 +48,13 @@ int dragCount(const QMimeData *mime) {
       std::count_if(urls.begin(), urls.end(), [](const QUrl &u) { return u.isLocalFile(); }));
 }
 
-FileIntake::FileIntake(FileSlots &pending, bool &manualOrder, QObject *parent)
-    : QObject(parent), m_pending(pending), m_manualOrder(manualOrder) {
+FileIntake::FileIntake(RunState &state, QObject *parent) : QObject(parent), m_state(state) {
   m_startTimer.setSingleShot(true);
   m_startTimer.setInterval(START_DELAY_MS);
   connect(&m_startTimer, &QTimer::timeout, this, [this] {
-    if (m_pending[0] && m_pending[1]) {
-      emit start(*m_pending[0], *m_pending[1]);
+    const FileSlots &pending = m_state.pending();
+    if (pending[0] && pending[1]) {
+      emit start(*pending[0], *pending[1]);
     }
   });
 }
@@ -67,9 +67,8 @@ void FileIntake::setPending(int i, const FileRef &file) {
             : tx(QStringLiteral("Use a .docx or .pdf file.")));
     return;
   }
-  m_pending[static_cast<size_t>(i)] = file;
-  m_manualOrder = false;
-  emit slotsChanged();
+  m_state.setManualOrder(false);
+  m_state.setPendingFile(i, file);
   maybeStart();
 }
 
@@ -79,28 +78,26 @@ void FileIntake::drop(const QList<FileRef> &files, std::optional<int> zone) {
   } else if (files.size() == 2) {
     takeTwo(files);
   } else if (files.size() == 1) {
-    setPending(zone.value_or(m_pending[0] ? 1 : 0), files.front());
+    setPending(zone.value_or(m_state.pendingFile(0) ? 1 : 0), files.front());
   }
 }
 
 void FileIntake::takeTwo(const QList<FileRef> &files) {
   // Two files dropped together are taken whatever their names; reading them tells what is wrong.
-  m_pending = {files[0], files[1]};
-  m_manualOrder = false;
-  emit slotsChanged();
+  m_state.setManualOrder(false);
+  m_state.setPending({files[0], files[1]});
   maybeStart();
 }
 
 void FileIntake::swap() {
-  std::swap(m_pending[0], m_pending[1]);
-  m_manualOrder = true;
-  emit slotsChanged();
+  m_state.setManualOrder(true);
+  m_state.swapPending();
   maybeStart();
 }
 
 void FileIntake::maybeStart() {
   m_startTimer.stop();
-  if (m_pending[0] && m_pending[1]) {
+  if (m_state.pendingFile(0) && m_state.pendingFile(1)) {
     m_startTimer.start();
   }
 }

@@ -2,7 +2,7 @@
 // and the start of a comparison 350 ms after both slots hold a file.
 #pragma once
 
-#include "core/records.h"
+#include "core/run_state.h"
 
 #include <QList>
 #include <QObject>
@@ -17,8 +17,6 @@ namespace tessaro {
 
 inline constexpr int START_DELAY_MS = 350;
 
-using FileSlots = std::array<std::optional<FileRef>, 2>;
-
 // A name ending in ".docx" or ".pdf", in any letter case.
 bool acceptName(const QString &name);
 
@@ -30,11 +28,11 @@ QList<FileRef> draggedFiles(const QMimeData *mime);
 // How many files a drag carries.
 int dragCount(const QMimeData *mime);
 
-// The slot rules over the runner's `pending` slots and `manualOrder` flag.
+// The slot rules over the run state's slots and order; the state tells of every change.
 class FileIntake : public QObject {
   Q_OBJECT
 public:
-  FileIntake(FileSlots &pending, bool &manualOrder, QObject *parent = nullptr);
+  explicit FileIntake(RunState &state, QObject *parent = nullptr);
 
   // One file into slot `i`, refused with a toast unless its name is accepted.
   void setPending(int i, const FileRef &file);
@@ -49,15 +47,12 @@ public:
 
 signals:
   void toast(const QString &message);
-  // The slots changed: the drop zones repaint.
-  void slotsChanged();
   void start(const FileRef &left, const FileRef &right);
 
 private:
   void takeTwo(const QList<FileRef> &files);
 
-  FileSlots &m_pending;
-  bool &m_manualOrder;
+  RunState &m_state;
   QTimer m_startTimer;
 };
 

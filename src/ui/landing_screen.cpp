@@ -54,9 +54,9 @@ std::optional<QString> pickDocument(QWidget *parent, int side) {
   return path;
 }
 
-LandingScreen::LandingScreen(FileIntake &intake, const FileSlots &pending, QWidget *parent)
+LandingScreen::LandingScreen(FileIntake &intake, const RunState &state, QWidget *parent)
     : QWidget(parent),
-      m_intake(intake), m_zones{new DropZone(0, pending, this), new DropZone(1, pending, this)},
+      m_intake(intake), m_zones{new DropZone(0, state, this), new DropZone(1, state, this)},
       m_swap(new IconButton(Icon::Swap, QStringLiteral("Scambia i documenti"), this, SWAP_D, 18)),
       m_compare(new PillButton(QStringLiteral("Confronta"), true, this)), m_picker(pickDocument) {
   m_compare->setObjectName(QStringLiteral("compareBtn"));
@@ -71,7 +71,7 @@ LandingScreen::LandingScreen(FileIntake &intake, const FileSlots &pending, QWidg
             [this](const QList<FileRef> &files, int side) { m_intake.drop(files, side); });
   }
   connect(m_swap, &QAbstractButton::clicked, &m_intake, &FileIntake::swap);
-  connect(&m_intake, &FileIntake::slotsChanged, this, &LandingScreen::paintDrops);
+  connect(&state, &RunState::pendingChanged, this, &LandingScreen::paintDrops);
   connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -20,7 +20,7 @@ public:
   // Asks the user for one file for `side`; none when the user cancelled.
   using Picker = std::function<std::optional<QString>(QWidget *parent, int side)>;
 
-  LandingScreen(FileIntake &intake, const FileSlots &pending, QWidget *parent = nullptr);
+  LandingScreen(FileIntake &intake, const RunState &state, QWidget *parent = nullptr);
 
   // Redraws both zones from the slots.
   void paintDrops();

@@ -536,6 +536,12 @@ private:
   bool m_atBreak = false; // nothing placed yet in a column that an automatic break began
 };
 
+// Whether the last block comes right after a table: LibreOffice keeps the empty paragraph that
+// ends a section there, with its line.
+bool followsTable(std::span<const Block> blocks) {
+  return blocks.size() >= 2 && std::holds_alternative<TableBlock>(blocks[blocks.size() - 2]);
+}
+
 } // namespace
 
 PageGeometry pageGeometry(const PageSetup &pg) {
@@ -571,7 +577,8 @@ std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blo
         laid += parts[i]->h;
       }
       WordBox &last = *out.back().box;
-      if (endsSection && &b == &blocks.back() && !last.hasText && last.floating.empty()) {
+      if (endsSection && &b == &blocks.back() && !last.hasText && last.floating.empty() &&
+          !followsTable(blocks)) {
         fold(last);
       }
     } else {

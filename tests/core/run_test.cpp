@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 
+#include <atomic>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,13 +342,14 @@ void settle(const ComparisonRunner &runner) {
 }
 
 TEST(ComparisonRunner, SwapsByDateAndToastsAfterTheQuestion) {
+  TaskRunner tasks;
   Files files;
   RecordingHost host;
   host.answerYes = false;
-  ComparisonRunner runner(host, fakeReaders());
+  ComparisonRunner runner(host, fakeReaders(), tasks);
   const FileRef newer = files.make("nuovo.docx", QByteArray::number(T0.toMSecsSinceEpoch() + 7'200'000) + "|uno due tre");
   const FileRef older = files.make("vecchio.docx", QByteArray::number(T0.toMSecsSinceEpoch()) + "|quattro cinque");
-  runner.pending = {newer, older};
+  runner.state().setPending({newer, older});
   runner.start(newer, older);
   settle(runner);
   ASSERT_EQ(host.log.size(), 6) << host.log.join(" / ").toStdString();
@@ -356,36 +359,38 @@ TEST(ComparisonRunner, SwapsByDateAndToastsAfterTheQuestion) {
   EXPECT_EQ(host.log[3], "ask:0");
   EXPECT_EQ(host.log[4], "landing");
   EXPECT_TRUE(host.log[5].startsWith("toast:Ho messo a destra la versione più recente, «nuovo.docx»"));
-  EXPECT_EQ(runner.sides[1]->file.name, "nuovo.docx");
-  EXPECT_EQ(runner.pending[1]->name, "nuovo.docx");
-  EXPECT_EQ(runner.result->hunks.size(), 1u);
+  EXPECT_EQ(runner.state().side(1)->file.name, "nuovo.docx");
+  EXPECT_EQ(runner.state().pendingFile(1)->name, "nuovo.docx");
+  EXPECT_EQ(runner.state().result()->hunks.size(), 1u);
 }
 
 TEST(ComparisonRunner, ManualOrderIsKeptAndSimilarTextsAreNotQuestioned) {
+  TaskRunner tasks;
   Files files;
   RecordingHost host;
-  ComparisonRunner runner(host, fakeReaders());
-  runner.manualOrder = true;
+  ComparisonRunner runner(host, fakeReaders(), tasks);
+  runner.state().setManualOrder(true);
   const FileRef newer = files.make("nuovo.docx", QByteArray::number(T0.toMSecsSinceEpoch() + 7'200'000) + "|uno due tre");
   const FileRef older = files.make("vecchio.docx", QByteArray::number(T0.toMSecsSinceEpoch()) + "|uno due tre");
   runner.start(newer, older);
   settle(runner);
   EXPECT_EQ(host.log, (QStringList{"busy:Leggo i documenti…", "busy:Cerco le differenze…", "idle", "comparison"}));
-  EXPECT_EQ(runner.sides[0]->file.name, "nuovo.docx");
-  EXPECT_DOUBLE_EQ(runner.result->sim, 1.0);
+  EXPECT_EQ(runner.state().side(0)->file.name, "nuovo.docx");
+  EXPECT_DOUBLE_EQ(runner.state().result()->sim, 1.0);
 }
 
 TEST(ComparisonRunner, FailuresShowTheirMessageAndKeepTheState) {
+  TaskRunner tasks;
   Files files;
   RecordingHost host;
-  ComparisonRunner runner(host, fakeReaders());
+  ComparisonRunner runner(host, fakeReaders(), tasks);
   runner.start(files.make("a.pdf", "uno"), files.make("rotto.pdf", "!"));
   settle(runner);
   EXPECT_EQ(host.log.last(), "toast:Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato.");
   EXPECT_EQ(host.lastWithFileName,
             "«rotto.pdf»: Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato.");
   EXPECT_TRUE(host.lastByUser);
-  EXPECT_FALSE(runner.sides[0].has_value());
+  EXPECT_FALSE(runner.state().side(0).has_value());
 
   host.log.clear();
   runner.start(files.make("a.pdf", "uno"), files.make("b.pdf", "uno due"));
@@ -395,17 +400,18 @@ TEST(ComparisonRunner, FailuresShowTheirMessageAndKeepTheState) {
   settle(runner);
   EXPECT_EQ(host.log, (QStringList{"busy:Leggo il documento…", "idle",
                                    "toast:Non riesco ad aprire questo PDF: il file potrebbe essere danneggiato."}));
-  EXPECT_EQ(runner.sides[1]->file.name, "b.pdf");
+  EXPECT_EQ(runner.state().side(1)->file.name, "b.pdf");
 }
 
 TEST(ComparisonRunner, UnexpectedFailuresShowTheGeneralMessage) {
+  TaskRunner tasks;
   Files files;
   RecordingHost host;
   SideReaders broken = fakeReaders();
   broken.loadPdf = [](const QByteArray &) -> DocumentModel {
     throw std::runtime_error("internal fault");
   };
-  ComparisonRunner runner(host, broken);
+  ComparisonRunner runner(host, broken, tasks);
   runner.start(files.make("a.pdf", "uno"), files.make("b.pdf", "due"));
   settle(runner);
   EXPECT_EQ(host.log.last(), "toast:Qualcosa è andato storto durante la lettura dei file.");
@@ -420,26 +426,28 @@ TEST(ComparisonRunner, UnexpectedFailuresShowTheGeneralMessage) {
 }
 
 TEST(ComparisonRunner, ReplacingAndInvertingRerunWithTheirToasts) {
+  TaskRunner tasks;
   Files files;
   RecordingHost host;
-  ComparisonRunner runner(host, fakeReaders());
+  ComparisonRunner runner(host, fakeReaders(), tasks);
   runner.start(files.make("a.pdf", "uno due"), files.make("b.pdf", "uno due tre"));
   settle(runner);
   host.log.clear();
   runner.replaceSide(0, files.make("c.pdf", "uno"));
   settle(runner);
   EXPECT_EQ(host.log.last(), "toast:«c.pdf» ora è a sinistra");
-  EXPECT_TRUE(runner.manualOrder);
+  EXPECT_TRUE(runner.state().manualOrder());
   runner.invert();
   settle(runner);
   EXPECT_EQ(host.log.last(), "toast:Ora a destra c'è «c.pdf»");
-  EXPECT_EQ(runner.sides[1]->file.name, "c.pdf");
+  EXPECT_EQ(runner.state().side(1)->file.name, "c.pdf");
 }
 
 TEST(ComparisonRunner, ANewerRequestWinsOverAnOlderOne) {
   Files files;
   RecordingHost host;
   Gate gate;
+  TaskRunner tasks; // after the gate: it waits for the work the gate holds
   SideReaders slow = fakeReaders();
   const auto load = slow.loadPdf;
   slow.loadPdf = [load, &gate](const QByteArray &bytes) {
@@ -448,7 +456,7 @@ TEST(ComparisonRunner, ANewerRequestWinsOverAnOlderOne) {
     }
     return load(bytes);
   };
-  ComparisonRunner runner(host, slow);
+  ComparisonRunner runner(host, slow, tasks);
   const auto release = qScopeGuard([&gate] { gate.open(); });
   runner.start(files.make("a.pdf", "lento uno"), files.make("b.pdf", "lento due"));
   runner.start(files.make("c.pdf", "veloce uno"), files.make("d.pdf", "veloce due"));
@@ -456,8 +464,48 @@ TEST(ComparisonRunner, ANewerRequestWinsOverAnOlderOne) {
   // The older request finishes only now, after the newer one is on screen.
   gate.open();
   settle(runner);
-  EXPECT_EQ(runner.sides[0]->file.name, "c.pdf");
+  EXPECT_EQ(runner.state().side(0)->file.name, "c.pdf");
   EXPECT_EQ(host.log.count("comparison"), 1);
+}
+
+TEST(ComparisonRunner, ACancelledComparisonStopsAtItsNextStepAndIsNeverShown) {
+  Files files;
+  RecordingHost host;
+  Gate gate;
+  TaskRunner tasks; // after the gate: it waits for the work the gate holds
+  std::atomic<int> compared{0};
+  std::atomic<bool> held{false};
+  SideReaders readers = fakeReaders();
+  const auto build = readers.buildDocxModel;
+  // Building the rejected view is the older request's long step.
+  readers.buildDocxModel = [build, &gate, &held](const WordPackage &p, RevisionMode mode) {
+    if (mode == RevisionMode::Reject) {
+      held = true;
+      gate.wait();
+    }
+    return build(p, mode);
+  };
+  readers.addVisualHunks = [&compared](ComparisonResult &, const DocumentModel &,
+                                       const DocumentModel &) { ++compared; };
+  ComparisonRunner runner(host, readers, tasks);
+  const auto release = qScopeGuard([&gate] { gate.open(); });
+  runner.start(files.make("a.docx", "|uno due"), files.make("b.docx", "|uno tre"));
+  settle(runner);
+  ASSERT_EQ(compared.load(), 1);
+  host.log.clear();
+
+  runner.state().setMode(0, RevisionMode::Reject);
+  runner.run();
+  ASSERT_TRUE(waitUntil([&] { return held.load(); }));
+  runner.state().setMode(0, RevisionMode::Accept);
+  runner.run();
+  // The newer comparison is on screen while the older one is still held in its step.
+  ASSERT_TRUE(waitUntil([&] { return host.log.contains("comparison"); }));
+  gate.open();
+  settle(runner);
+  EXPECT_EQ(compared.load(), 2) << "the older comparison stopped before comparing";
+  EXPECT_EQ(host.log.count("comparison"), 1);
+  EXPECT_EQ(runner.state().side(0)->mode, RevisionMode::Accept);
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryFile>
-#include <QThreadPool>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -220,9 +219,8 @@ TEST_F(RenderPassTest, WordSidesStayPaintableAfterThePass) {
   const std::array<Side, 2> sides{wordSide(QStringLiteral("one two three")),
                                   wordSide(QStringLiteral("one six three"))};
   controller.render(sides, compare(sides[0].model, sides[1].model), false);
+  // Delivered, so the pass's work has returned: what is painted now uses only the panes' copies.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, WAIT_MS));
-  // The pass's worker is done with the sides: what is painted now uses only the panes' copies.
-  ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(WAIT_MS));
   for (PagePane *pane : panes) {
     ASSERT_EQ(pane->side()->kind, DocKind::Docx);
     pane->setZoom(2, 400); // composed again, text and all
@@ -243,6 +241,21 @@ TEST_F(RenderPassTest, ALongWordSideShowsItsFirstPagesBeforeTheRestIsLaidOut) {
   EXPECT_LE(pagesWhenShown[0], 4u);
   EXPECT_GT(panes[0]->side()->pages.size(), 10u);
   EXPECT_EQ(panes[0]->scrollY(), 0);
+}
+
+TEST_F(RenderPassTest, ANewerPassCancelsTheOlderWhoseLayoutNeverReachesThePanes) {
+  const QString text = QStringLiteral("parole di prova che riempiono una riga intera ").repeated(4);
+  const std::array<Side, 2> slow{wordSide(text, 3000), wordSide(QStringLiteral("parole"))};
+  const std::array<Side, 2> quick{wordSide(QStringLiteral("uno due")),
+                                  wordSide(QStringLiteral("uno tre"))};
+  std::vector<size_t> installed;
+  QObject::connect(&controller, &RenderController::rendered,
+                   [&] { installed.push_back(panes[0]->side()->pages.size()); });
+  controller.render(slow, compare(slow[0].model, slow[1].model), true);
+  controller.render(quick, compare(quick[0].model, quick[1].model), true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, WAIT_MS));
+  EXPECT_EQ(installed, (std::vector<size_t>{1})) << "only the newer pass is shown";
+  EXPECT_EQ(panes[0]->side()->pages.size(), 1u);
 }
 
 } // namespace

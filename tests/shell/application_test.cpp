@@ -32,8 +32,8 @@ TEST(GivenFiles, AFileThatCannotBeReadIsNamedInAToast) {
   MainWindow window(SideReaders{}, store);
   openGivenFiles(window, given);
   EXPECT_EQ(window.toastView()->message(), QStringLiteral("Non trovo il file «manca.docx»."));
-  EXPECT_FALSE(window.runner().pending[0]);
-  ASSERT_TRUE(window.runner().pending[1]);
+  EXPECT_FALSE(window.runner().state().pendingFile(0));
+  ASSERT_TRUE(window.runner().state().pendingFile(1));
   EXPECT_FALSE(window.intake().startIsPending());
 
   const GivenFiles folder = checkGivenFiles({dir.filePath(QStringLiteral("cartella"))});

@@ -141,8 +141,8 @@ TEST_F(WindowTest, DecliningTheSimilarityQuestionGoesBackWithBothFiles) {
   QTest::keyClick(window.dialog()->focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(window.dialog()->isShowing());
   EXPECT_TRUE(window.landing()->isVisible());
-  EXPECT_EQ(window.runner().pending[0]->name, QStringLiteral("a.pdf"));
-  EXPECT_EQ(window.runner().pending[1]->name, QStringLiteral("b.pdf"));
+  EXPECT_EQ(window.runner().state().pendingFile(0)->name, QStringLiteral("a.pdf"));
+  EXPECT_EQ(window.runner().state().pendingFile(1)->name, QStringLiteral("b.pdf"));
   EXPECT_FALSE(window.intake().startIsPending());
 }
 
@@ -219,7 +219,7 @@ TEST(ScanWindowTest, TheRecognitionStopsAtTheVeilsButtonAndTheFilesStay) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.isSettled(); }, WAIT_MS));
   EXPECT_TRUE(window.landing()->isVisible());
   EXPECT_FALSE(window.busyVeil()->isCovering());
-  EXPECT_EQ(window.runner().pending[1]->name, QStringLiteral("scansione.pdf"));
+  EXPECT_EQ(window.runner().state().pendingFile(1)->name, QStringLiteral("scansione.pdf"));
 }
 
 TEST_F(WindowTest, DragsOverTheWorkspaceShowWhatADropWouldDo) {
@@ -264,7 +264,7 @@ TEST_F(WindowTest, ADocFileDroppedOnAPaneIsRefusedAndTheComparisonStays) {
   EXPECT_EQ(window.toastView()->message(),
             QStringLiteral("«old.doc»: I file .doc non sono supportati: salvali come .docx da Word."));
   EXPECT_TRUE(workspaceShown());
-  EXPECT_EQ(window.runner().sides[1]->file.name, QStringLiteral("b.pdf"));
+  EXPECT_EQ(window.runner().state().side(1)->file.name, QStringLiteral("b.pdf"));
 }
 
 TEST_F(WindowTest, OneFileDroppedOnAPaneReplacesThatSide) {
@@ -272,9 +272,9 @@ TEST_F(WindowTest, OneFileDroppedOnAPaneReplacesThatSide) {
   drag({files.make(QStringLiteral("c.pdf"), TEXT + " again")},
        inWorkspace(window.workspace()->paneBody(0)->geometry().center()), true);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return window.isSettled() && window.runner().sides[0]->file.name == "c.pdf"; },
+      [&] { return window.isSettled() && window.runner().state().side(0)->file.name == "c.pdf"; },
       WAIT_MS));
-  EXPECT_TRUE(window.runner().manualOrder);
+  EXPECT_TRUE(window.runner().state().manualOrder());
   EXPECT_EQ(window.toastView()->message(), QStringLiteral("«c.pdf» ora è a sinistra"));
 }
 
@@ -296,12 +296,12 @@ TEST_F(WindowTest, TwoFilesDroppedOnTheWorkspaceAskFirst) {
   EXPECT_FALSE(window.runner().isBusy());
 
   QTest::mouseClick(window.dialog()->declineButton(), Qt::LeftButton);
-  EXPECT_EQ(window.runner().pending[0]->name, QStringLiteral("a.pdf"));
+  EXPECT_EQ(window.runner().state().pendingFile(0)->name, QStringLiteral("a.pdf"));
 
   drag(two, at, true);
   QTest::mouseClick(window.dialog()->confirmButton(), Qt::LeftButton);
   EXPECT_EQ(window.toastView()->message(), QStringLiteral("Usa file .docx o .pdf."));
-  EXPECT_EQ(window.runner().pending[0]->name, QStringLiteral("a.pdf"));
+  EXPECT_EQ(window.runner().state().pendingFile(0)->name, QStringLiteral("a.pdf"));
   EXPECT_FALSE(window.runner().isBusy());
 }
 
@@ -309,7 +309,7 @@ TEST_F(WindowTest, InvertingSwapsTheSidesAndSaysWhichIsOnTheRight) {
   openComparison();
   QTest::mouseClick(window.workspace()->invertButton(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.isSettled(); }, WAIT_MS));
-  EXPECT_EQ(window.runner().sides[1]->file.name, QStringLiteral("a.pdf"));
+  EXPECT_EQ(window.runner().state().side(1)->file.name, QStringLiteral("a.pdf"));
   EXPECT_EQ(window.toastView()->message(), QStringLiteral("Ora a destra c'è «a.pdf»"));
 }
 
@@ -318,7 +318,7 @@ TEST_F(WindowTest, HomeKeepsTheFiles) {
   QTest::mouseClick(window.topBar()->homeButton(), Qt::LeftButton);
   EXPECT_TRUE(window.landing()->isVisible());
   EXPECT_FALSE(window.topBar()->newButton()->isVisible());
-  EXPECT_TRUE(window.runner().pending[0] && window.runner().pending[1]);
+  EXPECT_TRUE(window.runner().state().pendingFile(0) && window.runner().state().pendingFile(1));
   EXPECT_FALSE(window.intake().startIsPending());
 }
 

@@ -497,9 +497,9 @@ TEST_F(ReviewerWindowTest, GoingBackKeepsTheFilesAndLeadsBackToTheComparison) {
                                 window.topBar()->homeButton()}) {
     QTest::mouseClick(back, Qt::LeftButton);
     ASSERT_TRUE(window.landing()->isVisible());
-    ASSERT_TRUE(window.runner().pending[0] && window.runner().pending[1]);
-    EXPECT_EQ(window.runner().pending[0]->name, QStringLiteral("a.docx"));
-    EXPECT_EQ(window.runner().pending[1]->name, QStringLiteral("b.docx"));
+    ASSERT_TRUE(window.runner().state().pendingFile(0) && window.runner().state().pendingFile(1));
+    EXPECT_EQ(window.runner().state().pendingFile(0)->name, QStringLiteral("a.docx"));
+    EXPECT_EQ(window.runner().state().pendingFile(1)->name, QStringLiteral("b.docx"));
     EXPECT_FALSE(window.intake().startIsPending()); // nothing starts by itself
     EXPECT_TRUE(window.landing()->compareButton()->isVisible());
     if (back == window.topBar()->newButton()) {
@@ -517,11 +517,11 @@ TEST_F(ReviewerWindowTest, ADamagedFileIsNamedAndItsZoneGivesItUp) {
   window.openFiles(
       fileRefFor(files.make(QStringLiteral("a.docx"), test::minimalDocx(body(original())))),
       fileRefFor(files.make(QStringLiteral("rotto.pdf"), "%PDF-1.7 questo non è un PDF")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.runner().pending[1]; }, WAIT_MS));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.runner().state().pendingFile(1); }, WAIT_MS));
   EXPECT_TRUE(window.toastView()->message().contains(QStringLiteral("rotto.pdf")))
       << window.toastView()->message().toStdString();
   EXPECT_TRUE(window.landing()->isVisible());
-  EXPECT_TRUE(window.runner().pending[0]); // the good one stays
+  EXPECT_TRUE(window.runner().state().pendingFile(0)); // the good one stays
   EXPECT_FALSE(window.landing()->compareButton()->isVisible());
 }
 

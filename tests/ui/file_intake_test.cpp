@@ -16,12 +16,15 @@ class IntakeTest : public ::testing::Test {
 protected:
   FileRef file(const QString &name) { return fileRefFor(files.make(name)); }
 
+  IntakeTest() { state.setManualOrder(true); }
+  const std::optional<FileRef> &pending(int i) const { return state.pendingFile(i); }
+
   TempFiles files;
-  FileSlots pending;
-  bool manualOrder = true;
-  FileIntake intake{pending, manualOrder};
+  RunState state;
+  FileIntake intake{state};
   QSignalSpy toasts{&intake, &FileIntake::toast};
   QSignalSpy starts{&intake, &FileIntake::start};
+  QSignalSpy slotChanges{&state, &RunState::pendingChanged};
 };
 
 TEST(AcceptName, TakesDocxAndPdfInAnyCase) {
@@ -52,15 +55,15 @@ TEST_F(IntakeTest, FileRecordsCarryNameSizeTypeAndDate) {
 
 TEST_F(IntakeTest, SingleDropsFillLeftThenRightThenReplaceRight) {
   intake.drop({file(QStringLiteral("a.docx"))}, std::nullopt);
-  EXPECT_EQ(pending[0]->name, QStringLiteral("a.docx"));
-  EXPECT_FALSE(pending[1]);
+  EXPECT_EQ(pending(0)->name, QStringLiteral("a.docx"));
+  EXPECT_FALSE(pending(1));
   EXPECT_FALSE(intake.startIsPending());
   intake.drop({file(QStringLiteral("b.pdf"))}, std::nullopt);
-  EXPECT_EQ(pending[1]->name, QStringLiteral("b.pdf"));
+  EXPECT_EQ(pending(1)->name, QStringLiteral("b.pdf"));
   intake.drop({file(QStringLiteral("c.pdf"))}, std::nullopt);
-  EXPECT_EQ(pending[0]->name, QStringLiteral("a.docx"));
-  EXPECT_EQ(pending[1]->name, QStringLiteral("c.pdf"));
-  EXPECT_FALSE(manualOrder);
+  EXPECT_EQ(pending(0)->name, QStringLiteral("a.docx"));
+  EXPECT_EQ(pending(1)->name, QStringLiteral("c.pdf"));
+  EXPECT_FALSE(state.manualOrder());
 }
 
 TEST_F(IntakeTest, AQuickCorrectionStartsOneComparisonWithTheLastFile) {
@@ -85,20 +88,23 @@ TEST_F(IntakeTest, RefusedNamesLeaveTheSlotsWithTheirMessage) {
       {"old.DOC", QStringLiteral("I file .doc non sono supportati: salvali come .docx da Word.")},
       {"notes.txt", QStringLiteral("Usa un file .docx o .pdf.")},
   };
-  pending[0] = file(QStringLiteral("kept.pdf"));
+  state.setPendingFile(0, file(QStringLiteral("kept.pdf")));
+  slotChanges.clear();
   for (const Case &c : cases) {
     toasts.clear();
     intake.setPending(0, file(QString::fromLatin1(c.name)));
     ASSERT_EQ(toasts.size(), 1) << c.name;
     EXPECT_EQ(toasts[0][0].toString(), c.toast);
-    EXPECT_EQ(pending[0]->name, QStringLiteral("kept.pdf"));
+    EXPECT_EQ(pending(0)->name, QStringLiteral("kept.pdf"));
   }
+  EXPECT_TRUE(slotChanges.isEmpty()) << "nothing changed, nothing is told";
 }
 
 TEST_F(IntakeTest, TwoFilesAreTakenInOrderWhateverTheirNames) {
   intake.drop({file(QStringLiteral("x.txt")), file(QStringLiteral("y.pdf"))}, 1);
-  EXPECT_EQ(pending[0]->name, QStringLiteral("x.txt"));
-  EXPECT_EQ(pending[1]->name, QStringLiteral("y.pdf"));
+  EXPECT_EQ(slotChanges.size(), 1) << "the drop zones repaint once for both";
+  EXPECT_EQ(pending(0)->name, QStringLiteral("x.txt"));
+  EXPECT_EQ(pending(1)->name, QStringLiteral("y.pdf"));
   EXPECT_TRUE(intake.startIsPending());
   EXPECT_TRUE(toasts.isEmpty());
 }
@@ -110,21 +116,21 @@ TEST_F(IntakeTest, MoreThanTwoFilesAreRefused) {
   ASSERT_EQ(toasts.size(), 1);
   EXPECT_EQ(toasts[0][0].toString(),
             QStringLiteral("Puoi confrontare solo due file alla volta: trascinane uno o due."));
-  EXPECT_FALSE(pending[0]);
+  EXPECT_FALSE(pending(0));
 }
 
 TEST_F(IntakeTest, SwappingOneFileMovesItAndStartsNothing) {
   intake.setPending(0, file(QStringLiteral("a.pdf")));
   intake.swap();
-  EXPECT_FALSE(pending[0]);
-  EXPECT_EQ(pending[1]->name, QStringLiteral("a.pdf"));
-  EXPECT_TRUE(manualOrder);
+  EXPECT_FALSE(pending(0));
+  EXPECT_EQ(pending(1)->name, QStringLiteral("a.pdf"));
+  EXPECT_TRUE(state.manualOrder());
   EXPECT_FALSE(intake.startIsPending());
   intake.setPending(0, file(QStringLiteral("b.pdf")));
-  EXPECT_FALSE(manualOrder);
+  EXPECT_FALSE(state.manualOrder());
   intake.swap();
   EXPECT_TRUE(intake.startIsPending());
-  EXPECT_EQ(pending[0]->name, QStringLiteral("a.pdf"));
+  EXPECT_EQ(pending(0)->name, QStringLiteral("a.pdf"));
 }
 
 } // namespace

@@ -38,19 +38,20 @@ protected:
     return drop.isAccepted();
   }
 
+  const std::optional<FileRef> &pending(int i) const { return state.pendingFile(i); }
+
   TempFiles files;
-  FileSlots pending;
-  bool manualOrder = false;
-  FileIntake intake{pending, manualOrder};
-  LandingScreen landing{intake, pending};
+  RunState state;
+  FileIntake intake{state};
+  LandingScreen landing{intake, state};
   QSignalSpy toasts{&intake, &FileIntake::toast};
 };
 
 TEST_F(LandingTest, ADropOnAZoneFillsThatZone) {
   EXPECT_TRUE(dropOn(landing.zone(1), {QStringLiteral("new.pdf")}));
-  EXPECT_FALSE(pending[0]);
-  ASSERT_TRUE(pending[1]);
-  EXPECT_EQ(pending[1]->name, QStringLiteral("new.pdf"));
+  EXPECT_FALSE(pending(0));
+  ASSERT_TRUE(pending(1));
+  EXPECT_EQ(pending(1)->name, QStringLiteral("new.pdf"));
   EXPECT_TRUE(landing.zone(1)->isFilled());
   EXPECT_FALSE(landing.zone(1)->isOver());
 }
@@ -58,8 +59,8 @@ TEST_F(LandingTest, ADropOnAZoneFillsThatZone) {
 TEST_F(LandingTest, ADropBesideTheZonesFillsTheFirstEmptySlot) {
   EXPECT_TRUE(dropOn(&landing, {QStringLiteral("a.docx")}));
   EXPECT_TRUE(dropOn(&landing, {QStringLiteral("b.docx")}));
-  EXPECT_EQ(pending[0]->name, QStringLiteral("a.docx"));
-  EXPECT_EQ(pending[1]->name, QStringLiteral("b.docx"));
+  EXPECT_EQ(pending(0)->name, QStringLiteral("a.docx"));
+  EXPECT_EQ(pending(1)->name, QStringLiteral("b.docx"));
   EXPECT_TRUE(intake.startIsPending());
 }
 
@@ -67,7 +68,7 @@ TEST_F(LandingTest, ThreeFilesOnAZoneAreRefused) {
   dropOn(landing.zone(0),
          {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf")});
   EXPECT_EQ(toasts.size(), 1);
-  EXPECT_FALSE(pending[0]);
+  EXPECT_FALSE(pending(0));
 }
 
 TEST_F(LandingTest, DraggingOverAZoneMarksItUntilTheDragLeaves) {
@@ -101,9 +102,9 @@ TEST_F(LandingTest, ClickingAZoneOpensThePickerForItsSide) {
   QTest::mouseClick(landing.zone(0), Qt::LeftButton);
   QTest::mouseClick(landing.zone(1), Qt::LeftButton);
   EXPECT_EQ(asked, (std::vector<int>{0, 1}));
-  EXPECT_FALSE(pending[0]);
-  ASSERT_TRUE(pending[1]);
-  EXPECT_EQ(pending[1]->path, chosen);
+  EXPECT_FALSE(pending(0));
+  ASSERT_TRUE(pending(1));
+  EXPECT_EQ(pending(1)->path, chosen);
 }
 
 TEST_F(LandingTest, TheSwapButtonSitsOnTheSeamAndSwaps) {
@@ -112,9 +113,9 @@ TEST_F(LandingTest, TheSwapButtonSitsOnTheSeamAndSwaps) {
   EXPECT_NEAR(swap->x() + swap->width() / 2.0, landing.zone(1)->x(), 0.5);
   EXPECT_EQ(swap->width(), 40);
   QTest::mouseClick(swap, Qt::LeftButton);
-  EXPECT_FALSE(pending[0]);
-  EXPECT_EQ(pending[1]->name, QStringLiteral("a.pdf"));
-  EXPECT_TRUE(manualOrder);
+  EXPECT_FALSE(pending(0));
+  EXPECT_EQ(pending(1)->name, QStringLiteral("a.pdf"));
+  EXPECT_TRUE(state.manualOrder());
 }
 
 TEST_F(LandingTest, ZonesAreAtLeast260PixelsHighAndShareOneRow) {

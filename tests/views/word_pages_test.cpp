@@ -501,6 +501,10 @@ TEST(WordSections, AnEmptyParagraphEndingASectionTakesNoLine) {
   const QString end = QStringLiteral(
       R"(<w:p><w:pPr><w:spacing w:before="0" w:after="0" w:line="1396" w:lineRule="exact"/>)"
       "<w:sectPr>%1</w:sectPr></w:pPr>%2</w:p>");
+  // Right after a table the empty paragraph keeps its line, as LibreOffice keeps it.
+  const QString table = QStringLiteral(
+      R"(<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc>%1</w:tc></w:tr></w:tbl>)")
+                            .arg(exactLine(QStringLiteral("cell"), 1396));
   struct Case {
     QString end; // the paragraph that ends the first section
     int lines;   // between "line 0" and "Second"
@@ -508,6 +512,7 @@ TEST(WordSections, AnEmptyParagraphEndingASectionTakesNoLine) {
   const Case cases[] = {
       {end.arg(PORTRAIT, QString()), 1},
       {end.arg(PORTRAIT, run("end")), 2},
+      {table + end.arg(PORTRAIT, QString()), 3},
   };
   for (const Case &c : cases) {
     const auto d = drawOne(tenths(1) + c.end + exactLine(QStringLiteral("Second"), 1396) + section);

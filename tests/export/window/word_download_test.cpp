@@ -53,10 +53,10 @@ protected:
     b.open(QIODevice::WriteOnly);
     b.write(test::minimalDocx(QStringLiteral("<w:p><w:r><w:t>one 2 three</w:t></w:r></w:p>")));
     b.close();
-    window.runner().manualOrder = true;
+    window.runner().state().setManualOrder(true);
     window.openFiles(fileAt(a.fileName()), fileAt(b.fileName()));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window.runner().result.has_value() && window.isSettled(); }, WAIT_MS));
+        [&] { return window.runner().state().result().has_value() && window.isSettled(); }, WAIT_MS));
   }
 
   QTemporaryDir dir;
