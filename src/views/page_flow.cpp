@@ -138,6 +138,65 @@ std::optional<double> findCut(const WordBox &box, double from, double limit, boo
   return best;
 }
 
+// Where block layout guesses the body's paragraphs stand on their pages: one block below the
+// other from the top of the text area, on to the next page past its foot. Only the floating
+// objects of that page reach the lines.
+class PageEstimate {
+public:
+  explicit PageEstimate(const AnchorFrame *column) : m_column(column) {
+    if (column) {
+      m_y = column->margin.top();
+    }
+  }
+
+  void newPage() {
+    if (m_column) {
+      m_y = m_column->margin.top();
+      m_obstacles.clear();
+    }
+  }
+
+  void advance(double h) {
+    if (!m_column) {
+      return;
+    }
+    m_y += h;
+    if (m_y > m_column->margin.bottom()) {
+      m_y = m_column->margin.top() + std::min(m_y - m_column->margin.bottom(),
+                                              m_column->margin.height());
+      m_obstacles.clear();
+    }
+  }
+
+  // Lets the paragraph about to be laid out flow around what stands beside it.
+  void enter(LayoutContext &ctx) {
+    if (!m_column) {
+      return;
+    }
+    ctx.wrapping = true;
+    ctx.frame = *m_column;
+    ctx.frame.paraTop = m_y;
+    std::erase_if(m_obstacles, [&](const Obstacle &o) { return o.rect.bottom() <= m_y; });
+    ctx.obstacles = m_obstacles;
+  }
+
+  // Keeps the wrapped objects of the paragraph just laid out for the ones after it.
+  void leave(LayoutContext &ctx, const std::vector<FloatingPicture> &floating) {
+    if (!m_column) {
+      return;
+    }
+    ctx.wrapping = false;
+    ctx.obstacles.clear();
+    const std::vector<Obstacle> own = obstaclesOf(floating, ctx.frame);
+    m_obstacles.insert(m_obstacles.end(), own.begin(), own.end());
+  }
+
+private:
+  const AnchorFrame *m_column;
+  double m_y = 0;
+  std::vector<Obstacle> m_obstacles;
+};
+
 // Fills the columns of pages one block after the other, section after section.
 class Flow {
 public:
@@ -560,20 +619,32 @@ PageGeometry pageGeometry(const PageSetup &pg) {
 }
 
 std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blocks, double width,
-                                  double stopAt, bool endsSection) {
+                                  double stopAt, bool endsSection, const AnchorFrame *column) {
   std::vector<BodyBlock> out;
   double laid = 0;
+  // Where each paragraph will stand on its page, as far as the heights laid out so far tell,
+  // and the wrapped objects that stand there.
+  PageEstimate page(column);
   for (const Block &b : blocks) {
     if (stopAt > 0 && laid > stopAt) {
       break;
     }
     if (const auto *para = std::get_if<ParagraphBlock>(&b)) {
       const std::shared_ptr<ParaShape> shape = shapeParagraph(ctx, *para, true);
+      if (pageBreakBefore(*shape) || breaksBefore(*shape)) {
+        page.newPage();
+      }
+      page.enter(ctx);
       const std::vector<std::shared_ptr<WordBox>> parts = flowParagraph(ctx, *shape, width);
+      page.leave(ctx, parts.front()->floating);
       for (size_t i = 0; i < parts.size(); ++i) {
         const double before = i == 0 ? std::max(0, para->p.before.value_or(0)) / TW : 0;
         out.push_back({parts[i], {}, i == 0 && pageBreakBefore(*shape),
                        i > 0 || (i == 0 && breaksBefore(*shape)), {}, before});
+        if (i > 0) {
+          page.newPage();
+        }
+        page.advance(parts[i]->h);
         laid += parts[i]->h;
       }
       WordBox &last = *out.back().box;
@@ -583,6 +654,7 @@ std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blo
       }
     } else {
       out.push_back({layoutTable(ctx, std::get<TableBlock>(b), width), {}, false, false, {}, 0});
+      page.advance(out.back().box->h);
       laid += out.back().box->h;
     }
   }

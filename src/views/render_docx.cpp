@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <cmath>
 #include <span>
 #include <unordered_map>
@@ -256,25 +257,19 @@ void makeRoom(std::vector<FlowSection> &sections, const FurniturePlan &plan,
   }
 }
 
-double within(double start, double end, double size, const AnchorPosition &a) {
-  if (a.align == u"center") {
-    return (start + end) / 2 - size / 2;
-  }
-  if (a.align == u"right" || a.align == u"bottom") {
-    return end - size;
-  }
-  return start + a.off * PX;
+// What the anchors of a page's floating objects are measured from, for a paragraph standing at
+// `top` in a column from `left` to `right`, in page px.
+AnchorFrame anchorFrame(const PageGeometry &g, double left, double right, double top) {
+  return {QRectF(QPointF(0, 0), g.page), QRectF(g.left, g.top, g.width(), g.height()), left,
+          right, top};
 }
 
-// Where a floating picture stands on the page, in px from its top left corner.
-QPointF anchorPoint(const FloatingPicture &f, const PageGeometry &g) {
-  const AnchorPosition &h = *f.anchor.h;
-  const AnchorPosition &v = *f.anchor.v;
-  const double pw = g.page.width(), ph = g.page.height();
-  const bool hPage = h.rel == u"page", vPage = v.rel == u"page";
-  const double x = within(hPage ? 0 : g.left, hPage ? pw : pw - g.right, f.pic.rect.width(), h);
-  const double y = within(vPage ? 0 : g.top, vPage ? ph : ph - g.bottom, f.pic.rect.height(), v);
-  return {x, y};
+// Where a floating object stands on the page: anchored in a paragraph whose box stands at `at`.
+QPointF floatPlace(const FloatingPicture &f, const PageGeometry &g, QPointF at) {
+  const QPointF origin = at + f.origin;
+  return anchorPlace(f.anchor, f.pic.rect.size(),
+                     anchorFrame(g, origin.x(), origin.x() + f.width, origin.y()),
+                     f.frame != nullptr);
 }
 
 // The body's sections with their pages and columns, blocks not yet laid out.
@@ -507,8 +502,11 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
     FlowSection &s = sections[i];
     ctx.textArea = QSizeF(s.columns.front().w, s.geometry.height());
     const bool endsSection = i + 1 < sections.size() && end == word.sections[i].end;
+    const double left = s.geometry.left + s.columns.front().x;
+    const AnchorFrame column =
+        anchorFrame(s.geometry, left, left + s.columns.front().w, s.geometry.top);
     s.blocks = layoutBody(ctx, all.subspan(begin, end - begin), s.columns.front().w, stopAt,
-                          endsSection);
+                          endsSection, &column);
     begin = end;
     for (const BodyBlock &b : s.blocks) {
       stopAt = stopAt > 0 ? std::max(1.0, stopAt - b.box->h) : 0;
@@ -628,7 +626,14 @@ void finishDocxPages(RenderedSide &side) {
                              ? sectionPages[body.section]
                              : count;
     page.marks.clear();
-    std::vector<std::pair<const FloatingPicture *, bool>> floating;
+    // Each floating object with the box that holds it, where that stands, and whether it is live.
+    struct Floating {
+      const FloatingPicture *f;
+      const WordBox *host;
+      QPointF at;
+      bool live;
+    };
+    std::vector<Floating> floating;
     const auto addBox = [&](const WordBox *box, QPointF at, bool live,
                             const BodySlice *slice = nullptr) {
       for (MarkBox m : box->marks) {
@@ -637,7 +642,7 @@ void finishDocxPages(RenderedSide &side) {
         page.marks.push_back(m);
       }
       for (const FloatingPicture &f : box->floating) {
-        floating.emplace_back(&f, live);
+        floating.push_back({&f, box, at, live});
       }
       if (live) {
         if (slice) {
@@ -670,16 +675,39 @@ void finishDocxPages(RenderedSide &side) {
       content->boxes.push_back({number.isEmpty() ? box : withPageNumber(box, number), at, live});
       addBox(box.get(), at, live);
     }
-    for (const auto &[f, live] : floating) {
-      const QPointF at = anchorPoint(*f, g);
-      const WordPicture pic{f->pic.rect.translated(at), f->pic.img};
-      (f->anchor.behind ? content->behind : content->floating).push_back(pic);
-      if (f->mark) {
-        MarkBox m = *f->mark;
+    // Text boxes stand after the box that holds their anchor, as they are read; their own
+    // floating objects join the list.
+    std::vector<std::pair<const WordBox *, PlacedBox>> frames;
+    for (size_t k = 0; k < floating.size(); ++k) {
+      const Floating fl = floating[k];
+      const QPointF at = floatPlace(*fl.f, g, fl.at);
+      if (fl.f->frame) {
+        const BoxLayer layer = fl.f->anchor.behind ? BoxLayer::Behind : BoxLayer::Front;
+        frames.push_back({fl.host, {fl.f->frame, at, fl.live, layer}});
+        addBox(fl.f->frame.get(), at, fl.live);
+        continue;
+      }
+      const WordPicture pic{fl.f->pic.rect.translated(at), fl.f->pic.img};
+      (fl.f->anchor.behind ? content->behind : content->floating).push_back(pic);
+      if (fl.f->mark) {
+        MarkBox m = *fl.f->mark;
         m.rect.translate(at);
-        m.live = live;
+        m.live = fl.live;
         page.marks.push_back(m);
       }
+    }
+    std::set<const WordBox *> placedFrames;
+    for (const auto &[host, placed] : frames) {
+      auto it = std::find_if(content->boxes.begin(), content->boxes.end(),
+                             [&](const PlacedBox &b) { return b.box.get() == host; });
+      if (it != content->boxes.end()) {
+        ++it;
+      }
+      while (it != content->boxes.end() && placedFrames.count(it->box.get())) {
+        ++it;
+      }
+      content->boxes.insert(it, placed);
+      placedFrames.insert(placed.box.get());
     }
     for (const MarkBox &m : page.marks) {
       if (m.live) {

@@ -3,6 +3,7 @@
 
 #include "views/run_style.h"
 #include "views/side_marks.h"
+#include "views/word_floats.h"
 #include "views/word_page.h"
 
 #include <QTextLayout>
@@ -61,6 +62,12 @@ struct LayoutContext {
   std::vector<WordFragment> fragments;
   const ParagraphBlock *flushAt = nullptr; // the paragraph that takes the carets left at the end
   std::map<std::pair<QStringList, double>, ParaFont> fonts;
+  // Body paragraphs flow around floating objects: where the paragraph being laid out stands on
+  // its page as far as block layout can tell, and the wrapped objects there, in page px.
+  bool wrapping = false;
+  AnchorFrame frame;
+  std::vector<Obstacle> obstacles;
+  int boxDepth = 0; // text boxes being laid out inside each other
 };
 
 // A paragraph shaped into text, with everything placed on it; laid out into lines by `flow`.

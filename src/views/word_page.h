@@ -125,11 +125,16 @@ struct WordFill {
   QColor color;
 };
 
-// A floating picture; its place on the page is worked out once the page is known.
+struct WordBox;
+
+// A floating picture or text box; its place on the page is worked out once the page is known.
 struct FloatingPicture {
-  WordPicture pic; // `rect` holds the size only
+  WordPicture pic; // `rect` holds the size only; a text box has no picture
   PictureAnchor anchor;
   std::optional<MarkBox> mark; // a changed picture's outline, at the picture's origin
+  std::shared_ptr<const WordBox> frame; // a text box: its fill, border and text, at its origin
+  QPointF origin;   // the top left corner of the paragraph that anchors it, in its box
+  double width = 0; // and that paragraph's width
 };
 
 // Where the page flow may end a page inside a body block, as block layout found it.
@@ -155,10 +160,14 @@ struct WordBox {
   BlockCuts cuts;             // body blocks only
 };
 
+// Where a placed box is drawn: with the text, or as a text box under or over it.
+enum class BoxLayer { Text, Behind, Front };
+
 struct PlacedBox {
   std::shared_ptr<const WordBox> box;
   QPointF at;
   bool live = true; // false for the quiet copies of the header and footer
+  BoxLayer layer = BoxLayer::Text;
 };
 
 struct WordPageContent {

@@ -301,17 +301,30 @@ void box(QPainter &p, const WordBox &b, QPointF at, int pageNumber, int pageCoun
   p.restore();
 }
 
+// The box's fills: shading and highlights, a text box's own fill first.
+void fills(QPainter &painter, const PlacedBox &b) {
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  for (const WordFill &f : b.box->fills) {
+    painter.fillRect(onPixels(painter, f.rect.translated(b.at)), f.color);
+  }
+  painter.restore();
+}
+
 } // namespace
 
 void paintWordUnder(QPainter &painter, const WordPageContent &content, const QRectF &exposed) {
   pictures(painter, content.behind, exposed);
-  painter.setPen(Qt::NoPen);
+  RawFonts fonts;
   for (const PlacedBox &b : content.boxes) {
-    if (b.box->fills.empty() || !boxRect(b).intersects(exposed)) {
-      continue;
+    if (b.layer == BoxLayer::Behind && boxRect(b).intersects(exposed)) {
+      fills(painter, b);
+      box(painter, *b.box, b.at, content.number, content.pageCount, fonts);
     }
-    for (const WordFill &f : b.box->fills) {
-      painter.fillRect(onPixels(painter, f.rect.translated(b.at)), f.color);
+  }
+  for (const PlacedBox &b : content.boxes) {
+    if (b.layer == BoxLayer::Text && boxRect(b).intersects(exposed)) {
+      fills(painter, b);
     }
   }
 }
@@ -320,7 +333,14 @@ void paintWordContent(QPainter &painter, const WordPageContent &content, int pag
                       const QRectF &exposed) {
   RawFonts fonts;
   for (const PlacedBox &b : content.boxes) {
-    if (boxRect(b).intersects(exposed)) {
+    if (b.layer == BoxLayer::Text && boxRect(b).intersects(exposed)) {
+      box(painter, *b.box, b.at, pageNumber, content.pageCount, fonts);
+    }
+  }
+  // Text boxes over the text hide what they cover, as pictures do.
+  for (const PlacedBox &b : content.boxes) {
+    if (b.layer == BoxLayer::Front && boxRect(b).intersects(exposed)) {
+      fills(painter, b);
       box(painter, *b.box, b.at, pageNumber, content.pageCount, fonts);
     }
   }

@@ -36,6 +36,9 @@ constexpr double SHIFT_SIZE = 0.68;
 constexpr double SUPER_RAISE = 0.33, SUB_DROP = 0.16;
 constexpr double CARET_EMS = 1.15;
 constexpr double CARET_DROP_EMS = 0.2;
+// The narrowest stretch beside a floating object that text goes into, px (2 cm, as LibreOffice
+// leaves a narrower side empty).
+constexpr double MIN_SPAN = 75.6;
 
 class LayoutDevice : public QPaintDevice {
 public:
@@ -117,6 +120,7 @@ struct LineSpacing {
 };
 
 struct ParaShape {
+  bool skipped = false; // the content of a text box, laid out with the box
   bool pbb = false;
   bool keepNext = false, keepLines = false, widowControl = true;
   std::shared_ptr<QTextLayout> layout, label;
@@ -134,6 +138,7 @@ struct ParaShape {
   double ownTop = 0; // the paragraph font's, for lines without text
   double lineTop(int from, int to) const;
   double labelMinW = 0;
+  double lineGuess = 16; // a line of the paragraph's font, for the room floating objects leave
   Qt::Alignment align = Qt::AlignLeft;
   bool rtl = false; // a right-to-left paragraph: its first line and label stand at the right
   BorderSet borders;          // the drawn sides only
@@ -440,13 +445,7 @@ QTextCharFormat charFormat(const RunStyle &st, const ParaShape &p) {
   return f;
 }
 
-bool floats(const PicturePiece &pic) {
-  if (!pic.anchor || !pic.anchor->h || !pic.anchor->v) {
-    return false;
-  }
-  const QString &rel = pic.anchor->v->rel;
-  return rel != u"paragraph" && rel != u"line";
-}
+bool floats(const PicturePiece &pic) { return pic.anchor.has_value(); }
 
 // A picture's box in px; a declared size larger than the page is scaled down to fit it.
 QSizeF pictureSize(const PicturePiece &pic, QSizeF page) {
@@ -552,11 +551,68 @@ std::shared_ptr<QTextLayout> makeLayout(Target &t, const QFont &font, Qt::Alignm
   return layout;
 }
 
+std::optional<QColor> colorOf(const std::optional<QString> &written) {
+  const QColor c = written ? QColor::fromString(*written) : QColor();
+  return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+}
+
+// A text box anchored in a paragraph at `depth`: its fill and border, and its paragraphs laid out
+// inside them at the box's width.
+FloatingPicture textBox(LayoutContext &ctx, const TextFrame &t, int depth) {
+  const FrameShape &s = t.shape;
+  const double w = s.w * PX;
+  const double inL = s.insL * PX, inT = s.insT * PX, inR = s.insR * PX, inB = s.insB * PX;
+  const double inner = std::max(1.0, w - inL - inR);
+  WordBox content;
+  content.w = inner;
+  const int outer = std::exchange(ctx.boxDepth, depth + 1);
+  const bool wrapping = std::exchange(ctx.wrapping, false);
+  double y = 0;
+  for (size_t i = 0; t.content && i < t.count; ++i) {
+    const auto *para = std::get_if<ParagraphBlock>(&t.content[i]);
+    if (!para || para->boxDepth != depth + 1) {
+      continue; // a table, which the model leaves out of text boxes, or a box inside this one
+    }
+    for (const auto &part : flowParagraph(ctx, *shapeParagraph(ctx, *para, false), inner)) {
+      embed(ctx, content, *part, QPointF(0, y));
+      y += part->h;
+    }
+  }
+  ctx.boxDepth = outer;
+  ctx.wrapping = wrapping;
+  auto frame = std::make_shared<WordBox>();
+  frame->w = w;
+  frame->h = s.grows ? std::max(s.h * PX, y + inT + inB) : s.h * PX;
+  if (const std::optional<QColor> fill = colorOf(s.fill)) {
+    frame->fills.push_back({QRectF(0, 0, w, frame->h), *fill});
+  }
+  if (const std::optional<QColor> line = colorOf(s.line)) {
+    // A line of no width is drawn as thin as the page shows one.
+    const WordRule rule{QLineF(), std::max(s.lineW * PX, 1.0), *line, BorderStyle::Single};
+    const QRectF r(0, 0, w, frame->h);
+    for (const QLineF &side : {QLineF(r.topLeft(), r.topRight()), QLineF(r.topRight(), r.bottomRight()),
+                               QLineF(r.bottomLeft(), r.bottomRight()),
+                               QLineF(r.topLeft(), r.bottomLeft())}) {
+      frame->rules.push_back(rule.along(side));
+    }
+  }
+  embed(ctx, *frame, content, QPointF(inL, inT));
+  FloatingPicture out;
+  out.pic.rect = QRectF(0, 0, w, frame->h);
+  out.anchor = s.anchor;
+  out.frame = std::move(frame);
+  return out;
+}
+
 } // namespace
 
 std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlock &b,
                                           bool topLevel) {
   auto p = std::make_shared<ParaShape>();
+  if (b.boxDepth != ctx.boxDepth) {
+    p->skipped = true;
+    return p;
+  }
   const ParaProps &pp = b.p;
   const RunProps &defR = ctx.word->defR;
   p->pt = b.base.sz && b.base.sz != defR.sz ? *b.base.sz / 2.0 : ctx.pagePx / PX;
@@ -576,6 +632,8 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   p->spacing = lineSpacing(pp);
   const QFontMetricsF metrics(pf.font, layoutDevice());
   p->ownTop = pf.lineEms * p->px - metrics.descent() / LU;
+  const double natural = (metrics.ascent() + metrics.descent()) / LU;
+  p->lineGuess = lineBox(p->spacing, natural, pf.lineEms * p->px).first;
   p->indL = pp.indL.value_or(0) / TW;
   p->indR = pp.indR.value_or(0) / TW;
   const double hang = pp.hang.value_or(0) / TW;
@@ -669,7 +727,9 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
         change = it->second;
       }
       if (floats(*piece.img)) {
-        FloatingPicture f{{QRectF(QPointF(0, 0), size), piece.img}, *piece.img->anchor, {}};
+        FloatingPicture f;
+        f.pic = {QRectF(QPointF(0, 0), size), piece.img};
+        f.anchor = *piece.img->anchor;
         if (change) {
           f.mark = pictureMark(*change, f.pic.rect);
         }
@@ -723,6 +783,9 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
     sh.body.text += LINE_SEP; // an empty paragraph keeps the height of one line
   }
   p->hasText = p->hasText || !p->splits.empty() || b.label.has_value();
+  for (const TextFrame &frame : b.frames) {
+    p->floating.push_back(textBox(ctx, frame, b.boxDepth));
+  }
   p->layout =
       makeLayout(sh.body, p->font, p->align, QTextOption::WrapAtWordBoundaryOrAnywhere, p->rtl);
   if (b.label) {
@@ -1097,8 +1160,8 @@ const ShapedLine *ShapedText::lineFor(int pos) const {
   return it == lines.begin() ? &lines.front() : &*(it - 1);
 }
 
-double minWidth(ParaShape &p) { return widest(p, 0, QTextOption::WordWrap); }
-double maxWidth(ParaShape &p) { return widest(p, 1e7, QTextOption::NoWrap); }
+double minWidth(ParaShape &p) { return p.skipped ? 0 : widest(p, 0, QTextOption::WordWrap); }
+double maxWidth(ParaShape &p) { return p.skipped ? 0 : widest(p, 1e7, QTextOption::NoWrap); }
 
 namespace {
 
@@ -1146,6 +1209,45 @@ void frame(WordBox &box, const ParaShape &p, double width,
   side(p.borders.right, [&](double half) { return QLineF(x1 - half, top, x1 - half, bottom); });
 }
 
+// The wrapped objects around a body paragraph, in its own coordinates: those of the paragraphs
+// before it that reach down to it, and its own.
+std::vector<Obstacle> lineObstacles(const LayoutContext &ctx, const ParaShape &p) {
+  if (!ctx.wrapping) {
+    return {};
+  }
+  std::vector<Obstacle> out = ctx.obstacles;
+  const std::vector<Obstacle> own = obstaclesOf(p.floating, ctx.frame);
+  out.insert(out.end(), own.begin(), own.end());
+  const QPointF origin(ctx.frame.columnLeft, ctx.frame.paraTop);
+  for (Obstacle &o : out) {
+    o.rect.translate(-origin);
+  }
+  return out;
+}
+
+// A row of lines from `y` down: the stretches of `room` beside the obstacles, at least `least`
+// wide, in reading order. Where none is left, the row moves down below what is in its way, and
+// `y` with it; past all the obstacles it takes the whole room.
+std::vector<Span> rowSpans(const std::vector<Obstacle> &obstacles, double &y, double h, Span room,
+                           double least, bool rtl) {
+  constexpr int MAX_MOVES = 64;
+  for (int k = 0; k < MAX_MOVES && !obstacles.empty(); ++k) {
+    std::vector<Span> spans = freeSpans(obstacles, y, y + h, room.x0, room.x1, least);
+    if (!spans.empty()) {
+      if (rtl) {
+        std::reverse(spans.begin(), spans.end());
+      }
+      return spans;
+    }
+    const std::optional<double> below = belowObstacles(obstacles, y, y + h, room.x0, room.x1);
+    if (!below || *below <= y) {
+      break;
+    }
+    y = *below;
+  }
+  return {room};
+}
+
 } // namespace
 
 double ParaShape::lineTop(int from, int to) const {
@@ -1161,6 +1263,11 @@ double ParaShape::lineTop(int from, int to) const {
 
 std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShape &p,
                                                     double width) {
+  if (p.skipped) {
+    auto none = std::make_shared<WordBox>();
+    none->w = width;
+    return {none};
+  }
   QTextLayout &tl = *p.layout;
   QTextOption opt = tl.textOption();
   opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -1183,20 +1290,40 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
   std::vector<int> partFirst{0}; // first line of each part
   size_t split = 0;
   size_t pic = 0;
-  double y = p.before + reach(p.borders.top);
+  // The floating objects the lines flow around; each row of lines takes the stretches beside
+  // them, one line to a stretch.
+  const std::vector<Obstacle> obstacles = lineObstacles(ctx, p);
+  std::vector<Span> row;
+  size_t nextSpan = 0;
+  double rowTop = p.before + reach(p.borders.top), rowH = 0;
+  double firstShift = 0; // how far an object moves the first line from its indent
   tl.beginLayout();
   for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
-    const double opening = lines.empty() ? p.first + labelW : 0;
-    const double x = p.indL + (p.rtl ? 0 : opening);
-    line.setLineWidth(std::max(1.0, width - p.indR - x - (p.rtl ? opening : 0)) * LU);
     const int start = line.textStart();
+    bool partStarts = false;
     if (split < p.splits.size() && p.splits[split] <= start) {
       if (line.lineNumber() > partFirst.back()) {
         partFirst.push_back(line.lineNumber());
-        y = 0;
+        partStarts = true;
       }
       ++split;
     }
+    const bool broken = start > 0 && text.at(start - 1) == LINE_SEP;
+    if (lines.empty() || nextSpan >= row.size() || broken || partStarts) {
+      double y = partStarts ? 0 : lines.empty() ? rowTop : rowTop + rowH;
+      const double opening = lines.empty() ? p.first + labelW : 0;
+      const double x0 = p.indL + (p.rtl ? 0 : opening);
+      const double x1 = std::max(x0 + 1, width - p.indR - (p.rtl ? opening : 0));
+      row = rowSpans(obstacles, y, p.lineGuess, {x0, x1}, MIN_SPAN, p.rtl);
+      if (lines.empty()) {
+        firstShift = p.rtl ? x1 - row.front().x1 : row.front().x0 - x0;
+      }
+      rowTop = y;
+      rowH = 0;
+      nextSpan = 0;
+    }
+    const Span room = row[nextSpan++];
+    line.setLineWidth(std::max(1.0, room.x1 - room.x0) * LU);
     const int end = start + line.textLength();
     double tallest = 0;
     while (pic < picAt.size() && picAt[pic].first < end) {
@@ -1209,9 +1336,9 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     // keeps its room under the baseline.
     const double below = std::max(0.0, lineH - textTop - line.ascent() / LU);
     const double h = std::max(lineH, tallest + below);
-    line.setPosition(QPointF(x, y + h - lineH + textTop) * LU);
-    lines.push_back({y, h, static_cast<int>(partFirst.size()) - 1});
-    y += h;
+    line.setPosition(QPointF(room.x0, rowTop + h - lineH + textTop) * LU);
+    lines.push_back({rowTop, h, static_cast<int>(partFirst.size()) - 1});
+    rowH = std::max(rowH, h);
   }
   tl.endLayout();
   // A last empty line after a line break adds no height, as a trailing break does in Word.
@@ -1266,7 +1393,7 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     labelLine = p.label->lineAt(0);
     const QTextLine firstLine = tl.lineAt(0);
     const double labelX =
-        p.rtl ? width - p.indR - p.first - labelW : p.indL + p.first;
+        p.rtl ? width - p.indR - p.first - labelW - firstShift : p.indL + p.first + firstShift;
     labelLine.setPosition(
         QPointF(labelX * LU, firstLine.y() + firstLine.ascent() - labelLine.ascent()));
   }
@@ -1340,6 +1467,9 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     head.texts.push_back({label, 0, 1, {}, true});
   }
   head.floating = p.floating;
+  for (FloatingPicture &f : head.floating) {
+    f.width = width;
+  }
   for (const ParaShape::Frag &f : p.frags) {
     WordFragment &frag = ctx.fragments[static_cast<size_t>(f.index)];
     WordBox &box = *parts[static_cast<size_t>(f.inLabel ? 0 : partOf(lineOf(frag.pos)))];

@@ -74,6 +74,8 @@ struct CellFormat {
 
 // Word's cell margins left and right when neither the table nor its style set them, in twips.
 constexpr int DEFAULT_CELL_MARGIN = 108;
+// Text boxes nested deeper than this are read as paragraphs of the box around them.
+constexpr int MAX_BOX_DEPTH = 2;
 // Rows taller than a page of 22 inches are not Word's.
 constexpr double MAX_ROW_HEIGHT = 31680;
 
@@ -228,6 +230,7 @@ public:
       last.pieces = std::move(m_carry);
       m_carry.clear();
       out.emplace_back(std::move(last));
+      readBoxes(out, out.size() - 1);
     }
     readBoxes(out);
     spaceParagraphs(out);
@@ -523,14 +526,33 @@ private:
     block.base = std::move(base);
     block.pieces = std::move(pieces);
     out.emplace_back(std::move(block));
-    readBoxes(out);
+    readBoxes(out, out.size() - 1);
   }
 
-  // The paragraphs of the text boxes anchored since the last paragraph was made. A paragraph
-  // whose mark is removed leaves them to the paragraph that takes its text.
-  void readBoxes(std::vector<Block> &out) {
-    for (pugi::xml_node box : std::exchange(m_boxes, {})) {
+  // The paragraphs of the text boxes anchored since the last paragraph was made, after the
+  // paragraph `anchor` of `out` (none: after whatever came last). A paragraph whose mark is
+  // removed leaves them to the paragraph that takes its text. A floating box becomes a frame of
+  // its paragraph unless it holds a table or boxes nested too deep; its paragraphs stand one box
+  // deeper.
+  void readBoxes(std::vector<Block> &out, std::optional<size_t> anchor = std::nullopt) {
+    for (auto &[box, shape] : std::exchange(m_boxes, {})) {
+      const size_t first = out.size();
       blocks(box, out);
+      if (!shape || !anchor) {
+        continue;
+      }
+      bool framed = true;
+      for (size_t i = first; i < out.size() && framed; ++i) {
+        const auto *para = std::get_if<ParagraphBlock>(&out[i]);
+        framed = para && para->boxDepth < MAX_BOX_DEPTH;
+      }
+      if (!framed) {
+        continue;
+      }
+      for (size_t i = first; i < out.size(); ++i) {
+        ++std::get<ParagraphBlock>(out[i]).boxDepth;
+      }
+      std::get<ParagraphBlock>(out[*anchor]).frames.push_back({*shape, out.size() - first, nullptr});
     }
   }
 
@@ -739,14 +761,12 @@ private:
       } else if (name == "drawing" || name == "pict" || name == "object") {
         shape(c, out);
       } else if (name == "AlternateContent") {
-        pugi::xml_node branch = kid(c, "Choice");
-        if (!branch) {
-          branch = kid(c, "Fallback");
-        }
-        for (pugi::xml_node g = branch.first_child(); g; g = g.next_sibling()) {
-          if (isElement(g) && (localName(g) == "drawing" || localName(g) == "pict")) {
-            shape(g, out);
-          }
+        // The choice, unless it draws nothing that is read here (a chart, a diagram): then the
+        // picture its fallback holds.
+        const size_t pieces = out.size(), boxes = m_boxes.size();
+        shapes(kid(c, "Choice"), out);
+        if (out.size() == pieces && m_boxes.size() == boxes) {
+          shapes(kid(c, "Fallback"), out);
         }
       }
     }
@@ -770,11 +790,24 @@ private:
     }
   }
 
-  // A drawing, pict or object: its picture now, its text boxes after the paragraph.
+  void shapes(pugi::xml_node branch, std::vector<Piece> &out) {
+    for (pugi::xml_node g = branch.first_child(); g; g = g.next_sibling()) {
+      if (isElement(g) && (localName(g) == "drawing" || localName(g) == "pict")) {
+        shape(g, out);
+      }
+    }
+  }
+
+  // A drawing, pict or object: its picture now, its text boxes after the paragraph, a floating
+  // one with its frame.
   void shape(pugi::xml_node el, std::vector<Piece> &out) {
     picture(el, out);
     const std::vector<pugi::xml_node> boxes = textBoxes(el);
-    m_boxes.insert(m_boxes.end(), boxes.begin(), boxes.end());
+    const std::optional<FrameShape> frame =
+        boxes.size() == 1 ? readFrameShape(el) : std::nullopt;
+    for (pugi::xml_node box : boxes) {
+      m_boxes.emplace_back(box, frame);
+    }
   }
 
   void picture(pugi::xml_node el, std::vector<Piece> &out) {
@@ -810,7 +843,8 @@ private:
   pugi::xml_node m_root, m_sectPr;
   std::vector<Section> m_sections;
   std::vector<Piece> m_carry;
-  std::vector<pugi::xml_node> m_boxes; // text boxes waiting for their paragraph to be made
+  // Text boxes waiting for their paragraph to be made, with the frame of a floating one.
+  std::vector<std::pair<pugi::xml_node, std::optional<FrameShape>>> m_boxes;
   int m_hugePictures = 0; // uses of pictures too large to decode
   NumberingCounters m_counters;
   int m_footnotes = 0, m_endnotes = 0; // references numbered so far

@@ -5,6 +5,7 @@
 
 #include "core/records.h"
 #include "word/docx_package.h"
+#include "word/float_anchor.h"
 #include "word/table_props.h"
 
 #include <QString>
@@ -18,19 +19,6 @@
 #include <vector>
 
 namespace tessaro {
-
-struct AnchorPosition {
-  QString rel;                  // relativeFrom as written: page, margin, column, paragraph…
-  double off = 0;               // posOffset in points
-  std::optional<QString> align; // left, center, right, top, bottom, inside, outside…
-};
-
-// Where a floating picture stands; inline pictures have none.
-struct PictureAnchor {
-  std::optional<AnchorPosition> h;
-  std::optional<AnchorPosition> v;
-  bool behind = false;
-};
 
 enum class PieceType { Text, Tab, Br, Page, Lrpb, Field, Img };
 
@@ -62,6 +50,19 @@ struct Piece {
   int s = 0, e = 0;
 };
 
+struct ParagraphBlock;
+struct TableBlock;
+using Block = std::variant<ParagraphBlock, TableBlock>;
+
+// A text box that floats from a paragraph. Its paragraphs are blocks of their own, read in the
+// text after the paragraph: they follow it in its list of blocks (after those of the paragraph's
+// text boxes before this one) and stand one box deeper.
+struct TextFrame {
+  FrameShape shape;
+  std::size_t count = 0;          // its blocks, nested boxes' included
+  const Block *content = nullptr; // the first of them, set by the text walk
+};
+
 struct ParagraphBlock {
   ParaProps p;   // effective properties
   RunProps base; // defaults and paragraph style, theme font filled in
@@ -70,11 +71,11 @@ struct ParagraphBlock {
   std::optional<RunProps> labelR; // present whenever a numbering level applies
   std::optional<QString> suff;    // "tab", "space" or "nothing" when a level applies
   int ls = 0, le = 0;             // the label's offsets in the text, when there is one
+  std::vector<TextFrame> frames;  // the floating text boxes anchored in it
+  int boxDepth = 0;               // how many text boxes it stands in
 };
 
-struct TableBlock;
 struct TableCell;
-using Block = std::variant<ParagraphBlock, TableBlock>;
 
 struct TableCell {
   std::vector<Block> blocks;

@@ -54,9 +54,16 @@ void walkParagraph(ParagraphBlock &para, TextWalk &out) {
 } // namespace
 
 void walk(std::vector<Block> &blocks, TextWalk &out) {
-  for (Block &block : blocks) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    Block &block = blocks[i];
     if (auto *para = std::get_if<ParagraphBlock>(&block)) {
       walkParagraph(*para, out);
+      // The paragraphs of its text boxes follow it, the boxes one after the other.
+      size_t next = i + 1;
+      for (TextFrame &frame : para->frames) {
+        frame.content = next + frame.count <= blocks.size() ? &blocks[next] : nullptr;
+        next += frame.count;
+      }
       continue;
     }
     for (auto &row : std::get<TableBlock>(block).rows) {

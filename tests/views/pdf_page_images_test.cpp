@@ -75,6 +75,25 @@ TEST(PageImages, TheLastResolutionAskedForWins) {
   EXPECT_NEAR(images.image(pdf->doc, 0)->width(), widthAt(1.5), 1);
 }
 
+TEST(PageImages, DrawingsCancelledWhenTheirPagesLeftTheBandAreAskedForAgainWhenTheyReturn) {
+  const auto pdf = threePages();
+  PageImages images;
+  images.setBand(pdf->doc, 0, 3);
+  for (int page = 0; page < 3; ++page) {
+    images.want(pdf, page, 1);
+  }
+  // Scrolled away and back before any drawing came in: every one of them was cancelled.
+  images.setBand(pdf->doc, 0, 0);
+  images.setBand(pdf->doc, 0, 3);
+  for (int page = 0; page < 3; ++page) {
+    images.want(pdf, page, 1);
+  }
+  ASSERT_TRUE(settle(images));
+  for (int page = 0; page < 3; ++page) {
+    EXPECT_NE(images.image(pdf->doc, page), nullptr) << "page " << page + 1;
+  }
+}
+
 // Page 1 of the file has colour, pages 2 and 3 are black on white: kept in one grey channel.
 TEST(PageImages, PagesAwayFromTheViewAreKeptOnlyAsFarAsTheBandsHoldAndDrawnAgain) {
   const auto pdf = threePages();

@@ -1,5 +1,6 @@
 #include "model_fixture.h"
 #include "word/docx_pictures.h"
+#include "word/xml_access.h"
 
 #include <gtest/gtest.h>
 
@@ -76,13 +77,92 @@ TEST(Pictures, FloatingGroupedVmlAndAlternatePictures) {
   EXPECT_EQ(group.src->bytes, QByteArray("PNG"));
   ASSERT_TRUE(group.anchor.has_value());
   EXPECT_TRUE(group.anchor->behind);
-  EXPECT_EQ(group.anchor->h->rel, QStringLiteral("column"));
+  EXPECT_EQ(group.anchor->h->from, AnchorFrom::Column);
   EXPECT_EQ(group.anchor->h->off, 10);
-  EXPECT_EQ(group.anchor->v->align, QStringLiteral("top"));
+  EXPECT_EQ(group.anchor->v->from, AnchorFrom::Page);
+  EXPECT_EQ(group.anchor->v->align, AnchorAlign::Start);
   EXPECT_EQ(group.anchor->v->off, 0);
   EXPECT_EQ(pieces[1].img->w, 144);
   EXPECT_EQ(pieces[1].img->h, 36);
   EXPECT_EQ(pieces[2].img->w, 20); // the Choice, not the Fallback
+}
+
+// The picture of one run whose drawing or pict element is `el`.
+std::optional<PictureAnchor> anchorOf(const QString &el) {
+  const XmlDoc doc = xml(QStringLiteral(
+                             R"(<w:r xmlns:w="w" xmlns:wp="wp" xmlns:wp14="wp14" xmlns:v="v" )"
+                             R"(xmlns:w10="w10">%1</w:r>)")
+                             .arg(el));
+  return readAnchor(doc->document_element().first_child());
+}
+
+TEST(Pictures, AnchorsGiveTheirReferenceOffsetAndWrapping) {
+  const QString drawing = QStringLiteral(
+      R"(<w:drawing><wp:anchor behindDoc="%1" distT="12700" distB="25400" distL="38100" distR="50800">)"
+      R"(<wp:positionH relativeFrom="%2">%3</wp:positionH><wp:positionV relativeFrom="paragraph">)"
+      R"(<wp:posOffset>-127000</wp:posOffset></wp:positionV><wp:extent cx="12700" cy="12700"/>%4)"
+      R"(</wp:anchor></w:drawing>)");
+  struct Case {
+    QString el;
+    AnchorFrom h;
+    std::optional<AnchorAlign> align;
+    std::optional<double> share;
+    WrapKind wrap;
+    WrapSide side;
+    bool behind;
+  };
+  const Case cases[] = {
+      {drawing.arg("0", "margin", "<wp:align>right</wp:align>", "<wp:wrapSquare wrapText=\"largest\"/>"),
+       AnchorFrom::Margin, AnchorAlign::End, {}, WrapKind::Square, WrapSide::Largest, false},
+      {drawing.arg("0", "page", "<wp:posOffset>0</wp:posOffset><wp14:pctPosHOffset>25000</wp14:pctPosHOffset>",
+                   "<wp:wrapTight wrapText=\"left\"/>"),
+       AnchorFrom::Page, {}, 0.25, WrapKind::Tight, WrapSide::Left, false},
+      {drawing.arg("0", "leftMargin", "<wp:align>inside</wp:align>", "<wp:wrapThrough wrapText=\"right\"/>"),
+       AnchorFrom::LeftMargin, AnchorAlign::Start, {}, WrapKind::Tight, WrapSide::Right, false},
+      {drawing.arg("0", "character", "<wp:align>center</wp:align>", "<wp:wrapTopAndBottom/>"),
+       AnchorFrom::Character, AnchorAlign::Center, {}, WrapKind::TopAndBottom, WrapSide::Both, false},
+      {drawing.arg("1", "column", "<wp:posOffset>127000</wp:posOffset>", "<wp:wrapNone/>"),
+       AnchorFrom::Column, {}, {}, WrapKind::None, WrapSide::Both, true},
+  };
+  for (const Case &c : cases) {
+    const std::optional<PictureAnchor> a = anchorOf(c.el);
+    ASSERT_TRUE(a.has_value()) << c.el.toStdString();
+    EXPECT_EQ(a->h->from, c.h) << c.el.toStdString();
+    EXPECT_EQ(a->h->align, c.align) << c.el.toStdString();
+    EXPECT_EQ(a->h->share, c.share) << c.el.toStdString();
+    EXPECT_EQ(a->v->from, AnchorFrom::Paragraph);
+    EXPECT_EQ(a->v->off, -10);
+    EXPECT_EQ(a->wrap, c.wrap) << c.el.toStdString();
+    EXPECT_EQ(a->side, c.side) << c.el.toStdString();
+    EXPECT_EQ(a->behind, c.behind) << c.el.toStdString();
+    EXPECT_EQ(a->distT, 1);
+    EXPECT_EQ(a->distB, 2);
+    EXPECT_EQ(a->distL, 3);
+    EXPECT_EQ(a->distR, 4);
+  }
+
+  // VML: its style's margins and relative references, its w10:wrap, z-index under the text.
+  const std::optional<PictureAnchor> vml = anchorOf(QStringLiteral(
+      R"(<w:pict><v:shape style="position:absolute;margin-left:-96.45pt;margin-top:2in;width:10pt;)"
+      R"(height:10pt;mso-position-horizontal-relative:page;mso-position-vertical:bottom;)"
+      R"(mso-position-vertical-relative:margin"><w10:wrap type="square" side="left"/></v:shape></w:pict>)"));
+  ASSERT_TRUE(vml.has_value());
+  EXPECT_EQ(vml->h->from, AnchorFrom::Page);
+  EXPECT_NEAR(vml->h->off, -96.45, 1e-9);
+  EXPECT_EQ(vml->v->from, AnchorFrom::Margin);
+  EXPECT_EQ(vml->v->align, AnchorAlign::End);
+  EXPECT_EQ(vml->v->off, 144);
+  EXPECT_EQ(vml->wrap, WrapKind::Square);
+  EXPECT_EQ(vml->side, WrapSide::Left);
+  const std::optional<PictureAnchor> under = anchorOf(QStringLiteral(
+      R"(<w:pict><v:shape style="position:absolute;z-index:-3;width:10pt;height:10pt"/></w:pict>)"));
+  ASSERT_TRUE(under.has_value());
+  EXPECT_TRUE(under->behind);
+  EXPECT_EQ(under->h->from, AnchorFrom::Column);
+  EXPECT_EQ(under->v->from, AnchorFrom::Paragraph);
+  // Inline drawings and VML shapes in the line do not float.
+  EXPECT_FALSE(anchorOf(QStringLiteral(R"(<w:drawing><wp:inline><wp:extent cx="1" cy="1"/></wp:inline></w:drawing>)")));
+  EXPECT_FALSE(anchorOf(QStringLiteral(R"(<w:pict><v:shape style="width:10pt;height:10pt"/></w:pict>)")));
 }
 
 TEST(Pictures, VmlLengthsReadTheirUnits) {

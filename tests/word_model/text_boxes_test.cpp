@@ -79,6 +79,78 @@ TEST(TextBoxes, FollowTheirAnchoringParagraphOnce) {
   }
 }
 
+TEST(TextBoxes, FloatingOnesAreFramesOfTheParagraphThatAnchorsThem) {
+  const QString styled = QStringLiteral(
+      R"(<w:r><w:drawing><wp:anchor><wp:positionH relativeFrom="page"><wp:posOffset>127000</wp:posOffset>)"
+      R"(</wp:positionH><wp:extent cx="1270000" cy="635000"/><wp:wrapSquare wrapText="bothSides"/><a:graphic>)"
+      R"(<a:graphicData><wps:wsp %1><wps:spPr><a:solidFill><a:srgbClr val="83caff"/></a:solidFill>)"
+      R"(<a:ln w="25400"><a:solidFill><a:srgbClr val="000000"/></a:solidFill></a:ln></wps:spPr>)"
+      R"(<wps:txbx><w:txbxContent>%2</w:txbxContent></wps:txbx><wps:bodyPr lIns="0" tIns="12700">)"
+      R"(<a:spAutoFit/></wps:bodyPr></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)");
+  const QString vml = QStringLiteral(
+      R"(<w:r><w:pict><v:shape style="position:absolute;margin-left:10pt;width:72pt;height:36pt" )"
+      R"(fillcolor="#ffeeaa [3201]" strokecolor="red" strokeweight="2pt"><v:textbox inset="1pt,2pt,3pt,4pt">)"
+      R"(<w:txbxContent>%1</w:txbxContent></v:textbox></v:shape></w:pict></w:r>)");
+  const QString table = QStringLiteral("<w:tbl><w:tr><w:tc>%1</w:tc></w:tr></w:tbl>")
+                            .arg(para(run(QStringLiteral("cell"))));
+  const QString body =
+      para(run(QStringLiteral("anchor")) +
+           styled.arg(WPS, para(run(QStringLiteral("one")) + vml.arg(para(run(QStringLiteral("deep"))))) +
+                               para(run(QStringLiteral("two")))) +
+           alternateBox(table)) +
+      para(run(QStringLiteral("after")));
+  const BuiltModel m = buildModel(body);
+  EXPECT_EQ(m.m.text, QStringLiteral("anchor\none\ndeep\ntwo\ncell\nafter\n"));
+  const std::vector<Block> &blocks = m.word().blocks;
+  ASSERT_EQ(blocks.size(), 6u);
+  const auto &anchor = std::get<ParagraphBlock>(blocks[0]);
+  // The box holding a table is read as paragraphs after it, as before.
+  ASSERT_EQ(anchor.frames.size(), 1u);
+  const TextFrame &frame = anchor.frames[0];
+  EXPECT_EQ(frame.count, 3u);
+  EXPECT_EQ(frame.content, &blocks[1]);
+  EXPECT_EQ(frame.shape.w, 100);
+  EXPECT_EQ(frame.shape.h, 50);
+  EXPECT_EQ(frame.shape.fill, QStringLiteral("#83caff"));
+  EXPECT_EQ(frame.shape.line, QStringLiteral("#000000"));
+  EXPECT_EQ(frame.shape.lineW, 2);
+  EXPECT_EQ(frame.shape.insL, 0);
+  EXPECT_EQ(frame.shape.insT, 1);
+  EXPECT_EQ(frame.shape.insR, 7.2); // Word's default
+  EXPECT_TRUE(frame.shape.grows);
+  EXPECT_EQ(frame.shape.anchor.h->from, AnchorFrom::Page);
+  EXPECT_EQ(frame.shape.anchor.wrap, WrapKind::Square);
+  const auto &one = std::get<ParagraphBlock>(blocks[1]);
+  EXPECT_EQ(one.boxDepth, 1);
+  ASSERT_EQ(one.frames.size(), 1u);
+  const FrameShape &inner = one.frames[0].shape;
+  EXPECT_EQ(one.frames[0].content, &blocks[2]);
+  EXPECT_EQ(inner.fill, QStringLiteral("#ffeeaa"));
+  EXPECT_EQ(inner.line, QStringLiteral("red"));
+  EXPECT_EQ(inner.lineW, 2);
+  EXPECT_EQ(inner.insL, 1);
+  EXPECT_EQ(inner.insB, 4);
+  EXPECT_EQ(inner.anchor.h->off, 10);
+  EXPECT_EQ(std::get<ParagraphBlock>(blocks[2]).boxDepth, 2);
+  EXPECT_EQ(std::get<ParagraphBlock>(blocks[3]).boxDepth, 1);
+  EXPECT_TRUE(std::holds_alternative<TableBlock>(blocks[4]));
+  EXPECT_EQ(std::get<ParagraphBlock>(blocks[5]).boxDepth, 0);
+}
+
+TEST(TextBoxes, AChoiceThatDrawsNothingReadHereGivesWayToItsFallback) {
+  DocxParts parts;
+  parts.docRels = QStringLiteral(R"(<Relationship Id="img" Type="t" Target="media/p.png"/>)");
+  parts.body = para(QStringLiteral(
+      R"(<w:r><mc:AlternateContent><mc:Choice Requires="cx"><w:drawing><wp:inline><wp:extent cx="254000" cy="254000"/>)"
+      R"(<a:graphic><a:graphicData><cx:chart r:id="c1"/></a:graphicData></a:graphic></wp:inline></w:drawing></mc:Choice>)"
+      R"(<mc:Fallback><w:drawing><wp:inline><wp:extent cx="508000" cy="254000"/><a:graphic><a:graphicData><pic:pic>)"
+      R"(<pic:blipFill><a:blip r:embed="img"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline>)"
+      R"(</w:drawing></mc:Fallback></mc:AlternateContent></w:r>)"));
+  const BuiltModel m = buildModel(parts);
+  ASSERT_EQ(m.m.vis.size(), 1u);
+  EXPECT_EQ(m.m.vis[0].w, 40);
+}
+
 TEST(TextBoxes, APictureInABoxIsOneVisualItemAtItsPlaceInTheBox) {
   DocxParts parts;
   parts.body =
