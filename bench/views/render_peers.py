@@ -4,7 +4,10 @@ marks) against `mutool draw -r 96 -o DIR/x%d.png` of the same two files one afte
 side by side in one run (ours, peer, ours, peer, ...), each a whole process, on all cores and on
 one. Prints medians, the median of the pairwise ratios ours/peer and peak memory.
 
-  render_peers.py CLI LEFT.pdf RIGHT.pdf [--runs N] [--pin CPU]
+  render_peers.py CLI LEFT RIGHT [--peer-files LEFT.pdf RIGHT.pdf] [--runs N] [--pin CPU]
+
+For a pair of Word files, mutool draws the same documents as PDFs (--peer-files), so that the
+figures compare pages drawn per second.
 """
 import argparse
 import os
@@ -21,6 +24,8 @@ def main():
     ap.add_argument("cli")
     ap.add_argument("left")
     ap.add_argument("right")
+    ap.add_argument("--peer-files", nargs=2, metavar=("LEFT.pdf", "RIGHT.pdf"),
+                    help="what mutool draws, when LEFT and RIGHT are not PDFs")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--pin", type=int, default=min(os.sched_getaffinity(0)),
                     help="the core of the one-core runs")
@@ -35,7 +40,8 @@ def main():
         os.mkdir(peer_out)
         # Both files in one process run, as the render is: a shell runs the two in turn.
         peer = ["sh", "-c", 'mutool draw -q -r 96 -o "$0/a%d.png" "$1" && '
-                'mutool draw -q -r 96 -o "$0/b%d.png" "$2"', peer_out, o.left, o.right]
+                'mutool draw -q -r 96 -o "$0/b%d.png" "$2"', peer_out,
+                *(o.peer_files or (o.left, o.right))]
         print("%-42s %-7s %-5s %8s %8s %8s %8s %9s %9s" %
               ("pair", "peer", "cores", "ours s", "peer s", "wall ×", "cpu ×", "ours MiB",
                "peer MiB"))

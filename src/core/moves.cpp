@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace tessaro {
@@ -65,6 +66,166 @@ bool closeInSize(int64_t n, int64_t m) {
   return 2 * std::min(n, m) >= EDITED_MOVE_MIN_SHARE * static_cast<double>(n + m);
 }
 
+
+// A removal and an addition elsewhere that hold one block of text, lightly edited. A side that
+// is a modification holds the block among other words: only the stretch from its first word in
+// common with the other side to its last is the block.
+struct EditedMove {
+  int removal = 0, addition = 0; // hunk ids
+  int a0 = 0, a1 = 0, b0 = 0, b1 = 0; // the block on each side
+  TokenMatches inside; // from a0 and b0
+  double share = 0;
+};
+
+std::optional<EditedMove> editedMove(const Hunk &del, const Hunk &add, std::span<const int32_t> ka,
+                                     std::span<const int32_t> kb) {
+  TokenMatches m = matchBlocks(ka.subspan(del.a0, del.a1 - del.a0), kb.subspan(add.b0, add.b1 - add.b0));
+  if (m.runs.empty()) {
+    return std::nullopt;
+  }
+  EditedMove move{del.id, add.id, del.a0, del.a1, add.b0, add.b1, {}, 0};
+  // Words before the first in common and after the last belong to the block as far as the
+  // other side has such words too: an edit at the block's edge.
+  // Such a word that equals the first (last) word of the rest of its hunk on the other side is
+  // that word's match, not the block's.
+  const MatchRun &first = m.runs.front();
+  const MatchRun &last = m.runs.back();
+  int head = std::min(first.i, first.j);
+  int tail = std::min(del.a1 - del.a0 - last.i - last.len, add.b1 - add.b0 - last.j - last.len);
+  const auto edge = [](int &words, std::span<const int32_t> keys, int from, int step,
+                       std::span<const int32_t> otherKeys, int o0, int o1) {
+    if (o0 < o1) {
+      const int32_t stop = otherKeys[static_cast<size_t>(step > 0 ? o0 : o1 - 1)];
+      for (int k = 0; k < words; ++k) {
+        if (keys[static_cast<size_t>(from + step * k)] == stop) {
+          words = k;
+        }
+      }
+    }
+  };
+  if (del.type != HunkType::Del) {
+    edge(head, ka, del.a0 + first.i - 1, -1, kb, del.b0, del.b1);
+    edge(tail, ka, del.a0 + last.i + last.len, 1, kb, del.b0, del.b1);
+  }
+  if (add.type != HunkType::Add) {
+    edge(head, kb, add.b0 + first.j - 1, -1, ka, add.a0, add.a1);
+    edge(tail, kb, add.b0 + last.j + last.len, 1, ka, add.a0, add.a1);
+  }
+  if (del.type != HunkType::Del) {
+    move.a0 = del.a0 + first.i - head;
+    move.a1 = del.a0 + last.i + last.len + tail;
+  }
+  if (add.type != HunkType::Add) {
+    move.b0 = add.b0 + first.j - head;
+    move.b1 = add.b0 + last.j + last.len + tail;
+  }
+  const int n = move.a1 - move.a0;
+  const int k = move.b1 - move.b0;
+  move.share = 2.0 * static_cast<double>(m.pairs) / (n + k);
+  if (n < EDITED_MOVE_MIN_TOKENS || k < EDITED_MOVE_MIN_TOKENS ||
+      move.share < EDITED_MOVE_MIN_SHARE) {
+    return std::nullopt;
+  }
+  for (MatchRun &r : m.runs) {
+    r.i -= move.a0 - del.a0;
+    r.j -= move.b0 - add.b0;
+  }
+  move.inside = std::move(m);
+  return move;
+}
+
+// The changes of a stretch, matched on its own: its equal words drop out of it.
+void addChanges(std::vector<Hunk> &out, int a0, int a1, int b0, int b1, std::span<const int32_t> ka,
+                std::span<const int32_t> kb) {
+  if (a0 == a1 && b0 == b1) {
+    return;
+  }
+  const TokenMatches m = matchBlocks(ka.subspan(a0, a1 - a0), kb.subspan(b0, b1 - b0));
+  for (Hunk h : hunksOf(absorbIslands(segments(m, a1 - a0, b1 - b0)))) {
+    h.id = static_cast<int>(out.size());
+    h.a0 += a0;
+    h.a1 += a0;
+    h.b0 += b0;
+    h.b1 += b0;
+    out.push_back(std::move(h));
+  }
+}
+
+// The hunks again, each move's two hunks cut where the block lies inside a modification: the
+// block becomes the move's half, the words before and after it changes of their own.
+void applyEditedMoves(std::vector<Hunk> &hunks, const std::vector<EditedMove> &moves,
+                      std::span<const int32_t> ka, std::span<const int32_t> kb) {
+  std::map<int, const EditedMove *> asRemoval, asAddition;
+  for (const EditedMove &m : moves) {
+    asRemoval[m.removal] = &m;
+    asAddition[m.addition] = &m;
+  }
+  std::vector<Hunk> out;
+  out.reserve(hunks.size() + 4 * moves.size());
+  std::map<const EditedMove *, std::pair<int, int>> halves; // removal and addition half ids
+  std::map<int, int> newId; // of the hunks kept whole, for the partners of exact moves
+  for (const Hunk &h : hunks) {
+    const auto del = asRemoval.find(h.id);
+    const auto add = asAddition.find(h.id);
+    if (del == asRemoval.end() && add == asAddition.end()) {
+      newId[h.id] = static_cast<int>(out.size());
+      out.push_back(h);
+      out.back().id = newId[h.id];
+      continue;
+    }
+    // The block on its side, and the rest of the hunk before and after it; the rest's words on
+    // the other side stay with the part before the block, or after it where none is before.
+    const bool removal = del != asRemoval.end();
+    const EditedMove &m = *(removal ? del->second : add->second);
+    const int from = removal ? m.a0 : m.b0;
+    const int to = removal ? m.a1 : m.b1;
+    const int start = removal ? h.a0 : h.b0;
+    const int end = removal ? h.a1 : h.b1;
+    const bool restBefore = from > start;
+    Hunk half;
+    half.type = HunkType::Move;
+    if (removal) {
+      half.a0 = from;
+      half.a1 = to;
+      half.b0 = half.b1 = restBefore ? h.b1 : h.b0;
+      addChanges(out, h.a0, from, h.b0, restBefore ? h.b1 : h.b0, ka, kb);
+    } else {
+      half.b0 = from;
+      half.b1 = to;
+      half.a0 = half.a1 = restBefore ? h.a1 : h.a0;
+      addChanges(out, h.a0, restBefore ? h.a1 : h.a0, h.b0, from, ka, kb);
+    }
+    half.id = static_cast<int>(out.size());
+    (removal ? halves[&m].first : halves[&m].second) = half.id;
+    out.push_back(half);
+    if (removal) {
+      addChanges(out, to, end, restBefore ? h.b1 : h.b0, h.b1, ka, kb);
+    } else {
+      addChanges(out, restBefore ? h.a1 : h.a0, h.a1, to, end, ka, kb);
+    }
+  }
+  // The halves of exact moves were kept whole: their partners by their new ids.
+  for (Hunk &h : out) {
+    if (h.partner) {
+      h.partner = newId.at(*h.partner);
+    }
+  }
+  for (const EditedMove &m : moves) {
+    const auto [del, add] = halves[&m];
+    makeMove(out[static_cast<size_t>(del)], out[static_cast<size_t>(add)]);
+    for (Hunk inner : hunksOf(absorbIslands(segments(m.inside, m.a1 - m.a0, m.b1 - m.b0)))) {
+      inner.id = static_cast<int>(out.size());
+      inner.a0 += m.a0;
+      inner.a1 += m.a0;
+      inner.b0 += m.b0;
+      inner.b1 += m.b0;
+      inner.inMove = add;
+      out.push_back(std::move(inner));
+    }
+  }
+  hunks = std::move(out);
+}
+
 } // namespace
 
 void pairMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka, std::span<const int32_t> kb) {
@@ -99,7 +260,7 @@ void pairEditedMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka,
                      std::span<const int32_t> kb) {
   std::unordered_map<uint32_t, std::vector<int>> removalsBySketch;
   for (const Hunk &h : hunks) {
-    if (h.type == HunkType::Del && h.a1 - h.a0 >= EDITED_MOVE_MIN_TOKENS) {
+    if (h.type != HunkType::Add && !h.partner && h.a1 - h.a0 >= EDITED_MOVE_MIN_TOKENS) {
       for (const uint32_t s : sketch(ka.subspan(h.a0, h.a1 - h.a0))) {
         removalsBySketch[s].push_back(h.id);
       }
@@ -108,12 +269,13 @@ void pairEditedMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka,
   if (removalsBySketch.empty()) {
     return;
   }
-  const size_t before = hunks.size();
-  for (size_t x = 0; x < before; ++x) {
-    if (hunks[x].type != HunkType::Add || hunks[x].b1 - hunks[x].b0 < EDITED_MOVE_MIN_TOKENS) {
+  std::vector<char> taken(hunks.size(), 0);
+  std::vector<EditedMove> moves;
+  for (const Hunk &add : hunks) {
+    if (add.type == HunkType::Del || add.partner || taken[static_cast<size_t>(add.id)] ||
+        add.b1 - add.b0 < EDITED_MOVE_MIN_TOKENS) {
       continue;
     }
-    const Hunk add = hunks[x];
     const std::span<const int32_t> addKeys = kb.subspan(add.b0, add.b1 - add.b0);
     std::map<int, int> shared; // removal id -> sketch hashes in common
     for (const uint32_t s : sketch(addKeys)) {
@@ -123,7 +285,9 @@ void pairEditedMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka,
       }
       for (const int id : found->second) {
         const Hunk &del = hunks[static_cast<size_t>(id)];
-        if (del.type == HunkType::Del && closeInSize(del.a1 - del.a0, add.b1 - add.b0)) {
+        const bool pure = del.type == HunkType::Del && add.type == HunkType::Add;
+        if (id != add.id && !taken[static_cast<size_t>(id)] &&
+            (!pure || closeInSize(del.a1 - del.a0, add.b1 - add.b0))) {
           ++shared[id];
         }
       }
@@ -132,36 +296,20 @@ void pairEditedMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka,
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto &p, const auto &q) { return p.second > q.second; });
     ranked.resize(std::min(ranked.size(), CANDIDATES));
-    int best = -1;
-    double bestShare = EDITED_MOVE_MIN_SHARE;
-    TokenMatches bestMatch;
+    std::optional<EditedMove> best;
     for (const auto &[id, common] : ranked) {
-      const Hunk &del = hunks[static_cast<size_t>(id)];
-      TokenMatches m = matchBlocks(ka.subspan(del.a0, del.a1 - del.a0), addKeys);
-      const double share =
-          2.0 * static_cast<double>(m.pairs) / ((del.a1 - del.a0) + (add.b1 - add.b0));
-      if (share >= bestShare) {
-        best = id;
-        bestShare = share;
-        bestMatch = std::move(m);
+      std::optional<EditedMove> m = editedMove(hunks[static_cast<size_t>(id)], add, ka, kb);
+      if (m && (!best || m->share > best->share)) {
+        best = std::move(m);
       }
     }
-    if (best < 0) {
-      continue;
+    if (best) {
+      taken[static_cast<size_t>(best->removal)] = taken[static_cast<size_t>(add.id)] = 1;
+      moves.push_back(std::move(*best));
     }
-    Hunk &del = hunks[static_cast<size_t>(best)];
-    makeMove(del, hunks[x]);
-    const Hunk removal = del;
-    for (Hunk inner : hunksOf(absorbIslands(
-             segments(bestMatch, removal.a1 - removal.a0, add.b1 - add.b0)))) {
-      inner.id = static_cast<int>(hunks.size());
-      inner.a0 += removal.a0;
-      inner.a1 += removal.a0;
-      inner.b0 += add.b0;
-      inner.b1 += add.b0;
-      inner.inMove = add.id;
-      hunks.push_back(std::move(inner));
-    }
+  }
+  if (!moves.empty()) {
+    applyEditedMoves(hunks, moves, ka, kb);
   }
 }
 

@@ -18,10 +18,11 @@ inline constexpr double EDITED_MOVE_MIN_SHARE = 0.8; // its tokens in common, of
 // the two halves of a move.
 void pairMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka, std::span<const int32_t> kb);
 
-// A pure removal and a pure addition left over whose tokens agree at EDITED_MOVE_MIN_SHARE or
-// more become a move too, and the tokens that differ between them become inner edits ("add",
-// "del" or "mod" hunks marked with `inMove`), appended to `hunks`. Ids stay positions; call
-// orderHunks afterwards.
+// A removal and an addition left over whose tokens agree at EDITED_MOVE_MIN_SHARE or more
+// become a move too, and the tokens that differ between them become inner edits (add, del or
+// mod hunks marked with `inMove`). Either side may be a modification that holds the block among
+// other words: the block becomes the move's half and the rest of that hunk changes of its own.
+// The hunks are made again, ids still positions; call orderHunks afterwards.
 void pairEditedMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka,
                      std::span<const int32_t> kb);
 

@@ -478,20 +478,29 @@ TokenList tokenizeInChunks(const QString &text, std::span<const RoleRange> roles
   const auto count = static_cast<int>(edges.size()) - 1;
   std::vector<size_t> first(static_cast<size_t>(count) + 1, 0);
   std::vector<std::vector<int32_t>> labelsOf(static_cast<size_t>(count));
+  // Each token's spelling hashed into `kid` and the hashes counted, the counts of the chunks
+  // joined into one.
+  std::vector<DistinctCount> distinct;
   if (count == 1) {
     // Prose has a token in every seven or eight units: room for one in six is rarely
     // outgrown. The room left over is never touched, so it costs address space, not memory.
-    tl.s.reserve(static_cast<size_t>(n / 6 + 16));
-    tl.e.reserve(static_cast<size_t>(n / 6 + 16));
+    // Each token is hashed as it is found, while its text is at hand.
+    const auto room = static_cast<size_t>(n / 6 + 16);
+    tl.s.reserve(room);
+    tl.e.reserve(room);
+    tl.kid.reserve(room);
+    distinct.emplace_back(room);
     forEachToken(p, stretches, 0, n, [&](qsizetype s, qsizetype e, bool isLabel) {
       if (isLabel) {
         tl.labels.push_back(static_cast<int32_t>(tl.s.size()));
       }
       tl.s.push_back(static_cast<int32_t>(s));
       tl.e.push_back(static_cast<int32_t>(e));
+      const uint32_t hash = keyHash(QStringView(p + s, e - s));
+      distinct[0].add(hash);
+      tl.kid.push_back(static_cast<int32_t>(hash));
     });
     first[1] = tl.s.size();
-    resizeForFill(tl.kid, tl.s.size());
   } else {
     inParallel(count, [&](int k) {
       size_t tokens = 0;
@@ -505,13 +514,9 @@ TokenList tokenizeInChunks(const QString &text, std::span<const RoleRange> roles
     resizeForFill(tl.s, first.back());
     resizeForFill(tl.e, first.back());
     resizeForFill(tl.kid, first.back());
-  }
-  const size_t total = first.back();
-  // Each chunk's spellings hashed into `kid` and counted, the counts joined into one.
-  std::vector<DistinctCount> distinct(static_cast<size_t>(count), DistinctCount(total));
-  inParallel(count, [&](int k) {
-    const auto c = static_cast<size_t>(k);
-    if (count > 1) {
+    distinct.assign(static_cast<size_t>(count), DistinctCount(first.back()));
+    inParallel(count, [&](int k) {
+      const auto c = static_cast<size_t>(k);
       size_t t = first[c];
       const auto place = [&](qsizetype s, qsizetype e, bool isLabel) {
         if (isLabel) {
@@ -522,13 +527,14 @@ TokenList tokenizeInChunks(const QString &text, std::span<const RoleRange> roles
         ++t;
       };
       forEachToken(p, stretches, edges[c], edges[c + 1], place);
-    }
-    for (size_t t = first[c]; t < first[c + 1]; ++t) {
-      const auto hash = keyHash(QStringView(p + tl.s[t], tl.e[t] - tl.s[t]));
-      distinct[c].add(hash);
-      tl.kid[t] = static_cast<int32_t>(hash);
-    }
-  });
+      for (t = first[c]; t < first[c + 1]; ++t) {
+        const auto hash = keyHash(QStringView(p + tl.s[t], tl.e[t] - tl.s[t]));
+        distinct[c].add(hash);
+        tl.kid[t] = static_cast<int32_t>(hash);
+      }
+    });
+  }
+  const size_t total = first.back();
   for (size_t c = 1; c < distinct.size(); ++c) {
     distinct[0].join(distinct[c]);
   }

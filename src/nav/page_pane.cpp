@@ -262,10 +262,10 @@ bool PagePane::tiled(int index) const {
                          devicePixelRatioF());
 }
 
-const PageTiles::Tile &PagePane::tileOf(int index) {
+const PageTiles::Tile &PagePane::tileOf(int index, const QRectF &exposed) {
   return m_tiles.tile(index, m_side->pages[static_cast<size_t>(index)],
                       m_column.pages[static_cast<size_t>(index)], m_column.zoom,
-                      devicePixelRatioF(), pdfImage(index), m_style, m_marks);
+                      devicePixelRatioF(), pdfImage(index), m_style, m_marks, exposed);
 }
 
 void PagePane::composeNextTile() {
@@ -322,7 +322,8 @@ void PagePane::paintEvent(QPaintEvent *event) {
       pagesMeeting(m_column, exposed.top() - margin, exposed.bottom() + margin);
   for (int i = first; i < last; ++i) {
     if (tiled(i)) {
-      const PageTiles::Tile &tile = tileOf(i);
+      // Only the strips in view are composed now; the rest wait for the idle time.
+      const PageTiles::Tile &tile = tileOf(i, exposed);
       p.drawImage(QPointF(tile.at) - view.topLeft(), tile.image);
       continue;
     }

@@ -106,7 +106,8 @@ private:
   std::pair<int, int> band() const; // pages within one visible height of the view
   void composeNextTile();
   bool tiled(int index) const;
-  const PageTiles::Tile &tileOf(int index);
+  // The tile of page `index`, with what meets `exposed` (content pixels) composed.
+  const PageTiles::Tile &tileOf(int index, const QRectF &exposed);
   const QImage *pdfImage(int index) const;
   bool pagesInViewComplete(bool wholeViewPainted) const;
   // Outlines of the current change and the pulse ring, over the pages meeting `exposed`.

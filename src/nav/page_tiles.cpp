@@ -25,7 +25,7 @@ bool PageTiles::matches(const Tile &t, double zoom, qreal dpr, const QImage *pdf
 bool PageTiles::holds(int index, double zoom, qreal dpr, const QImage *pdfImage) const {
   const auto it = m_tiles.find(index);
   return it != m_tiles.end() && matches(it->second, zoom, dpr, pdfImage) &&
-         it->second.composed >= it->second.image.height();
+         it->second.missing == 0;
 }
 
 PageTiles::Tile &PageTiles::begun(int index, const QRectF &pageRect, double zoom, qreal dpr,
@@ -44,20 +44,39 @@ PageTiles::Tile &PageTiles::begun(int index, const QRectF &pageRect, double zoom
   t.zoom = zoom;
   t.dpr = dpr;
   t.source = sourceKey(pdfImage);
-  t.composed = 0;
+  t.missing = (t.image.height() + TILE_STRIP_ROWS - 1) / TILE_STRIP_ROWS;
+  t.strips.assign(static_cast<size_t>(t.missing), false);
   return t;
 }
 
-void PageTiles::composeRows(Tile &t, int to, const PagePlan &page, const QRectF &pageRect,
-                            const QImage *pdfImage, const PageStyle &style,
-                            const MarkState &marks) {
-  to = std::min(to, t.image.height());
-  if (to <= t.composed) {
-    return;
+void PageTiles::composeStrips(Tile &t, int first, int last, const PagePlan &page,
+                              const QRectF &pageRect, const QImage *pdfImage,
+                              const PageStyle &style, const MarkState &marks) {
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(t.strips.size()));
+  // Strips that follow one another are composed in one pass.
+  for (int k = first; k < last;) {
+    if (t.strips[static_cast<size_t>(k)]) {
+      ++k;
+      continue;
+    }
+    int end = k;
+    while (end < last && !t.strips[static_cast<size_t>(end)]) {
+      t.strips[static_cast<size_t>(end++)] = true;
+    }
+    composeRows(t, k * TILE_STRIP_ROWS, std::min(end * TILE_STRIP_ROWS, t.image.height()), page,
+                pageRect, pdfImage, style, marks);
+    t.missing -= end - k;
+    k = end;
   }
+}
+
+void PageTiles::composeRows(Tile &t, int from, int to, const PagePlan &page,
+                            const QRectF &pageRect, const QImage *pdfImage,
+                            const PageStyle &style, const MarkState &marks) {
   QPainter p(&t.image);
   // Whole device rows, so that each pixel is drawn by exactly one strip, as in one pass.
-  const double top = t.composed / t.dpr, bottom = to / t.dpr;
+  const double top = from / t.dpr, bottom = to / t.dpr;
   p.setClipRect(QRectF(0, top, t.image.width() / t.dpr, bottom - top));
   const QPointF origin = pageRect.topLeft() - QPointF(t.at);
   p.translate(origin);
@@ -67,14 +86,21 @@ void PageTiles::composeRows(Tile &t, int to, const PagePlan &page, const QRectF 
   const QRectF exposed(-TILE_MARGIN, (top - origin.y()) / z - 1, page.size.width() + 2 * TILE_MARGIN,
                        (bottom - top) / z + 2);
   paintPage(p, page, style, marks, exposed, pdfImage);
-  t.composed = to;
 }
 
 const PageTiles::Tile &PageTiles::tile(int index, const PagePlan &page, const QRectF &pageRect,
                                        double zoom, qreal dpr, const QImage *pdfImage,
-                                       const PageStyle &style, const MarkState &marks) {
+                                       const PageStyle &style, const MarkState &marks,
+                                       const QRectF &needed) {
   Tile &t = begun(index, pageRect, zoom, dpr, pdfImage);
-  composeRows(t, t.image.height(), page, pageRect, pdfImage, style, marks);
+  if (t.missing > 0) {
+    // The device rows of the tile that `needed` meets.
+    const double from = std::clamp((needed.top() - t.at.y()) * dpr, 0.0, double(t.image.height()));
+    const double to = std::clamp((needed.bottom() - t.at.y()) * dpr, 0.0, double(t.image.height()));
+    composeStrips(t, static_cast<int>(from) / TILE_STRIP_ROWS,
+                  (static_cast<int>(std::ceil(to)) + TILE_STRIP_ROWS - 1) / TILE_STRIP_ROWS, page,
+                  pageRect, pdfImage, style, marks);
+  }
   return t;
 }
 
@@ -82,8 +108,10 @@ bool PageTiles::composeStrip(int index, const PagePlan &page, const QRectF &page
                              double zoom, qreal dpr, const QImage *pdfImage,
                              const PageStyle &style, const MarkState &marks) {
   Tile &t = begun(index, pageRect, zoom, dpr, pdfImage);
-  composeRows(t, t.composed + TILE_STRIP_ROWS, page, pageRect, pdfImage, style, marks);
-  return t.composed >= t.image.height();
+  const auto next = std::find(t.strips.begin(), t.strips.end(), false) - t.strips.begin();
+  composeStrips(t, static_cast<int>(next), static_cast<int>(next) + 1, page, pageRect, pdfImage,
+                style, marks);
+  return t.missing == 0;
 }
 
 bool PageTiles::fits(const QRectF &pageRect, double zoom, qreal dpr) {

@@ -1,7 +1,8 @@
 // Pages composed once through the page painter at a pane's zoom and pixel density, so that
 // scrolling only copies finished pictures instead of drawing shadows, images and marks again.
-// Composing ahead goes a strip at a time: a Word page takes tens of milliseconds to draw, and a
-// scroll that comes meanwhile waits only for the strip in hand.
+// A tile is composed a strip at a time, in any order: a Word page takes tens of milliseconds to
+// draw, so composing ahead stops between strips for a scroll, and a paint that meets a tile not
+// yet whole composes only the strips it shows.
 #pragma once
 
 #include "views/page_painter.h"
@@ -9,7 +10,9 @@
 #include <QImage>
 #include <QPoint>
 
+#include <limits>
 #include <map>
+#include <vector>
 
 namespace tessaro {
 
@@ -22,20 +25,24 @@ inline constexpr int TILE_STRIP_ROWS = 160;
 
 class PageTiles {
 public:
+  static constexpr QRectF EVERYWHERE{-1e9, -1e9, 2e9, 2e9};
+
   struct Tile {
     QImage image; // device pixels, with the pixel ratio set
     QPoint at;    // top left in content pixels
     double zoom = 0;
     qreal dpr = 0;
     qint64 source = 0; // the PDF image it was made from, 0 for none
-    int composed = 0;  // device pixel rows composed from the top
+    std::vector<bool> strips; // which strips of TILE_STRIP_ROWS device rows are composed
+    int missing = 0;          // how many are not
   };
 
-  // Page `index` placed at `pageRect` (content pixels) at `zoom`, composed now (or its rest) unless
-  // the tile made last time still holds.
+  // Page `index` placed at `pageRect` (content pixels) at `zoom`, with the strips of its tile that
+  // meet `needed` (content pixels; all of them by default) composed now unless they were before.
   const Tile &tile(int index, const PagePlan &page, const QRectF &pageRect, double zoom, qreal dpr,
-                   const QImage *pdfImage, const PageStyle &style, const MarkState &marks);
-  // Composes the next strip of the tile, as tile() takes it; true when the tile is whole.
+                   const QImage *pdfImage, const PageStyle &style, const MarkState &marks,
+                   const QRectF &needed = EVERYWHERE);
+  // Composes the first strip of the tile not yet composed; true when the tile is whole.
   bool composeStrip(int index, const PagePlan &page, const QRectF &pageRect, double zoom,
                     qreal dpr, const QImage *pdfImage, const PageStyle &style,
                     const MarkState &marks);
@@ -50,8 +57,12 @@ public:
 private:
   // The tile of `index` at these settings, started afresh when it does not match them.
   Tile &begun(int index, const QRectF &pageRect, double zoom, qreal dpr, const QImage *pdfImage);
-  // Composes the device rows of `t` from where it stopped up to row `to`.
-  static void composeRows(Tile &t, int to, const PagePlan &page, const QRectF &pageRect,
+  // Composes the strips [first, last) of `t` that are not composed yet.
+  static void composeStrips(Tile &t, int first, int last, const PagePlan &page,
+                            const QRectF &pageRect, const QImage *pdfImage,
+                            const PageStyle &style, const MarkState &marks);
+  // Composes the device rows [from, to) of `t`.
+  static void composeRows(Tile &t, int from, int to, const PagePlan &page, const QRectF &pageRect,
                           const QImage *pdfImage, const PageStyle &style, const MarkState &marks);
   static bool matches(const Tile &t, double zoom, qreal dpr, const QImage *pdfImage);
 

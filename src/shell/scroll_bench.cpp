@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace tessaro {
@@ -53,6 +54,14 @@ double peakRssMb() {
     }
   }
   return kb / 1024.0;
+}
+
+// The interface thread's own processor time: a frame's wall time also holds the time another
+// process had the core, which on a loaded machine says nothing of the frame's work.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> sorted, double p) {
@@ -97,12 +106,11 @@ private:
   }
 
   // One scroll a third of the pane down, its frame timed, then a wait until the pages near the
-  // new place have been asked for after the usual delay and have arrived.
+  // new place have been asked for after the usual delay and have arrived. The first scroll too
+  // waits for a settled window (the rest of a long Word side laid out, the changes measured), so
+  // that every frame holds the work of its own scroll.
   void step() {
-    if (m_window.workspace()->renderer().isBusy()) {
-      return; // the rest of a long Word side is still being laid out
-    }
-    if (m_scrolled && (settling() || !m_window.workspace()->pageImages().idle())) {
+    if (settling() || !m_window.isSettled()) {
       return;
     }
     const int max = pane().maxScrollY();
@@ -114,10 +122,12 @@ private:
     m_step.stop(); // no step within the frame's own event processing
     QElapsedTimer frame;
     frame.start();
+    const double cpu = threadCpuMs();
     pane().setScrollY(std::min(max, pane().scrollY() + pane().viewport()->height() / 3));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_frames.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
+    m_frameCpu.push_back(threadCpuMs() - cpu);
     m_step.start();
     m_scrolled = true;
   }
@@ -126,13 +136,16 @@ private:
     m_step.stop();
     std::vector<double> sorted = m_frames;
     std::sort(sorted.begin(), sorted.end());
+    std::vector<double> cpu = m_frameCpu;
+    std::sort(cpu.begin(), cpu.end());
     const double imagesMb =
         static_cast<double>(m_window.workspace()->pageImages().peakBytes()) / (1 << 20);
     std::printf("{\"first_pages_ms\": %lld, \"frames\": %zu, \"p50_ms\": %.2f, \"p95_ms\": %.2f, "
-                "\"max_ms\": %.2f, \"peak_rss_mb\": %.1f, \"images_mb_max\": %.1f}\n",
+                "\"max_ms\": %.2f, \"cpu_p95_ms\": %.2f, \"cpu_max_ms\": %.2f, "
+                "\"peak_rss_mb\": %.1f, \"images_mb_max\": %.1f}\n",
                 static_cast<long long>(m_firstPagesMs), sorted.size(), percentile(sorted, 0.5),
-                percentile(sorted, 0.95), sorted.empty() ? 0.0 : sorted.back(), peakRssMb(),
-                imagesMb);
+                percentile(sorted, 0.95), sorted.empty() ? 0.0 : sorted.back(),
+                percentile(cpu, 0.95), cpu.empty() ? 0.0 : cpu.back(), peakRssMb(), imagesMb);
     std::fflush(stdout);
     QCoreApplication::exit(0);
   }
@@ -142,7 +155,8 @@ private:
   QTimer m_step;
   qint64 m_firstPagesMs = 0;
   bool m_scrolled = false;
-  std::vector<double> m_frames;
+  std::vector<double> m_frames;   // wall milliseconds of each frame
+  std::vector<double> m_frameCpu; // the interface thread's processor milliseconds of each
 };
 
 } // namespace

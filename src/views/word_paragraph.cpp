@@ -36,9 +36,9 @@ constexpr double SHIFT_SIZE = 0.68;
 constexpr double SUPER_RAISE = 0.33, SUB_DROP = 0.16;
 constexpr double CARET_EMS = 1.15;
 constexpr double CARET_DROP_EMS = 0.2;
-// The narrowest stretch beside a floating object that text goes into, px (2 cm, as LibreOffice
-// leaves a narrower side empty).
-constexpr double MIN_SPAN = 75.6;
+// The narrowest stretch beside a floating object that text goes into, in ems of the paragraph.
+constexpr double MIN_SPAN_EMS = 2;
+constexpr int MAX_WORD_MOVES = 64; // stretches and rows a line tries for a word too wide
 
 class LayoutDevice : public QPaintDevice {
 public:
@@ -1297,6 +1297,25 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
   size_t nextSpan = 0;
   double rowTop = p.before + reach(p.borders.top), rowH = 0;
   double firstShift = 0; // how far an object moves the first line from its indent
+  Span full;             // the row's room without the objects
+  const auto startRow = [&](double y) {
+    const double opening = lines.empty() ? p.first + labelW : 0;
+    const double x0 = p.indL + (p.rtl ? 0 : opening);
+    full = {x0, std::max(x0 + 1, width - p.indR - (p.rtl ? opening : 0))};
+    row = rowSpans(obstacles, y, p.lineGuess, full, MIN_SPAN_EMS * p.px, p.rtl);
+    if (lines.empty()) {
+      firstShift = p.rtl ? full.x1 - row.front().x1 : row.front().x0 - full.x0;
+    }
+    rowTop = y;
+    rowH = 0;
+    nextSpan = 0;
+  };
+  // Whether the line ends inside a word, which only a line too narrow for the word does.
+  const auto cutsWord = [&](const QTextLine &line) {
+    const int e = line.textStart() + line.textLength();
+    return line.textLength() > 0 && e < text.size() && !Shaper::opensBreak(text.at(e - 1)) &&
+           !Shaper::opensBreak(text.at(e)) && text.at(e) != LINE_SEP;
+  };
   tl.beginLayout();
   for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
     const int start = line.textStart();
@@ -1310,20 +1329,23 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     }
     const bool broken = start > 0 && text.at(start - 1) == LINE_SEP;
     if (lines.empty() || nextSpan >= row.size() || broken || partStarts) {
-      double y = partStarts ? 0 : lines.empty() ? rowTop : rowTop + rowH;
-      const double opening = lines.empty() ? p.first + labelW : 0;
-      const double x0 = p.indL + (p.rtl ? 0 : opening);
-      const double x1 = std::max(x0 + 1, width - p.indR - (p.rtl ? opening : 0));
-      row = rowSpans(obstacles, y, p.lineGuess, {x0, x1}, MIN_SPAN, p.rtl);
-      if (lines.empty()) {
-        firstShift = p.rtl ? x1 - row.front().x1 : row.front().x0 - x0;
-      }
-      rowTop = y;
-      rowH = 0;
-      nextSpan = 0;
+      startRow(partStarts ? 0 : lines.empty() ? rowTop : rowTop + rowH);
     }
-    const Span room = row[nextSpan++];
+    Span room = row[nextSpan++];
     line.setLineWidth(std::max(1.0, room.x1 - room.x0) * LU);
+    // A stretch beside an object takes whole words: a word that does not fit goes on to the
+    // next stretch, or to the next row.
+    for (int k = 0; k < MAX_WORD_MOVES && cutsWord(line); ++k) {
+      if (nextSpan < row.size()) {
+        room = row[nextSpan++];
+      } else if (row.size() > 1 || room.x0 > full.x0 || room.x1 < full.x1) {
+        startRow(rowTop + std::max(rowH, p.lineGuess));
+        room = row[nextSpan++];
+      } else {
+        break;
+      }
+      line.setLineWidth(std::max(1.0, room.x1 - room.x0) * LU);
+    }
     const int end = start + line.textLength();
     double tallest = 0;
     while (pic < picAt.size() && picAt[pic].first < end) {

@@ -222,6 +222,53 @@ TEST(Compare, MovedAndEditedBlockIsAMoveWithInnerEdits) {
   }
 }
 
+// A moved and edited paragraph whose old or new place is next to another change: that change
+// and the block are one stretch of the matching, yet the block is the move and the change stays
+// a change of its own, word for word.
+TEST(Compare, MovedAndEditedBlockBesideAnotherChangeIsStillAMove) {
+  const QString block = wordsOf("m", 20);
+  const QString editedBlock = QString(block).replace(QStringLiteral("m7 "), QStringLiteral("CHANGED "));
+  const QString keep = wordsOf("k", 30);
+  struct Case {
+    const char *what;
+    QString left, right;
+    size_t innerEdits;
+  };
+  const Case cases[] = {
+      {"the new place after a changed word", QStringLiteral("s %1 %2 x e").arg(block, keep),
+       QStringLiteral("s %1 y %2 e").arg(keep, editedBlock), 1},
+      {"the new place before a changed word", QStringLiteral("s %1 %2 x e").arg(block, keep),
+       QStringLiteral("s %1 %2 y e").arg(keep, editedBlock), 1},
+      {"the old place after a changed word", QStringLiteral("s x %1 %2 e").arg(block, keep),
+       QStringLiteral("s y %1 %2 e").arg(keep, editedBlock), 1},
+      {"the block's last word changed too", QStringLiteral("s %1 %2 x e").arg(block, keep),
+       QStringLiteral("s %1 y %2 e").arg(keep, QString(editedBlock).replace(QStringLiteral("m19"), QStringLiteral("LAST"))),
+       2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = compareTexts(c.left, c.right);
+    std::vector<const Hunk *> moves, inner, others;
+    for (const Hunk &h : r.hunks) {
+      (h.inMove ? inner : h.type == HunkType::Move ? moves : others).push_back(&h);
+    }
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0]->partner, moves[1]->id);
+    EXPECT_EQ(moves[0]->a1 - moves[0]->a0, 20);
+    EXPECT_EQ(moves[1]->b1 - moves[1]->b0, 20);
+    EXPECT_EQ(inner.size(), c.innerEdits);
+    for (const Hunk *h : inner) {
+      EXPECT_EQ(h->inMove, moves[1]->id);
+      EXPECT_LE(h->a1 - h->a0, 1);
+      EXPECT_LE(h->b1 - h->b0, 1);
+    }
+    ASSERT_EQ(others.size(), 1u);
+    const Hunk &change = *others[0];
+    EXPECT_EQ(change.a1 - change.a0, 1);
+    EXPECT_EQ(change.b1 - change.b0, 1);
+  }
+}
+
 // Copies of one section, a few of its words changed here and there: each copy meets its own,
 // so each changed word is one change, whatever the number of copies and the section's size.
 TEST(Compare, RepeatedSectionsMatchCopyWithCopy) {

@@ -76,5 +76,33 @@ TEST(PageTiles, AHalfComposedTileIsFinishedOrStartedAgain) {
   EXPECT_TRUE(tiles.holds(0, 2, 1, &page.picture));
 }
 
+// A paint composes only the strips of the tile that it shows, with the pixels they have in the
+// whole tile; composing ahead then fills in the others, before and after them.
+TEST(PageTiles, APaintComposesOnlyTheStripsItShows) {
+  const Page page = samplePage();
+  const PageStyle style = PageStyle::screen(false);
+  const double zoom = 1.37;
+  const QRectF at(QPointF(24.5, 1000.25), page.plan.size * zoom);
+  PageTiles whole, tiles;
+  const QImage once = whole.tile(0, page.plan, at, zoom, 1, &page.picture, style, MarkState{}).image;
+  const int strips = (once.height() + TILE_STRIP_ROWS - 1) / TILE_STRIP_ROWS;
+  ASSERT_GE(strips, 4);
+  // Content rows that meet the second and the third strip only.
+  const int top = TILE_STRIP_ROWS + 10, bottom = 3 * TILE_STRIP_ROWS - 10;
+  const QRectF shown(at.left(), at.top() - TILE_MARGIN * zoom + top, at.width(), bottom - top);
+  const PageTiles::Tile &t =
+      tiles.tile(0, page.plan, at, zoom, 1, &page.picture, style, MarkState{}, shown);
+  EXPECT_FALSE(tiles.holds(0, zoom, 1, &page.picture));
+  EXPECT_EQ(t.missing, strips - 2);
+  const QRect composed(0, TILE_STRIP_ROWS, once.width(), 2 * TILE_STRIP_ROWS);
+  EXPECT_EQ(t.image.copy(composed), once.copy(composed));
+  int steps = 1;
+  while (!tiles.composeStrip(0, page.plan, at, zoom, 1, &page.picture, style, MarkState{})) {
+    ++steps;
+  }
+  EXPECT_EQ(steps, strips - 2);
+  EXPECT_EQ(tiles.tile(0, page.plan, at, zoom, 1, &page.picture, style, MarkState{}).image, once);
+}
+
 } // namespace
 } // namespace tessaro

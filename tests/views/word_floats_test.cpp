@@ -82,6 +82,27 @@ TEST(WordFloats, LinesMakeRoomForSquareAndTightPicturesBesideThem) {
   }
 }
 
+TEST(WordFloats, AStretchBesideAPictureTakesWholeWordsOnly) {
+  // Stretches of 60 and 230 px on either side of the picture: a long word never fits the left
+  // one and is never cut to fill it.
+  const QString longWord = QStringLiteral("precipitevolissimevolmente");
+  QString text;
+  for (int i = 0; i < 30; ++i) {
+    text += QStringLiteral("%1 corto%2 corto corto corto corto ").arg(longWord).arg(i);
+  }
+  const std::vector<PageLine> lines = linesOf(
+      para(floating(QStringLiteral(R"(<wp:wrapSquare wrapText="bothSides"/>)"), 60, 0, 300, 150) +
+           run(text.trimmed())));
+  int beside = 0;
+  for (const PageLine &l : lines) {
+    for (const QString &w : l.text.split(u' ', Qt::SkipEmptyParts)) {
+      EXPECT_TRUE(w == longWord || w.startsWith(u"corto")) << "a cut word: " << w.toStdString();
+    }
+    beside += l.rect.right() <= MARGIN + 60 + 0.5 ? 1 : 0;
+  }
+  EXPECT_GT(beside, 0) << "short words still fill the narrow stretch";
+}
+
 TEST(WordFloats, TextGoesOnBelowATopAndBottomPictureAndIgnoresOnesWithoutWrapping) {
   const QString text = words(60);
   const std::vector<PageLine> plain = linesOf(para(run(text)));
