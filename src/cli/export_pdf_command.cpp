@@ -88,6 +88,10 @@ int exportPdfCommand(const QStringList &args) {
       });
     }
     const std::array<RenderedSide, 2> rendered{laidOut[0].get(), laidOut[1].get()};
+    // What the printed pages cannot show as the file does, such as pages past the limit.
+    for (const ChangeNote &note : drawingNotes(rendered)) {
+      printMessage(sideNote(sides, note));
+    }
     const std::optional<RenderedSide> redlinePages =
         redline.valid() ? std::optional(redline.get()) : std::nullopt;
     PrintSource source;

@@ -161,19 +161,21 @@ int renderCommand(const QStringList &args) {
   }
   const std::array<DrawnSide, 2> drawn{work[0].get(), work[1].get()};
   pages.finish();
-  JsonWriter json;
-  json.beginObject().field("zoom", o.zoom).key("hunks").beginArray();
-  for (const Hunk &h : result.hunks) {
-    writeHunk(json, sides, h);
-  }
-  json.endArray();
-  for (size_t i = 0; i < 2; ++i) {
-    json.key(i == 0 ? "left" : "right");
-    writeSide(json, drawn[i]);
-  }
-  json.endObject();
   const QString index = QStringLiteral("render.json");
-  saveOutputFile(folder.target(index), QByteArray::fromStdString(json.str()));
+  // Streamed to the file: the index of a long render runs to tens of megabytes.
+  folder.writeFile(index, [&](FILE *stream) {
+    JsonWriter json(stream);
+    json.beginObject().field("zoom", o.zoom).key("hunks").beginArray();
+    for (const Hunk &h : result.hunks) {
+      writeHunk(json, sides, h);
+    }
+    json.endArray();
+    for (size_t i = 0; i < 2; ++i) {
+      json.key(i == 0 ? "left" : "right");
+      writeSide(json, drawn[i]);
+    }
+    json.endObject();
+  });
   folder.commit(names, index);
   return result.hunks.empty() && result.notes.empty() ? EXIT_SAME : EXIT_DIFFERENT;
 }

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,35 @@ OutputTarget RenderFolder::target(const QString &relative) const {
 void RenderFolder::makeFolder(const QString &sub) const {
   if (::mkdir(encoded(QDir(m_staging).filePath(sub)).constData(), 0777) != 0 && errno != EEXIST) {
     throwWriteError({QDir(m_out).filePath(sub), {}, {}}, errno);
+  }
+}
+
+void RenderFolder::writeFile(const QString &relative,
+                             const std::function<void(FILE *)> &write) const {
+  const OutputTarget file = target(relative); // named in messages by its final path
+  FILE *stream = std::fopen(encoded(file.path).constData(), "wbe");
+  if (stream == nullptr) {
+    throwWriteError(file, errno);
+  }
+  errno = 0;
+  try {
+    write(stream);
+  } catch (...) {
+    std::fclose(stream);
+    throw;
+  }
+  // The first failed write left its reason; a full disk may show only when the data is flushed.
+  int error = 0;
+  if (std::ferror(stream)) {
+    error = errno != 0 ? errno : EIO;
+  } else if (std::fflush(stream) != 0 || ::fsync(::fileno(stream)) != 0) {
+    error = errno;
+  }
+  if (std::fclose(stream) != 0 && error == 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    throwWriteError(file, error);
   }
 }
 

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+#include <functional>
+
 namespace tessaro::cli {
 
 class RenderFolder {
@@ -25,6 +28,9 @@ public:
   OutputTarget target(const QString &relative) const;
   // The folder `sub` ("left", "right") of the new render, made when first asked.
   void makeFolder(const QString &sub) const;
+  // Writes the file `relative` of the new render as `write` produces it into the stream, so that
+  // a large file is never held whole; a failed write throws OutputRefused naming the file.
+  void writeFile(const QString &relative, const std::function<void(FILE *)> &write) const;
 
   // Puts the new render in place of the old one.
   void commit(const QStringList &subs, const QString &index);

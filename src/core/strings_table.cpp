@@ -183,6 +183,7 @@ constexpr CatalogueEntry ENTRIES[] = {
     {u"Pictures too large to show, drawn as empty frames: {n}.", u"Immagini troppo grandi da mostrare, al loro posto c'è un riquadro vuoto: {n}."},
     {u"Tables nested too deeply are shown as plain paragraphs: their text is all there.", u"Le tabelle annidate troppo in profondità sono mostrate come paragrafi semplici: il testo c'è tutto."},
     {u"The document has more than {n} pages: everything after page {n} is on the last page.", u"Il documento supera le {n} pagine: tutto ciò che segue la pagina {n} è sull'ultima pagina."},
+    {u"The Word file is damaged: parts that couldn’t be read were left out: {parts}.", u"Il file Word è danneggiato: le parti illeggibili sono state tralasciate: {parts}."},
     // Files that cannot be read, because of what they are
     {u"The Word document is password protected.", u"Il documento Word è protetto da password."},
     {u"“{name}” is not an ordinary file: Tessaro reads only files saved on disk.", u"«{name}» non è un file ordinario: Tessaro legge solo file salvati sul disco."},

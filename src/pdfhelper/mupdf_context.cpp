@@ -189,6 +189,13 @@ void warn(void *, const char *message) {
 }
 void error(void *, const char *message) { qCInfo(lcMupdf, "error: %s", message); }
 
+// What MuPDF keeps of decoded fonts, pictures and parsed objects for reuse, per helper process.
+// The window runs a helper for each side beside its own page images (kept near the views, under
+// a ceiling of PAGE_IMAGES_BUDGET); MuPDF's default of 256 MB would let every helper alone grow
+// past that. A page drawn again brings back what it needs; a document's fonts and the pictures of
+// the pages in view fit.
+constexpr size_t STORE_BYTES = size_t{limits::PAGE_IMAGES_BUDGET} / 8;
+
 fz_alloc_context g_alloc = {nullptr, capMalloc, capRealloc, capFree};
 fz_locks_context g_lockCallbacks = {nullptr, lock, unlock};
 
@@ -199,7 +206,7 @@ void routeMessages(fz_context *ctx) {
 
 // A context with the capped allocator and only the PDF handler; null without memory for it.
 fz_context *newContext(fz_locks_context *locks) {
-  fz_context *ctx = fz_new_context(&g_alloc, locks, FZ_STORE_DEFAULT);
+  fz_context *ctx = fz_new_context(&g_alloc, locks, STORE_BYTES);
   if (!ctx) {
     return ctx;
   }

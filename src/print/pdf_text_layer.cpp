@@ -318,9 +318,12 @@ PdfWordPage pdfWordPage(const std::shared_ptr<const WordPageContent> &page, doub
           continue;
         }
         if (!text) {
-          text = std::make_shared<ShapedText>(*wt.text);
+          // Only the lines this box shows: a long paragraph runs over many pages, and a copy of
+          // all its lines for each of them would grow with the square of its length.
+          text = std::make_shared<ShapedText>();
+          text->lines.assign(wt.text->lines.begin() + wt.line0, wt.text->lines.begin() + wt.line1);
         }
-        text->lines[static_cast<size_t>(i)].spans.clear();
+        text->lines[static_cast<size_t>(i - wt.line0)].spans.clear();
         if (reaches) {
           out.outlined.push_back({at, &line, owns});
         }
@@ -329,7 +332,10 @@ PdfWordPage pdfWordPage(const std::shared_ptr<const WordPageContent> &page, doub
         if (!box) {
           box = std::make_shared<WordBox>(*placed.box);
         }
-        box->texts[t].text = std::move(text);
+        WordText &shown = box->texts[t];
+        shown.line1 -= shown.line0;
+        shown.line0 = 0;
+        shown.text = std::move(text);
       }
     }
     if (box) {

@@ -22,6 +22,11 @@ void addWordNotes(std::vector<ChangeNote> &notes, const DocumentModel &m, NoteCl
   if (m.word->deepTables) {
     notes.push_back({cls, tx(QStringLiteral("Tables nested too deeply are shown as plain "
                                             "paragraphs: their text is all there."))});
+  }  if (!m.word->damagedParts.empty()) {
+    const QStringList parts(m.word->damagedParts.begin(), m.word->damagedParts.end());
+    notes.push_back({cls, tx(QStringLiteral("The Word file is damaged: parts that couldn’t be "
+                                            "read were left out: {parts}."),
+                             {{QStringLiteral("parts"), parts.join(QStringLiteral(", "))}})});
   }
 }
 

@@ -906,6 +906,7 @@ DocumentModel buildDocxModel(const WordPackage &src, RevisionMode mode) {
   const pugi::xml_node body = src.doc ? firstNamed(*src.doc, "body", W) : pugi::xml_node();
 
   content->furniture = src.furniture;
+  content->damagedParts = src.damagedParts;
   content->otherHeads = parseAll(src.otherHeaders);
   if (src.header) {
     content->head = build.parse(root(*src.header), &src.header->rels);

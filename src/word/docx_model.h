@@ -165,6 +165,8 @@ struct WordContent {
   // LAYOUT_MAX_TABLE_DEPTH (their text is laid out as plain paragraphs).
   int hugePictures = 0;
   bool deepTables = false;
+  // The package's parts left out because their data is damaged (WordPackage::damagedParts).
+  std::vector<QString> damagedParts;
 };
 
 // How deep the tables of `blocks` nest: 0 without tables, 1 for tables without tables in them.

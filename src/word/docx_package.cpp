@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <stdexcept>
@@ -31,9 +32,33 @@ struct RelsRead {
   OrderedMap<QString> byType; // Type URI → package path
 };
 
+// The archive being read, and where the entries left out because their data is damaged are
+// listed; without that list a damaged entry fails the reading.
+struct Archive {
+  const ZipArchive &zip;
+  std::vector<QString> *damaged = nullptr;
+};
+
+// An entry's bytes; a damaged one is listed and read as missing.
+std::optional<QByteArray> entryBytes(const Archive &archive, const QString &path) {
+  try {
+    return bytes(archive.zip, path);
+  } catch (const DamagedEntry &e) {
+    if (!archive.damaged) {
+      throw;
+    }
+    qCWarning(lcPackage) << "damaged part left out:" << e.what();
+    if (std::find(archive.damaged->begin(), archive.damaged->end(), path) ==
+        archive.damaged->end()) {
+      archive.damaged->push_back(path);
+    }
+    return std::nullopt;
+  }
+}
+
 // A part at a fixed path, parsed; absent when the entry is missing or empty.
-XmlDoc readPart(const ZipArchive &zip, const QString &path) {
-  std::optional<QByteArray> b = bytes(zip, path);
+XmlDoc readPart(const Archive &zip, const QString &path) {
+  std::optional<QByteArray> b = entryBytes(zip, path);
   if (!b || b->isEmpty() || *b == "\xEF\xBB\xBF") {
     return nullptr;
   }
@@ -89,15 +114,17 @@ pugi::xml_node chooseReference(pugi::xml_node sectPr, std::string_view kind) {
   return refs.empty() ? pugi::xml_node() : refs.front();
 }
 
-std::optional<PackagePart> partAt(const ZipArchive &zip, const QString &path) {
+RelsRead readRels(const Archive &zip, const QString &path);
+
+std::optional<PackagePart> partAt(const Archive &zip, const QString &path) {
   XmlDoc doc = readPart(zip, path);
   if (!doc) {
     return std::nullopt;
   }
-  return PackagePart{std::move(doc), relsOf(zip, path), path};
+  return PackagePart{std::move(doc), readRels(zip, path).byId, path};
 }
 
-std::optional<PackagePart> referencedPart(const ZipArchive &zip, const Rels &rels,
+std::optional<PackagePart> referencedPart(const Archive &zip, const Rels &rels,
                                           pugi::xml_node sectPr, std::string_view kind) {
   const pugi::xml_node ref = chooseReference(sectPr, kind);
   const std::optional<QString> id = attrText(ra(ref, "id"));
@@ -116,12 +143,12 @@ bool isPicturePath(const QString &path) {
   return false;
 }
 
-void collectMedia(const ZipArchive &zip, const Rels &rels, OrderedMap<PictureResource> &media) {
+void collectMedia(const Archive &zip, const Rels &rels, OrderedMap<PictureResource> &media) {
   for (const auto &[id, path] : rels) {
     if (media.contains(path) || !isPicturePath(path)) {
       continue;
     }
-    if (std::optional<QByteArray> b = bytes(zip, path)) {
+    if (std::optional<QByteArray> b = entryBytes(zip, path)) {
       const bool svg = path.endsWith(u".svg", Qt::CaseInsensitive);
       media.set(path,
                 PictureResource{std::move(*b), svg ? QStringLiteral("image/svg+xml") : QString()});
@@ -149,7 +176,7 @@ RevisionSummary revisionsOf(pugi::xml_node doc) {
   return s;
 }
 
-RelsRead readRels(const ZipArchive &zip, const QString &path) {
+RelsRead readRels(const Archive &zip, const QString &path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
   const QString dir = path.left(slash + 1);
   const QString relsPath =
@@ -181,11 +208,11 @@ RelsRead readRels(const ZipArchive &zip, const QString &path) {
 
 // The target of the first relationship of `type` (its last segment) in the archive, else
 // `fallback`: packages that place their parts elsewhere say so in their relationships.
-QString partOfType(const ZipArchive &zip, const RelsRead &rels, const char16_t *type,
+QString partOfType(const Archive &zip, const RelsRead &rels, const char16_t *type,
                    const QString &fallback) {
   for (const char16_t *base : REL_TYPE_BASES) {
     const QString *path = rels.byType.find(QString::fromUtf16(base) + QString::fromUtf16(type));
-    if (path && zip.entries.contains(*path)) {
+    if (path && zip.zip.entries.contains(*path)) {
       return *path;
     }
   }
@@ -221,7 +248,7 @@ std::vector<pugi::xml_node> sectionsOf(pugi::xml_node body) {
 
 // Every distinct part that the sections reference as `kind` (headerReference or
 // footerReference), in section order, except `shown`.
-std::vector<PackagePart> otherParts(const ZipArchive &zip, const Rels &rels,
+std::vector<PackagePart> otherParts(const Archive &zip, const Rels &rels,
                                     const std::vector<pugi::xml_node> &sections,
                                     std::string_view kind,
                                     const std::optional<PackagePart> &shown) {
@@ -327,12 +354,14 @@ std::shared_ptr<const FurnitureMap> furnitureMap(const WordPackage &pkg, pugi::x
 }
 
 std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
-  const ZipArchive zip = openZip(file);
+  const ZipArchive archive = openZip(file);
   auto pkg = std::make_shared<WordPackage>();
+  // Every part but the main one may be damaged: the rest of the document is read without it.
+  const Archive zip{archive, &pkg->damagedParts};
 
   const RelsRead pkgRels = readRels(zip, QString());
   pkg->docPath = partOfType(zip, pkgRels, u"officeDocument", QStringLiteral("word/document.xml"));
-  pkg->doc = readPart(zip, pkg->docPath);
+  pkg->doc = readPart(Archive{archive}, pkg->docPath);
   if (!pkg->doc) {
     throw UserError(tx(QStringLiteral(
         "The file doesn’t look like a Word document: its main content is missing.")));
@@ -414,7 +443,9 @@ void refuseCompoundFile(const QByteArray &file) {
 
 } // namespace
 
-Rels relsOf(const ZipArchive &zip, const QString &path) { return readRels(zip, path).byId; }
+Rels relsOf(const ZipArchive &zip, const QString &path) {
+  return readRels(Archive{zip}, path).byId;
+}
 
 std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file) {
   refuseCompoundFile(file);

@@ -100,11 +100,15 @@ struct WordPackage {
   NoteNumbering noteNumbering;
   int defaultTab = 720; // twips between default tab stops, from the settings part
   std::shared_ptr<const FurnitureMap> furniture; // never null
+  // The package paths of the parts left out because their data is damaged (a checksum that does
+  // not match, a cut or corrupt stream), in the order they were met.
+  std::vector<QString> damagedParts;
 };
 
-// Reads a Word package (.docx, .docm, .dotx, .dotm: macros are never read). Not a ZIP archive, or
-// damaged (broken archive, corrupt data, a part that is not well-formed XML or breaks a limit, a
-// main part without a body): UserError "The file is not a valid Word document (.docx).", with
+// Reads a Word package (.docx, .docm, .dotx, .dotm: macros are never read). A part other than the
+// main one whose data is damaged is left out and named in `damagedParts`. Not a ZIP archive, or
+// damaged (broken archive, corrupt main part, a part that is not well-formed XML or breaks a
+// limit, a main part without a body): UserError "The file is not a valid Word document (.docx).", with
 // the detail logged; no main document: UserError "The file doesn’t look like a Word document:
 // its main content is missing.".
 std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file);

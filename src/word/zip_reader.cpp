@@ -26,6 +26,10 @@ constexpr int64_t DEFLATE_MAX_RATIO = 1032;
   throw DamagedFile(std::string("damaged ZIP archive: ") + what);
 }
 
+[[noreturn]] void damagedEntry(const QString &name, const char *what) {
+  throw DamagedEntry("damaged ZIP entry " + name.toStdString() + ": " + what);
+}
+
 // Little-endian reads; the caller has checked that the bytes exist.
 uint16_t u16(const QByteArray &b, qsizetype at) {
   const auto *p = reinterpret_cast<const unsigned char *>(b.constData()) + at;
@@ -51,14 +55,14 @@ const ZipEntry *find(const ZipArchive &zip, const QString &name) {
 
 // The stored bytes of an entry: from after its local header for `csize` bytes, cut at the end of
 // the file.
-QByteArrayView storedData(const ZipArchive &zip, const ZipEntry &e) {
+QByteArrayView storedData(const ZipArchive &zip, const QString &name, const ZipEntry &e) {
   const QByteArray &f = zip.file;
   if (!within(f, e.off, LOCAL_SIZE)) {
-    damaged("local header past the end");
+    damagedEntry(name, "local header past the end");
   }
   const int64_t start = int64_t(e.off) + LOCAL_SIZE + u16(f, e.off + 26) + u16(f, e.off + 28);
   if (start > f.size()) {
-    damaged("entry data past the end");
+    damagedEntry(name, "entry data past the end");
   }
   const int64_t size = std::min<int64_t>(e.csize, f.size() - start);
   return QByteArrayView(f.constData() + start, size);
@@ -72,7 +76,8 @@ void spend(const ZipArchive &zip, int64_t n) {
   }
 }
 
-QByteArray inflateRaw(const ZipArchive &zip, QByteArrayView in, uint32_t usize) {
+QByteArray inflateRaw(const ZipArchive &zip, const QString &name, QByteArrayView in,
+                      uint32_t usize) {
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
     throw std::runtime_error("inflateInit2 failed");
@@ -118,11 +123,28 @@ QByteArray inflateRaw(const ZipArchive &zip, QByteArrayView in, uint32_t usize) 
     // With output room, no progress on consumed input means the stream ends early; output may
     // still be pending after the last input byte, so only that is a truncation.
     if (rc == Z_BUF_ERROR && z.avail_in == 0 && inLeft == 0) {
-      damaged("truncated DEFLATE stream");
+      damagedEntry(name, "truncated DEFLATE stream");
     }
     if (rc != Z_OK) {
-      damaged("corrupt DEFLATE stream");
+      damagedEntry(name, "corrupt DEFLATE stream");
     }
+  }
+}
+
+// The entry's bytes, whose checksum is not yet checked.
+QByteArray unchecked(const ZipArchive &zip, const QString &name, const ZipEntry &e) {
+  const QByteArrayView data = storedData(zip, name, e);
+  switch (e.method) {
+  case 0:
+    if (data.size() > limits::ZIP_MAX_ENTRY_INFLATED) {
+      damaged("entry past the limit");
+    }
+    spend(zip, data.size());
+    return data.toByteArray();
+  case 8:
+    return inflateRaw(zip, name, data, e.usize);
+  default:
+    damagedEntry(name, "unsupported compression method");
   }
 }
 
@@ -189,19 +211,13 @@ std::optional<QByteArray> bytes(const ZipArchive &zip, const QString &name) {
   if (!e) {
     return std::nullopt;
   }
-  const QByteArrayView data = storedData(zip, *e);
-  switch (e->method) {
-  case 0:
-    if (data.size() > limits::ZIP_MAX_ENTRY_INFLATED) {
-      damaged("entry past the limit");
-    }
-    spend(zip, data.size());
-    return data.toByteArray();
-  case 8:
-    return inflateRaw(zip, data, e->usize);
-  default:
-    damaged("unsupported compression method");
+  QByteArray out = unchecked(zip, name, *e);
+  // The central directory's checksum holds even for entries written with a data descriptor.
+  const auto *data = reinterpret_cast<const Bytef *>(out.constData());
+  if (crc32_z(crc32_z(0, nullptr, 0), data, static_cast<size_t>(out.size())) != e->crc) {
+    damagedEntry(name, "checksum mismatch");
   }
+  return out;
 }
 
 std::optional<QString> text(const ZipArchive &zip, const QString &name) {
@@ -220,7 +236,7 @@ ZipRawEntry raw(const ZipArchive &zip, const QString &name) {
   }
   ZipRawEntry r;
   static_cast<ZipEntry &>(r) = *e;
-  r.data = storedData(zip, *e);
+  r.data = storedData(zip, name, *e);
   return r;
 }
 

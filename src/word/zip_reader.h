@@ -20,7 +20,7 @@ struct ZipEntry {
   uint16_t method = 0; // 0 stored, 8 DEFLATE
   uint32_t csize = 0;
   uint32_t off = 0;   // local header offset
-  uint32_t crc = 0;   // as recorded, never verified
+  uint32_t crc = 0;   // as recorded; reads check it
   uint32_t usize = 0; // as recorded, never verified
 };
 
@@ -44,8 +44,8 @@ ZipArchive openZip(const QByteArray &file);
 const std::vector<QString> &names(const ZipArchive &zip);
 
 // The entry decompressed; nothing when the archive has no entry of exactly that name. A corrupt
-// stream, a foreign method, a header past the end or inflation past the limits throws
-// DamagedFile.
+// or cut stream, a foreign method, a header past the end or a checksum that does not match
+// throws DamagedEntry (that entry alone is lost); inflation past the limits throws DamagedFile.
 std::optional<QByteArray> bytes(const ZipArchive &zip, const QString &name);
 // The same decoded as UTF-8 without a leading byte-order mark, invalid sequences as U+FFFD.
 std::optional<QString> text(const ZipArchive &zip, const QString &name);

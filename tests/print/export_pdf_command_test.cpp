@@ -1,6 +1,8 @@
 // `tessaro-cli export-pdf` as scripts use it: the file in place and exit 0, or exit 2 with the
 // one message and nothing left under the chosen name.
+#include "core/limits.h"
 #include "pdf/pdf_writer.h"
+#include "support/docx_builder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,6 +93,67 @@ TEST(ExportPdfCommand, TellsTheComparisonNotesOnStderr) {
                                             "oggetto illeggibile è stato tralasciato: 1.\n")))
       << r.err.toStdString();
   EXPECT_TRUE(QFile::exists(out));
+}
+
+// A Word file with a header whose stored checksum does not match its data.
+QByteArray wordWithDamagedHeader() {
+  tessaro::test::DocxParts spec;
+  spec.body = QStringLiteral(R"(<w:p><w:r><w:t>Corpo del documento</w:t></w:r></w:p>)"
+                             R"(<w:sectPr><w:headerReference w:type="default" r:id="h"/></w:sectPr>)");
+  spec.docRels = QStringLiteral(R"(<Relationship Id="h" Type="t" Target="header1.xml"/>)");
+  spec.extra = {{QStringLiteral("word/header1.xml"),
+                 QByteArray("<w:hdr ") + tessaro::test::WORD_NAMESPACES +
+                     "><w:p><w:r><w:t>Testata</w:t></w:r></w:p></w:hdr>"}};
+  QByteArray file = tessaro::test::minimalDocx(spec);
+  const qsizetype central = file.lastIndexOf("word/header1.xml") - 46;
+  file[central + 16] = static_cast<char>(file[central + 16] ^ 1);
+  return file;
+}
+
+// Each paragraph on a page of its own, one page past the pages drawn apart.
+QByteArray wordPastThePageLimit() {
+  QString body;
+  for (int k = 0; k <= tessaro::limits::PAGINATE_MAX_PAGES; ++k) {
+    body += QStringLiteral(R"(<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>pagina %1</w:t></w:r></w:p>)")
+                .arg(k);
+  }
+  return tessaro::test::minimalDocx(body);
+}
+
+// What the pages cannot show as the file does is told on stderr too, and the export goes on.
+TEST(ExportPdfCommand, TellsWhatTheWordPagesLeaveOutOnStderr) {
+  const struct {
+    const char *name;
+    QByteArray file;
+    const char *note;
+  } cases[] = {
+      {"danneggiato.docx", wordWithDamagedHeader(),
+       "danneggiato.docx: Il file Word è danneggiato: le parti illeggibili sono state "
+       "tralasciate: word/header1.xml.\n"},
+      {"lungo.docx", wordPastThePageLimit(),
+       "lungo.docx: Il documento supera le 2.000 pagine: tutto ciò che segue la pagina 2.000 è "
+       "sull'ultima pagina.\n"},
+  };
+  QTemporaryDir dir;
+  const QString original = dir.filePath(QStringLiteral("originale.docx"));
+  QFile plain(original);
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.write(tessaro::test::minimalDocx(QStringLiteral("<w:p><w:r><w:t>Corpo</w:t></w:r></w:p>")));
+  plain.close();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.file);
+    file.close();
+    const QString out = dir.filePath(QStringLiteral("confronto.pdf"));
+    const Finished r =
+        exportPdf({original, path, out, QStringLiteral("--layout"), QStringLiteral("new")});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.note))) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out));
+  }
 }
 
 TEST(ExportPdfCommand, RefusesAMissingOrUnknownLayout) {

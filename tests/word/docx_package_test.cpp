@@ -164,6 +164,57 @@ TEST(LoadDocx, DamagedPackagesAreRefusedAsNotValidWordFiles) {
   }
 }
 
+// Damage to one entry's data: its checksum in the central directory, or its compressed bytes.
+QByteArray withBadChecksum(QByteArray file, const QString &name) {
+  const qsizetype central = file.lastIndexOf(name.toUtf8()) - 46;
+  file[central + 16] = static_cast<char>(file[central + 16] ^ 1);
+  return file;
+}
+QByteArray withCorruptData(QByteArray file, const QString &name) {
+  const ZipEntry e = openZip(file).entries.value(name);
+  file.replace(e.off + 30 + name.toUtf8().size(), 8, QByteArray(8, '\xFF'));
+  return file;
+}
+
+TEST(LoadDocx, ADamagedPartIsLeftOutNamedAndTheRestRead) {
+  DocxParts spec;
+  spec.body = QStringLiteral(R"(<w:p><w:r><w:t>Corpo</w:t></w:r></w:p>)"
+                             R"(<w:sectPr><w:headerReference w:type="default" r:id="h"/></w:sectPr>)");
+  spec.styles = QStringLiteral(R"(<w:style w:styleId="A"/>)");
+  spec.docRels = rel(QStringLiteral("h"), QStringLiteral("header1.xml")) +
+                 rel(QStringLiteral("i"), QStringLiteral("media/image1.png"));
+  spec.extra = {{QStringLiteral("word/header1.xml"), hdr("hdr", QStringLiteral("Testata"))},
+                {QStringLiteral("word/media/image1.png"), PNG}};
+  const QByteArray good = minimalDocx(spec);
+  const struct {
+    const char *entry;
+    bool header, picture, styles; // what is still read
+  } cases[] = {
+      {"word/header1.xml", false, true, true},
+      {"word/media/image1.png", true, false, true},
+      {"word/styles.xml", true, true, false},
+      // Without the main part's relationships its header and pictures are not found.
+      {"word/_rels/document.xml.rels", false, false, true},
+  };
+  for (const auto &c : cases) {
+    const QString entry = QString::fromLatin1(c.entry);
+    for (const QByteArray &file : {withBadChecksum(good, entry), withCorruptData(good, entry)}) {
+      SCOPED_TRACE(c.entry);
+      const auto pkg = loadDocx(file);
+      EXPECT_EQ(pkg->damagedParts, std::vector<QString>{entry});
+      EXPECT_EQ(qs(firstNamed(*pkg->doc, "t").text().get()), QStringLiteral("Corpo"));
+      EXPECT_EQ(pkg->header.has_value(), c.header);
+      EXPECT_EQ(pkg->media.contains(QStringLiteral("word/media/image1.png")), c.picture);
+      EXPECT_EQ(pkg->styles.raw.contains(QStringLiteral("A")), c.styles);
+    }
+  }
+  EXPECT_TRUE(loadDocx(good)->damagedParts.empty());
+  // Nothing is left to compare without the main part.
+  const QString main = QStringLiteral("word/document.xml");
+  expectUserError(withBadChecksum(good, main), NOT_VALID);
+  expectUserError(withCorruptData(good, main), NOT_VALID);
+}
+
 TEST(LoadDocx, AMinimalPackageHasEmptyOptionalFields) {
   const auto pkg = loadDocx(minimalDocx(QStringLiteral("<w:p><w:r><w:t>Ciao</w:t></w:r></w:p>")));
   EXPECT_TRUE(firstNamed(*pkg->doc, "t"));

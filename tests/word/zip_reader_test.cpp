@@ -167,20 +167,27 @@ TEST(ZipRead, EntryWithADataDescriptorReadsThroughTheCentralSizes) {
             QString(QStringLiteral("descrittore ")).repeated(50));
 }
 
-TEST(ZipRead, ForeignMethodAndCorruptStreamsFailOnlyThatEntry) {
-  QByteArray z = twoEntries();
-  set16(z, directory(z) + 10, 12); // bzip2
-  ZipArchive zip = openZip(z);
-  EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), DamagedFile);
-  EXPECT_EQ(text(zip, QStringLiteral("b.txt")), QStringLiteral("bee"));
-
-  QByteArray cut = twoEntries();
-  set32(cut, directory(cut) + 20, 3); // the stream ends before its final block
-  EXPECT_THROW(bytes(openZip(cut), QStringLiteral("word/document.xml")), DamagedFile);
-
-  QByteArray garbage = writeZip({stored(QStringLiteral("g"), QByteArray(64, '\xFF'))});
-  set16(garbage, directory(garbage) + 10, 8);
-  EXPECT_THROW(bytes(openZip(garbage), QStringLiteral("g")), DamagedFile);
+TEST(ZipRead, DamagedDataFailsOnlyThatEntry) {
+  const QString doc = QStringLiteral("word/document.xml");
+  const struct {
+    const char *what;
+    void (*damage)(QByteArray &z);
+  } cases[] = {
+      {"checksum", [](QByteArray &z) { set32(z, directory(z) + 16, get32(z, directory(z) + 16) ^ 1); }},
+      {"foreign method", [](QByteArray &z) { set16(z, directory(z) + 10, 12); }}, // bzip2
+      // The stream ends before its final block.
+      {"cut stream", [](QByteArray &z) { set32(z, directory(z) + 20, 3); }},
+      {"corrupt stream", [](QByteArray &z) { z[30 + 17] = '\xFF'; z[30 + 18] = '\xFF'; }},
+      {"local header past the end",
+       [](QByteArray &z) { set32(z, directory(z) + 42, static_cast<uint32_t>(z.size() - 10)); }},
+  };
+  for (const auto &c : cases) {
+    QByteArray z = twoEntries();
+    c.damage(z);
+    const ZipArchive zip = openZip(z);
+    EXPECT_THROW(bytes(zip, doc), DamagedEntry) << c.what;
+    EXPECT_EQ(text(zip, QStringLiteral("b.txt")), QStringLiteral("bee")) << c.what;
+  }
 }
 
 TEST(ZipRead, StreamsEndingJustPastAnOutputStepInflateWhole) {
@@ -198,12 +205,6 @@ TEST(ZipRead, StreamsEndingJustPastAnOutputStepInflateWhole) {
       EXPECT_EQ(bytes(zip, QStringLiteral("t")), letters) << seed << " " << size;
     }
   }
-}
-
-TEST(ZipRead, LocalHeaderPastTheEndIsAnOrdinaryError) {
-  QByteArray z = twoEntries();
-  set32(z, directory(z) + 42, static_cast<uint32_t>(z.size() - 10));
-  EXPECT_THROW(bytes(openZip(z), QStringLiteral("word/document.xml")), DamagedFile);
 }
 
 TEST(ZipRead, EveryTruncationFailsCleanly) {
@@ -256,11 +257,22 @@ QByteArray deflatedZeros(int64_t size) {
   return out;
 }
 
+uint32_t zerosCrc(int64_t size) {
+  const QByteArray zeros(1 << 20, '\0');
+  uLong crc = crc32_z(0, nullptr, 0);
+  for (int64_t left = size; left > 0; left -= zeros.size()) {
+    crc = crc32_z(crc, reinterpret_cast<const Bytef *>(zeros.constData()),
+                  static_cast<size_t>(std::min<int64_t>(left, zeros.size())));
+  }
+  return static_cast<uint32_t>(crc);
+}
+
 ZipArchive bomb(int64_t inflated, uint32_t recorded) {
   static QByteArray keep; // the archive's views must outlive it
   keep = deflatedZeros(inflated);
   ZipRawEntry r;
   r.method = 8;
+  r.crc = zerosCrc(inflated);
   r.csize = static_cast<uint32_t>(keep.size());
   r.usize = recorded;
   r.data = keep;
@@ -269,7 +281,13 @@ ZipArchive bomb(int64_t inflated, uint32_t recorded) {
 
 TEST(ZipBomb, AnEntryInflatingPastItsLimitFailsAsDamaged) {
   const ZipArchive zip = bomb(limits::ZIP_MAX_ENTRY_INFLATED + (1 << 20), 1000);
-  EXPECT_THROW(bytes(zip, QStringLiteral("word/document.xml")), DamagedFile);
+  try {
+    bytes(zip, QStringLiteral("word/document.xml"));
+    ADD_FAILURE() << "read";
+  } catch (const DamagedEntry &) {
+    ADD_FAILURE() << "a bomb fails the whole file, not one entry";
+  } catch (const DamagedFile &) {
+  }
 }
 
 TEST(ZipBomb, AnEntryMayInflateOnlyALittlePastItsRecordedSize) {
