@@ -92,7 +92,7 @@ void TaskRunner::start(const CancelToken &token, const TaskOptions &options,
         deliver();
       }
     }
-    ended();
+    --m_active;
   };
   m_pool.start(
       [this, token, run = std::move(run), back = std::move(back)] {
@@ -103,12 +103,6 @@ void TaskRunner::start(const CancelToken &token, const TaskOptions &options,
             this, [back, ran, error] { back(ran, error); }, Qt::QueuedConnection);
       },
       options.priority);
-}
-
-void TaskRunner::ended() {
-  if (--m_active == 0) {
-    emit settled();
-  }
 }
 
 } // namespace tessaro

@@ -50,8 +50,8 @@ struct TaskOptions {
   std::function<void()> dropped;
 };
 
+// A QObject only to receive the ends of its tasks on its own thread.
 class TaskRunner : public QObject {
-  Q_OBJECT
 public:
   // `threads` workers at most; 0 for as many as the machine's cores.
   explicit TaskRunner(int threads = 0, QObject *parent = nullptr);
@@ -79,17 +79,12 @@ public:
   // No task is waiting, running, or waiting for its result to be delivered.
   bool idle() const { return m_active == 0; }
 
-signals:
-  // The last task in flight has been delivered or dropped.
-  void settled();
-
 private:
   // The untyped core of submit: `run` on a worker, then `deliver` or `fail` or `drop` here.
   void start(const CancelToken &token, const TaskOptions &options,
              std::function<std::exception_ptr(const CancelToken &)> run,
              std::function<void()> deliver, std::function<void(std::exception_ptr)> fail);
   CancelToken tokenFor(int generation) const;
-  void ended();
 
   std::shared_ptr<std::atomic<int>> m_newest; // the generation, read by the tokens of its tasks
   int m_active = 0;

@@ -99,7 +99,6 @@ void PageImages::want(const std::shared_ptr<const PdfContent> &pdf, int page, do
   }
   e.record = resolution;
   const quint64 ticket = e.ticket = ++m_tickets;
-  ++m_pending;
   TaskOptions options;
   options.priority = priority;
   // Cancelled before it was drawn: the next request for the page tries again.
@@ -121,7 +120,6 @@ void PageImages::want(const std::shared_ptr<const PdfContent> &pdf, int page, do
 }
 
 void PageImages::finish(Key key, quint64 ticket, QImage image, bool failed) {
-  --m_pending;
   const auto it = m_entries.find(key);
   if (it == m_entries.end() || it->second.ticket != ticket) {
     return; // a newer drawing was asked for meanwhile, or the page was forgotten

@@ -64,7 +64,7 @@ public:
   // Drawings asked of the helper so far.
   int drawings() const { return m_drawings.load(); }
   // No drawing is waiting or running.
-  bool idle() const { return m_pending == 0; }
+  bool idle() const { return m_tasks.idle(); }
 
 private:
   struct Entry {
@@ -91,7 +91,6 @@ private:
   quint64 m_clock = 0;
   quint64 m_tickets = 0;
   std::atomic<int> m_drawings{0};
-  int m_pending = 0;
   std::map<int, Listener> m_listeners;
   int m_nextListener = 0;
   // Last, so that it goes first: its drawings end before the rest of the cache goes.

@@ -186,12 +186,9 @@ TEST(TaskRunner, WorkWithoutAResultAndAContextThatIsGone) {
       [&orphan](int) { ++orphan.done; }, {}, options);
   delete context;
   gate.open();
-  int settled = 0;
-  QObject::connect(&runner, &TaskRunner::settled, [&settled] { ++settled; });
   ASSERT_TRUE(waitUntil([&] { return runner.idle(); }));
   EXPECT_EQ(doneCount, 1);
   EXPECT_EQ(orphan.total(), 0) << "nothing is told to a context that is gone";
-  EXPECT_EQ(settled, 1);
 }
 
 TEST(TaskRunner, PriorityOrdersTheWaitingTasks) {
