@@ -171,7 +171,9 @@ void ComparisonRunner::readOne(int i, const FileRef &file, bool recognise) {
   m_host.busy(true, recognise ? tx(QStringLiteral("Recognising the text…"))
                               : tx(QStringLiteral("Reading the document…")));
   const SideReaders readers = readersFor(recognise);
-  offThread([readers, file](const CancelToken &) { return readSide(file, readers); },
+  offThread([readers, file](const CancelToken &cancel) {
+              return readSide(file, stoppableBy(readers, cancel));
+            },
             [this, i, file](Side side) {
               m_state.setSide(i, std::move(side));
               m_state.setPendingFile(i, file);

@@ -74,6 +74,9 @@ void checkReadable(const FileRef &file);
 // The bytes of a file, or a FileError naming it.
 QByteArray readFileBytes(const FileRef &file);
 
+// `readers` with the recognition of a scan stopping at its next page once `cancel` is.
+SideReaders stoppableBy(SideReaders readers, const CancelToken &cancel);
+
 // Reads one file into a Side. Every UserError, the readers' own included, comes out as a FileError
 // for that file.
 Side readSide(const FileRef &file, const SideReaders &readers);

@@ -345,14 +345,17 @@ QString swapNoteForTerminal(const DateSwap &swap) {
             {{QStringLiteral("name"), swap.name}, {QStringLiteral("date"), fmtDate(swap.date)}});
 }
 
-std::array<Side, 2> readSides(const FileRef &left, const FileRef &right,
-                              const SideReaders &readers, const CancelToken &cancel) {
-  // The recognition of a scan stops at its next page too.
-  SideReaders stoppable = readers;
-  stoppable.recognising = [told = readers.recognising, cancel](const FileRef &file, int done,
-                                                               int total) {
+SideReaders stoppableBy(SideReaders readers, const CancelToken &cancel) {
+  readers.recognising = [told = std::move(readers.recognising), cancel](const FileRef &file,
+                                                                        int done, int total) {
     return !cancel.cancelled() && (!told || told(file, done, total));
   };
+  return readers;
+}
+
+std::array<Side, 2> readSides(const FileRef &left, const FileRef &right,
+                              const SideReaders &readers, const CancelToken &cancel) {
+  const SideReaders stoppable = stoppableBy(readers, cancel);
   auto first = std::async(sidesLaunch(left, right), [&] {
     cancel.check();
     return readSide(left, stoppable);
