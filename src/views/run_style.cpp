@@ -51,7 +51,7 @@ RunStyle runCss(const RunProps &r, const RunProps &base) {
   RunStyle s;
   // Right-to-left runs are set in the complex-script typeface and size where those are given.
   const bool cs = r.rtl.value_or(false);
-  const std::optional<QString> &face = cs && r.csFont ? r.csFont : r.font;
+  const SharedOptional<QString> &face = cs && r.csFont ? r.csFont : r.font;
   const std::optional<int> &size = cs && r.szCs ? r.szCs : r.sz;
   if (face && face != base.font) {
     s.font = fontStack(*face);

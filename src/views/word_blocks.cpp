@@ -18,15 +18,18 @@ struct BlockShape {
   std::optional<double> minW, maxW; // measured once, for the tables that hold the block
 };
 
+// A cell's shaped blocks beside what the file sets for it, which is read where it is used: a
+// long table has hundreds of thousands of cells.
 struct CellShape {
+  const TableCell *cell = nullptr;
   std::vector<std::shared_ptr<BlockShape>> blocks;
-  int span = 1;
-  bool cont = false;
-  std::optional<QColor> shade;
-  CellEdges edges;
-  double padL = 0, padT = 0, padR = 0, padB = 0; // the cell's margins in px
-  CellAlign valign = CellAlign::Top;
-  TableWidth w;
+  int span = 1; // within the limit
+  const CellEdges &edges() const { return cell->borders; }
+  // The cell's margins in px.
+  double padL() const { return cell->mar.left.value_or(0) / TW; }
+  double padT() const { return cell->mar.top.value_or(0) / TW; }
+  double padR() const { return cell->mar.right.value_or(0) / TW; }
+  double padB() const { return cell->mar.bottom.value_or(0) / TW; }
 };
 
 struct TableShape {
@@ -125,16 +128,8 @@ std::shared_ptr<TableShape> shapeTable(LayoutContext &ctx, const TableBlock &t, 
     int cols = shape->rowProps[r].gridBefore;
     for (const TableCell &cell : t.rows[r]) {
       CellShape c;
+      c.cell = &cell;
       c.span = std::clamp(cell.span, 1, limits::TABLE_MAX_SPAN);
-      c.cont = cell.cont;
-      c.shade = colorOf(cell.shd);
-      c.edges = cell.borders;
-      c.padL = cell.mar.left.value_or(0) / TW;
-      c.padT = cell.mar.top.value_or(0) / TW;
-      c.padR = cell.mar.right.value_or(0) / TW;
-      c.padB = cell.mar.bottom.value_or(0) / TW;
-      c.valign = cell.valign;
-      c.w = cell.w;
       cols += c.span;
       cells.push_back(std::move(c));
     }
@@ -181,7 +176,7 @@ std::vector<std::vector<std::pair<double, double>>> cellExtents(LayoutContext &c
         mx = std::max(mx, blockWidth(ctx, *b, true));
       }
       const double pad =
-          c.padL + c.padR + (drawnWidth(c.edges.left) + drawnWidth(c.edges.right)) / 2;
+          c.padL() + c.padR() + (drawnWidth(c.edges().left) + drawnWidth(c.edges().right)) / 2;
       out[r].emplace_back(mn + pad, mx + pad);
     }
     if (t.byRow) {
@@ -281,7 +276,7 @@ std::optional<std::vector<double>> cellWidths(const TableShape &t, double width)
   for (size_t r = 0; r < t.rows.size(); ++r) {
     forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
       if (c.span == 1 && col < w.size() && !w[col]) {
-        w[col] = setWidth(c.w, width);
+        w[col] = setWidth(c.cell->w, width);
       }
     });
   }
@@ -359,7 +354,7 @@ RowCover rowCover(const TableShape &t, size_t r, size_t cols) {
   if (r < t.rows.size()) {
     forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
       const size_t first = std::min(col, cols), end = std::min(col + c.span, cols + 1);
-      out.continued[first] = c.cont;
+      out.continued[first] = c.cell->cont;
       for (size_t k = first; k < std::max(end, first + 1); ++k) {
         out.covered[k] = true;
       }
@@ -380,14 +375,14 @@ void addRule(WordBox &box, const Border &b, QLineF line) {
 void placeContent(LayoutContext &ctx, WordBox &box, const PlacedCell &p, double top,
                   double contentTop, double bottom, double contentBottom) {
   const CellShape &c = *p.cell;
-  const double room = contentBottom - contentTop - c.padB - p.content->h;
-  const double shift = c.valign == CellAlign::Center   ? std::max(0.0, room / 2)
-                       : c.valign == CellAlign::Bottom ? std::max(0.0, room)
+  const double room = contentBottom - contentTop - c.padB() - p.content->h;
+  const double shift = c.cell->valign == CellAlign::Center   ? std::max(0.0, room / 2)
+                       : c.cell->valign == CellAlign::Bottom ? std::max(0.0, room)
                                                        : 0;
-  if (c.shade) {
-    box.fills.push_back({QRectF(p.x0, top, p.x1 - p.x0, bottom - top), *c.shade});
+  if (const std::optional<QColor> shade = colorOf(c.cell->shd)) {
+    box.fills.push_back({QRectF(p.x0, top, p.x1 - p.x0, bottom - top), *shade});
   }
-  embed(ctx, box, *p.content, QPointF(p.x0 + p.inL + c.padL, contentTop + shift));
+  embed(ctx, box, *p.content, QPointF(p.x0 + p.inL + c.padL(), contentTop + shift));
 }
 
 // Rows stacked as the file sets them: each row as tall as its tallest cell with the line above
@@ -411,8 +406,8 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
     const std::vector<bool> &contBelow = below.continued;
     double topW = 0, bottomW = 0;
     for (const CellShape &c : t.rows[r]) {
-      topW = std::max(topW, c.cont ? 0.0 : drawnWidth(c.edges.top));
-      bottomW = std::max(bottomW, lastRow ? drawnWidth(c.edges.bottom) : 0.0);
+      topW = std::max(topW, c.cell->cont ? 0.0 : drawnWidth(c.edges().top));
+      bottomW = std::max(bottomW, lastRow ? drawnWidth(c.edges().bottom) : 0.0);
     }
     if (t.byRow) {
       shapeRow(ctx, t, r);
@@ -421,17 +416,17 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
     double rowH = topW;
     forEachPlaced(t, r, [&](const CellShape &c, size_t col) {
       const size_t first = std::min(col, w.size()), end = std::min(col + c.span, w.size());
-      PlacedCell p{&c, nullptr, x[first], x[end], drawnWidth(c.edges.left) / 2, col,
-                   contBelow[first], c.cont};
-      const double inner = p.x1 - p.x0 - p.inL - drawnWidth(c.edges.right) / 2;
-      p.content = flowStack(ctx, c.blocks, std::max(1.0, inner - c.padL - c.padR));
+      PlacedCell p{&c, nullptr, x[first], x[end], drawnWidth(c.edges().left) / 2, col,
+                   contBelow[first], c.cell->cont};
+      const double inner = p.x1 - p.x0 - p.inL - drawnWidth(c.edges().right) / 2;
+      p.content = flowStack(ctx, c.blocks, std::max(1.0, inner - c.padL() - c.padR()));
       if (!p.openBelow) {
         const auto merge = merges.find(col);
         // The last row of a merge holds what the merge's first cell needs below the rows
         // before.
         const double need = p.openAbove && merge != merges.end()
-                                ? merge->second.contentTop - y + merge->second.first.content->h + c.padB
-                                : topW + c.padT + p.content->h + c.padB;
+                                ? merge->second.contentTop - y + merge->second.first.content->h + c.padB()
+                                : topW + c.padT() + p.content->h + c.padB();
         rowH = std::max(rowH, need);
       }
       placed.push_back(std::move(p));
@@ -445,9 +440,9 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
     for (PlacedCell &p : placed) {
       const CellShape &c = *p.cell;
       if (p.openBelow && !p.openAbove) {
-        merges[p.col] = {p, y, y + topW + c.padT};
+        merges[p.col] = {p, y, y + topW + c.padT()};
       } else if (!p.openAbove) {
-        placeContent(ctx, *box, p, y, y + topW + c.padT, bottom, contentBottom);
+        placeContent(ctx, *box, p, y, y + topW + c.padT(), bottom, contentBottom);
       } else if (!p.openBelow) {
         if (const auto merge = merges.find(p.col); merge != merges.end()) {
           const OpenMerge m = merge->second;
@@ -457,13 +452,13 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
       }
       if (p.openAbove) {
         // What a continuing cell holds stands in its own row, so that none of it is lost.
-        embed(ctx, *box, *p.content, QPointF(p.x0 + p.inL + c.padL, y + c.padT));
+        embed(ctx, *box, *p.content, QPointF(p.x0 + p.inL + c.padL(), y + c.padT()));
       }
       // Each cell draws the line above it and the one on its left; the lines below the last
       // row and right of each row's last cell close the table. A line lies on the cell's side
       // of its grid line, running its whole length: level lines reach over the corners to the
       // far side of the cell's right line, upright ones stop under and over them.
-      const double rightW = drawnWidth(c.edges.right);
+      const double rightW = drawnWidth(c.edges().right);
       const auto level = [&](const Border &b, double at) {
         const double half = drawnWidth(b) / 2;
         const double end = std::max(p.x0 + half, p.x1 + rightW - half);
@@ -474,14 +469,14 @@ std::shared_ptr<WordBox> flowTable(LayoutContext &ctx, TableShape &t, double wid
         addRule(*box, b, QLineF(at + half, y + half, at + half, bottom - half));
       };
       if (!p.openAbove) {
-        level(c.edges.top, y);
+        level(c.edges().top, y);
       }
-      upright(c.edges.left, p.x0);
+      upright(c.edges().left, p.x0);
       if (&p == &placed.back()) {
-        upright(c.edges.right, p.x1);
+        upright(c.edges().right, p.x1);
       }
       if (!p.openBelow && (lastRow || !below.covered[std::min(p.col, w.size())])) {
-        level(c.edges.bottom, bottom - drawnWidth(c.edges.bottom));
+        level(c.edges().bottom, bottom - drawnWidth(c.edges().bottom));
       }
     }
     y = bottom;

@@ -4,7 +4,8 @@ namespace tessaro {
 
 namespace {
 
-template <typename T> void put(std::optional<T> &under, const std::optional<T> &top) {
+// A field set at the top level replaces the one below (std::optional or SharedOptional).
+template <typename Field> void put(Field &under, const Field &top) {
   if (top) {
     under = top;
   }

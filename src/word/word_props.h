@@ -3,6 +3,7 @@
 #pragma once
 
 #include "word/borders.h"
+#include "word/shared_optional.h"
 
 #include <QString>
 
@@ -53,7 +54,7 @@ struct ParaProps {
   std::optional<bool> contextualSpacing;
   std::optional<QString> style; // w:pStyle; absent for the default paragraph style
   std::optional<bool> bidi;     // a right-to-left paragraph
-  std::optional<BorderSet> borders; // w:pBdr
+  SharedOptional<BorderSet> borders; // w:pBdr
   std::optional<QString> shd;       // the paragraph's shading fill, "#RRGGBB"
   std::optional<int> ilvl;
   std::optional<QString> numId; // "0" switches numbering off
@@ -68,20 +69,20 @@ struct ParaProps {
 struct RunProps {
   std::optional<bool> b, i, strike, dstrike, caps, smallCaps, vanish;
   std::optional<bool> u;
-  std::optional<QString> uVal;      // the underline's kind as written: single, double, wave…
-  std::optional<QString> uColor;    // "#RRGGBB"
-  std::optional<QString> shd;       // the run's shading fill, "#RRGGBB"
+  SharedOptional<QString> uVal;      // the underline's kind as written: single, double, wave…
+  SharedOptional<QString> uColor;    // "#RRGGBB"
+  SharedOptional<QString> shd;       // the run's shading fill, "#RRGGBB"
   std::optional<int> sz;            // half-points
-  std::optional<QString> color;     // "#RRGGBB"
-  std::optional<QString> va;        // superscript, subscript, baseline
-  std::optional<QString> hl;        // highlight colour name
-  std::optional<QString> font;      // typeface name
-  std::optional<QString> fontTheme; // minorHAnsi, majorHAnsi, …
+  SharedOptional<QString> color;     // "#RRGGBB"
+  SharedOptional<QString> va;        // superscript, subscript, baseline
+  SharedOptional<QString> hl;        // highlight colour name
+  SharedOptional<QString> font;      // typeface name
+  SharedOptional<QString> fontTheme; // minorHAnsi, majorHAnsi, …
   std::optional<int> position;      // half-points raised (lowered when negative)
   std::optional<int> spacing;       // twips added after each character (taken when negative)
   std::optional<int> scale;         // width in percent
   std::optional<bool> rtl;          // right-to-left text, set in the complex-script font and size
-  std::optional<QString> csFont;    // the complex-script typeface (w:rFonts w:cs)
+  SharedOptional<QString> csFont;    // the complex-script typeface (w:rFonts w:cs)
   std::optional<int> szCs;          // the complex-script size, half-points
   friend bool operator==(const RunProps &, const RunProps &) = default;
 };
