@@ -98,11 +98,9 @@ void pairMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka, std::span<
 void pairEditedMoves(std::vector<Hunk> &hunks, std::span<const int32_t> ka,
                      std::span<const int32_t> kb) {
   std::unordered_map<uint32_t, std::vector<int>> removalsBySketch;
-  std::vector<std::vector<uint32_t>> sketches(hunks.size());
   for (const Hunk &h : hunks) {
     if (h.type == u"del" && h.a1 - h.a0 >= EDITED_MOVE_MIN_TOKENS) {
-      sketches[static_cast<size_t>(h.id)] = sketch(ka.subspan(h.a0, h.a1 - h.a0));
-      for (const uint32_t s : sketches[static_cast<size_t>(h.id)]) {
+      for (const uint32_t s : sketch(ka.subspan(h.a0, h.a1 - h.a0))) {
         removalsBySketch[s].push_back(h.id);
       }
     }

@@ -96,12 +96,15 @@ struct Paragraph {
 // Text sizes in half-points, the unit of w:sz.
 int halfPoints(double fh) { return static_cast<int>(std::lround(fh * 2)); }
 
-// Headings are the paragraphs clearly larger than the body; the three largest sizes among them
-// are levels 1 to 3, smaller ones level 3 too. Returns the sizes by level.
+// Headings are the paragraphs clearly larger than the body.
+bool isHeading(double fh, double median) { return fh > 1.2 * median; }
+
+// The three largest sizes among the headings are levels 1 to 3, smaller ones level 3 too.
+// Returns the sizes by level.
 std::vector<int> headingSizes(const std::vector<Paragraph> &paras, double median) {
   std::vector<int> sizes;
   for (const Paragraph &p : paras) {
-    if (p.fh > 1.2 * median) {
+    if (isHeading(p.fh, median)) {
       sizes.push_back(halfPoints(p.fh));
     }
   }
@@ -381,7 +384,7 @@ PlainDocument plainDocx(const DocumentModel &pdf) {
   pugi::xml_node previousPara;
   for (const Paragraph &para : paras) {
     pugi::xml_node p = body.append_child("w:p");
-    const bool heading = para.fh > 1.2 * median;
+    const bool heading = isHeading(para.fh, median);
     if (heading) {
       p.append_child("w:pPr")
           .append_child("w:pStyle")

@@ -337,7 +337,7 @@ DocumentModel loadPdf(const QByteArray &bytes, int timeoutMs) {
 }
 
 DocumentModel recognisePdf(const QByteArray &bytes, const QString &langs,
-                           const std::function<bool(int done, int total)> &progress) {
+                           const HelperProgress &progress) {
   if (!validOcrLanguages(langs)) {
     throw std::invalid_argument("OCR languages not valid");
   }

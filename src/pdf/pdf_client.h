@@ -40,7 +40,7 @@ DocumentModel loadPdf(const QByteArray &bytes, int timeoutMs = limits::PDF_HELPE
 // `progress` hears of each page recognised (done, total) and returns false to stop: Cancelled is
 // thrown then. Throws UserError as loadPdf does, and for languages whose data is not installed.
 DocumentModel recognisePdf(const QByteArray &bytes, const QString &langs,
-                           const std::function<bool(int done, int total)> &progress = {});
+                           const HelperProgress &progress = {});
 
 // Page `page` (from 0) of a model's document drawn at `scale` pixels per point, white where the
 // page is blank. A helper that already holds the document open draws it without reopening.

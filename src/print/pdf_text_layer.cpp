@@ -273,13 +273,19 @@ bool readsBack(const ShapedLine &line, PdfFonts &fonts) {
   if (std::any_of(chars.begin(), chars.end(), [](uint c) { return isCombiningMark(c); })) {
     return false;
   }
+  // Spans in one font in a row (runs of one face in other colours) share its nominal glyphs.
+  const QRawFont *mapped = nullptr;
+  QList<quint32> nominal;
   for (const GlyphSpan &span : line.spans) {
     const QRawFont &font = fonts.of(span.font);
     if (!font.isValid()) {
       continue;
     }
-    QList<quint32> nominal = font.glyphIndexesForString(line.text);
-    std::sort(nominal.begin(), nominal.end());
+    if (&font != mapped) {
+      nominal = font.glyphIndexesForString(line.text);
+      std::sort(nominal.begin(), nominal.end());
+      mapped = &font;
+    }
     for (const quint32 g : span.glyphs) {
       if (!std::binary_search(nominal.begin(), nominal.end(), g)) {
         return false;

@@ -46,28 +46,6 @@ LayoutContext context(const DocumentModel &model, const WordLayout &layout, int 
   return ctx;
 }
 
-// The first package element of `blocks` in reading order, through tables.
-pugi::xml_node firstElement(std::span<const Block> blocks) {
-  for (const Block &b : blocks) {
-    if (const auto *p = std::get_if<ParagraphBlock>(&b)) {
-      for (const Piece &piece : p->pieces) {
-        if (piece.el) {
-          return piece.el;
-        }
-      }
-    } else {
-      for (const auto &row : std::get<TableBlock>(b).rows) {
-        for (const TableCell &cell : row) {
-          if (const pugi::xml_node el = firstElement(cell.blocks)) {
-            return el;
-          }
-        }
-      }
-    }
-  }
-  return {};
-}
-
 // The header and footer part each section shows on each kind of page: its own, else the
 // previous section's; none where no section up to it names one.
 struct FurniturePlan {
@@ -92,9 +70,7 @@ struct FurniturePlan {
 FurniturePlan furniturePlan(const WordContent &word, size_t sections) {
   FurniturePlan plan;
   plan.sections.resize(sections);
-  const size_t notesAt = std::min(word.notesAt, word.blocks.size());
-  const std::shared_ptr<const FurnitureMap> map =
-      furnitureOf(firstElement(std::span(word.blocks).first(notesAt)));
+  const std::shared_ptr<const FurnitureMap> &map = word.furniture;
   if (!map || map->sections.size() != sections) {
     // Without the file's map: the shown header and footer on every page.
     for (FurniturePlan::Parts &s : plan.sections) {

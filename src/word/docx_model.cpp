@@ -868,6 +868,7 @@ DocumentModel buildDocxModel(const WordPackage &src, const QString &mode) {
   };
   const pugi::xml_node body = src.doc ? firstNamed(*src.doc, "body", W) : pugi::xml_node();
 
+  content->furniture = src.furniture;
   content->otherHeads = parseAll(src.otherHeaders);
   if (src.header) {
     content->head = build.parse(root(*src.header), &src.header->rels);

@@ -156,6 +156,9 @@ struct WordContent {
   std::vector<Section> sections; // in order, the last one ending at `notesAt`
   RunProps defR;                 // the document's default run properties
   int defaultTab = 720;          // twips between the default tab stops
+  // Which header and footer parts each section shows on each kind of page; null for a model
+  // not read from a package.
+  std::shared_ptr<const FurnitureMap> furniture;
   // What the pages cannot show as saved, for the comparison's notes: uses of pictures larger
   // than PICTURE_MAX_PIXELS (a placeholder stands in), and tables nested past
   // LAYOUT_MAX_TABLE_DEPTH (their text is laid out as plain paragraphs).

@@ -12,10 +12,8 @@
 #include <QSet>
 
 #include <array>
-#include <mutex>
 #include <set>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace tessaro {
 namespace {
@@ -328,16 +326,6 @@ std::shared_ptr<const FurnitureMap> furnitureMap(const WordPackage &pkg, pugi::x
   return map;
 }
 
-// Each live package's furniture map, by the root of its main part.
-std::mutex furnitureLock;
-std::unordered_map<const void *, std::weak_ptr<const FurnitureMap>> furnitureMaps;
-
-void registerFurniture(const XmlDoc &doc, const std::shared_ptr<const FurnitureMap> &map) {
-  const std::lock_guard lock(furnitureLock);
-  std::erase_if(furnitureMaps, [](const auto &entry) { return entry.second.expired(); });
-  furnitureMaps[doc->internal_object()] = map;
-}
-
 std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
   const ZipArchive zip = openZip(file);
   auto pkg = std::make_shared<WordPackage>();
@@ -401,7 +389,6 @@ std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
   }
 
   pkg->furniture = furnitureMap(*pkg, body, settings ? settings->document_element() : pugi::xml_node());
-  registerFurniture(pkg->doc, pkg->furniture);
   pkg->revs = revisionsOf(*pkg->doc);
   pkg->styles = parseStyles(styles);
   pkg->numbering = parseNumbering(numbering);
@@ -428,12 +415,6 @@ void refuseCompoundFile(const QByteArray &file) {
 } // namespace
 
 Rels relsOf(const ZipArchive &zip, const QString &path) { return readRels(zip, path).byId; }
-
-std::shared_ptr<const FurnitureMap> furnitureOf(pugi::xml_node node) {
-  const std::lock_guard lock(furnitureLock);
-  const auto it = furnitureMaps.find(node.root().internal_object());
-  return it == furnitureMaps.end() ? nullptr : it->second.lock();
-}
 
 std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file) {
   refuseCompoundFile(file);

@@ -109,10 +109,6 @@ struct WordPackage {
 // its main content is missing.".
 std::shared_ptr<const WordPackage> loadDocx(const QByteArray &file);
 
-// The furniture map of the package whose main part holds `node`, while that package lives;
-// null for nodes of any other part.
-std::shared_ptr<const FurnitureMap> furnitureOf(pugi::xml_node node);
-
 // The relationship map of the part at `path` (the empty path: the package's own), read from the
 // archive; empty when it has none.
 Rels relsOf(const ZipArchive &zip, const QString &path);
