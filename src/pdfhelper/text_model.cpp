@@ -69,13 +69,6 @@ double emOf(const RawRun &r) {
   return std::max(r.g.fh, EM_PER_ADVANCE * advance);
 }
 
-// A short run without letters: a bullet, or a list number such as "3." or "2.1".
-bool isBulletOrNumber(const QString &str) {
-  const QString s = str.trimmed();
-  return !s.isEmpty() && s.size() <= 4 &&
-         std::none_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); });
-}
-
 // Zones of a page's runs in content order. Only lines that repeat as running lines, or stand
 // apart from the body, are page furniture; body lines and blocks that merely reach into a zone
 // (a column's last lines, a footnote that starts above the footer zone) stay in the body.
@@ -115,13 +108,11 @@ std::vector<int> zonesOf(const RawPage &page) {
         }
       }
     }
-    // A list's bullet or number at the top or foot of a page has no body text under or over
-    // it, only beside it, on its line: it is body with its item.
+    // Text at the top or foot of a page with body text beside it, on its line, is body with
+    // it: a list's bullet or number beside its item, the other cells of a table's row whose
+    // first cell runs on below.
     for (const size_t i : candidates) {
       const TextRun &r = page.runs[i].g;
-      if (!isBulletOrNumber(page.runs[i].str)) {
-        continue;
-      }
       for (size_t j = 0; j < n && zone[i] == z; ++j) {
         const TextRun &b = page.runs[j].g;
         if (zone[j] == 1 && std::abs(r.base - b.base) < NEW_LINE * std::max(r.fh, b.fh)) {

@@ -128,9 +128,15 @@ struct ParaShape {
   QStringList families;
   double px = 16, pt = 12, indL = 0, indR = 0, first = 0, before = 0, after = 0;
   LineSpacing spacing;
-  // Word's single line over the height Qt gives a line of the paragraph's font: the same ratio
-  // turns the height of a line's tallest fonts into Word's single line for them.
-  double singleRatio = 1;
+  // Where the text's fonts reach above the baseline in a single line (their ascent and line
+  // gap), by the layout's positions: a line is as tall as its highest reach and deepest descent.
+  struct FontTop {
+    int from, to;
+    double top;
+  };
+  std::vector<FontTop> tops;
+  double ownTop = 0; // the paragraph font's, for lines without text
+  double lineTop(int from, int to) const;
   double labelMinW = 0;
   double lineGuess = 16; // a line of the paragraph's font, for the room floating objects leave
   Qt::Alignment align = Qt::AlignLeft;
@@ -463,9 +469,10 @@ MarkBox pictureMark(const PictureChange &c, QRectF rect) {
   return m;
 }
 
-// How much taller than its letters a font's single line is: the gap its tables add, which
-// every run brings to its own lines whatever font the paragraph is set in.
-double singleLineRatio(const QFont &font) {
+// How far a font's single line reaches above the baseline, in ems: its line (ascent, descent and
+// the gap of its tables) less its descent. Word gives a line of mixed fonts the highest reach and
+// the deepest descent of them.
+double fontTopEms(const QFont &font) {
   static std::mutex mutex;
   static std::map<std::pair<QStringList, std::pair<int, bool>>, double> cache;
   const auto key = std::pair(font.families(), std::pair(font.weight(), font.italic()));
@@ -475,11 +482,10 @@ double singleLineRatio(const QFont &font) {
   }
   QFont probe(font);
   probe.setPointSizeF(48);
-  const QFontMetricsF m(probe, layoutDevice());
-  const double letters = (m.ascent() + m.descent()) / (48 * PX * LU);
-  const double ratio = letters > 0 ? singleLineEms(probe) / letters : 1;
-  cache.emplace(key, ratio);
-  return ratio;
+  const double descent = QFontMetricsF(probe, layoutDevice()).descent() / (48 * PX * LU);
+  const double top = singleLineEms(probe) - descent;
+  cache.emplace(key, top);
+  return top;
 }
 
 // Word's single line follows the font (1.22 em for Calibri, 1.15 for Times New Roman); "auto"
@@ -625,9 +631,9 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   p->families = families;
   p->spacing = lineSpacing(pp);
   const QFontMetricsF metrics(pf.font, layoutDevice());
+  p->ownTop = pf.lineEms * p->px - metrics.descent() / LU;
   const double natural = (metrics.ascent() + metrics.descent()) / LU;
-  p->singleRatio = natural > 0 ? pf.lineEms * p->px / natural : 1;
-  p->lineGuess = lineBox(p->spacing, natural, natural * p->singleRatio).first;
+  p->lineGuess = lineBox(p->spacing, natural, pf.lineEms * p->px).first;
   p->indL = pp.indL.value_or(0) / TW;
   p->indR = pp.indR.value_or(0) / TW;
   const double hang = pp.hang.value_or(0) / TW;
@@ -675,7 +681,6 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
     sh.placeCarets(true, b.le);
   }
   const bool flush = &b == ctx.flushAt;
-  double runRatio = 0; // the tallest ratio of the fonts the text is set in
   for (const Piece &piece : b.pieces) {
     switch (piece.t) {
     case PieceType::Text: {
@@ -686,9 +691,12 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       const QTextCharFormat fmt = charFormat(st, *p);
       const QFont face = fmt.font().resolve(p->font);
       const bool ownFace = face.families() == p->font.families() &&
-                           face.weight() == p->font.weight() && face.italic() == p->font.italic();
-      runRatio = std::max(runRatio, ownFace ? p->singleRatio : singleLineRatio(face));
+                           face.weight() == p->font.weight() && face.italic() == p->font.italic() &&
+                           face.pointSizeF() == p->font.pointSizeF();
+      const int from = static_cast<int>(sh.body.text.size());
       sh.emitText(false, piece.s, piece.text, fmt, st.background);
+      p->tops.push_back({from, static_cast<int>(sh.body.text.size()),
+                         ownFace ? p->ownTop : fontTopEms(face) * face.pointSizeF() * PX});
       p->hasText = true;
       break;
     }
@@ -773,9 +781,6 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   }
   if (!sh.partChars) {
     sh.body.text += LINE_SEP; // an empty paragraph keeps the height of one line
-  }
-  if (runRatio > 0) {
-    p->singleRatio = runRatio;
   }
   p->hasText = p->hasText || !p->splits.empty() || b.label.has_value();
   for (const TextFrame &frame : b.frames) {
@@ -1245,6 +1250,17 @@ std::vector<Span> rowSpans(const std::vector<Obstacle> &obstacles, double &y, do
 
 } // namespace
 
+double ParaShape::lineTop(int from, int to) const {
+  double top = 0;
+  // The pieces stand in text order: the first that may overlap is found by its end.
+  auto it = std::partition_point(tops.begin(), tops.end(),
+                                 [&](const FontTop &t) { return t.to <= from; });
+  for (; it != tops.end() && it->from < to; ++it) {
+    top = std::max(top, it->top);
+  }
+  return top > 0 ? top : ownTop;
+}
+
 std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShape &p,
                                                     double width) {
   if (p.skipped) {
@@ -1336,7 +1352,8 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
       tallest = std::max(tallest, picAt[pic++].second);
     }
     const double natural = (line.ascent() + line.descent()) / LU;
-    const auto [lineH, textTop] = lineBox(p.spacing, natural, natural * p.singleRatio);
+    const double single = p.lineTop(start, end) + line.descent() / LU;
+    const auto [lineH, textTop] = lineBox(p.spacing, natural, single);
     // An inline picture stands on the baseline: the line grows above the text for it and
     // keeps its room under the baseline.
     const double below = std::max(0.0, lineH - textTop - line.ascent() / LU);

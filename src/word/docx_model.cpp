@@ -798,8 +798,17 @@ private:
   // A drawing, pict or object: its picture now, its text boxes after the paragraph, a floating
   // one with its frame.
   void shape(pugi::xml_node el, std::vector<Piece> &out) {
+    const size_t pieces = out.size();
     picture(el, out);
     const std::vector<pugi::xml_node> boxes = textBoxes(el);
+    if (boxes.empty() && out.size() == pieces && plainRectangle(el)) {
+      // A filled or outlined rectangle without text: a frame with nothing in it.
+      if (const std::optional<FrameShape> frame = readFrameShape(el);
+          frame && (frame->fill || frame->line)) {
+        m_boxes.emplace_back(pugi::xml_node(), frame);
+      }
+      return;
+    }
     const std::optional<FrameShape> frame =
         boxes.size() == 1 ? readFrameShape(el) : std::nullopt;
     for (pugi::xml_node box : boxes) {

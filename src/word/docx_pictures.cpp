@@ -359,6 +359,14 @@ std::optional<PictureAnchor> readAnchor(pugi::xml_node el) {
   return std::nullopt;
 }
 
+bool plainRectangle(pugi::xml_node el) {
+  if (const pugi::xml_node wsp = firstOutsideBoxes(el, "wsp")) {
+    return std::string_view(kid(kid(wsp, "spPr"), "prstGeom").attribute("prst").value()) == "rect";
+  }
+  const pugi::xml_node shape = vmlFloatingShape(el);
+  return shape && localName(shape) == "rect";
+}
+
 std::optional<FrameShape> readFrameShape(pugi::xml_node el) {
   const std::optional<PictureAnchor> anchor = readAnchor(el);
   if (!anchor) {

@@ -33,6 +33,10 @@ std::optional<PictureAnchor> readAnchor(pugi::xml_node el);
 // ones and for shapes without a box or a size.
 std::optional<FrameShape> readFrameShape(pugi::xml_node el);
 
+// Whether the drawing or pict element draws a rectangle shape (DrawingML's preset "rect" or a
+// VML rect) rather than a picture, a chart or another geometry.
+bool plainRectangle(pugi::xml_node el);
+
 // One length of a VML style attribute ("width:2in;height:36pt") in points; 0 when missing.
 double vmlLength(std::string_view style, std::string_view name);
 

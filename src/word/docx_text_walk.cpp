@@ -61,7 +61,8 @@ void walk(std::vector<Block> &blocks, TextWalk &out) {
       // The paragraphs of its text boxes follow it, the boxes one after the other.
       size_t next = i + 1;
       for (TextFrame &frame : para->frames) {
-        frame.content = next + frame.count <= blocks.size() ? &blocks[next] : nullptr;
+        frame.content =
+            frame.count > 0 && next + frame.count <= blocks.size() ? &blocks[next] : nullptr;
         next += frame.count;
       }
       continue;

@@ -99,14 +99,20 @@ TEST(RunningLines, OnePageKeepsAllButOrdersZones) {
 
 TEST(RunningLines, ColumnsReachingIntoTheZonesStayInColumnOrder) {
   // Two columns of a 400-point page whose first lines lie in the top 14 % and last lines in the
-  // bottom 14 %, left column first; a real header and footer apart from them.
+  // bottom 14 %, left column first; a real header and footer apart from them. The columns'
+  // lines fill them, as a text column's do.
+  const auto line = [](const char *name) { return QStringLiteral("%1 words of this column..").arg(QLatin1String(name)); };
   auto one = pages(1);
   one[0].runs = {
-      run(0, 20, 12, u"head"_qs), run(0, 20, 40, u"a1"_qs),   run(0, 50, 52, u"a2"_qs),
-      run(0, 20, 66, u"a3"_qs),   run(0, 20, 340, u"a4"_qs),  run(0, 20, 352, u"a5"_qs),
-      run(0, 160, 40, u"b1"_qs),  run(0, 160, 52, u"b2"_qs),  run(0, 160, 66, u"b3"_qs),
-      run(0, 160, 340, u"b4"_qs), run(0, 160, 352, u"b5"_qs), run(0, 20, 395, u"foot"_qs)};
-  EXPECT_EQ(textOf(one), u"head\na1\na2\na3\na4\na5\nb1\nb2\nb3\nb4\nb5\nfoot\n"_qs);
+      run(0, 20, 12, u"head"_qs),  run(0, 20, 40, line("a1")),  run(0, 20, 52, line("a2")),
+      run(0, 20, 66, line("a3")),  run(0, 20, 340, line("a4")), run(0, 20, 352, line("a5")),
+      run(0, 165, 40, line("b1")), run(0, 165, 52, line("b2")), run(0, 165, 66, line("b3")),
+      run(0, 165, 340, line("b4")), run(0, 165, 352, line("b5")), run(0, 20, 395, u"foot"_qs)};
+  QString want = u"head\n"_qs;
+  for (const char *name : {"a1", "a2", "a3", "a4", "a5", "b1", "b2", "b3", "b4", "b5"}) {
+    want += line(name) + u'\n';
+  }
+  EXPECT_EQ(textOf(one), want + u"foot\n"_qs);
 }
 
 TEST(LinearText, SeparatorsFromGapsBaselinesAndLineEnds) {

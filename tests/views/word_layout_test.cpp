@@ -47,6 +47,30 @@ TEST(WordParagraphs, ARunsFontGivesItsLinesTheirHeight) {
   EXPECT_NEAR(bodyHeight(*byRun, 0), single, 0.05);
 }
 
+TEST(WordParagraphs, ALineOfMixedFontsTakesTheHighestReachAndTheDeepestDescent) {
+  // Heights of one line of 12-point text set in two fonts, in twips, as LibreOffice 7.4 lays them
+  // out: each font reaches its ascent and line gap above the baseline, its descent below.
+  struct Case {
+    const char *second;
+    double twips;
+  };
+  const Case cases[] = {
+      {"Liberation Serif", 276}, // one font: its own line
+      {"Liberation Mono", 296},  // Serif's reach, Mono's descent
+      {"Liberation Sans", 277},  // Sans reaches higher, Serif goes deeper
+      {"DejaVu Sans", 281},
+  };
+  const auto font = [](const char *family) {
+    return QStringLiteral(R"(<w:rFonts w:ascii="%1" w:hAnsi="%1"/><w:sz w:val="24"/>)")
+        .arg(QLatin1String(family));
+  };
+  for (const Case &c : cases) {
+    const auto d = drawOne(para(run("serif ", font("Liberation Serif")) + run("altro", font(c.second)),
+                                R"(<w:spacing w:before="0" w:after="0"/>)"));
+    EXPECT_NEAR(bodyHeight(*d, 0), c.twips / 15, 0.02) << c.second;
+  }
+}
+
 TEST(WordParagraphs, SpacingAddsUpAndLineRules) {
   const auto d =
       drawOne(para(run("a"),

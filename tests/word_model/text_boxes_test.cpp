@@ -137,6 +137,27 @@ TEST(TextBoxes, FloatingOnesAreFramesOfTheParagraphThatAnchorsThem) {
   EXPECT_EQ(std::get<ParagraphBlock>(blocks[5]).boxDepth, 0);
 }
 
+TEST(TextBoxes, AFilledRectangleIsAFrameWithNothingInIt) {
+  const QString rect = QStringLiteral(
+      R"(<w:r><w:drawing><wp:anchor><wp:extent cx="1270000" cy="635000"/><wp:wrapNone/><a:graphic><a:graphicData>)"
+      R"(<wps:wsp %1><wps:spPr><a:prstGeom prst="%2"/><a:solidFill><a:srgbClr val="00FF00"/></a:solidFill>)"
+      R"(</wps:spPr><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)");
+  const QString vml = QStringLiteral(
+      R"(<w:r><w:pict><v:rect style="position:absolute;width:20pt;height:30pt" fillcolor="blue" stroked="f"/></w:pict></w:r>)");
+  const BuiltModel m = buildModel(para(run(QStringLiteral("a")) + rect.arg(WPS, QStringLiteral("rect")) +
+                                       rect.arg(WPS, QStringLiteral("ellipse")) + vml));
+  EXPECT_EQ(m.m.text, QStringLiteral("a\n"));
+  ASSERT_EQ(m.word().blocks.size(), 1u);
+  const auto &frames = std::get<ParagraphBlock>(m.word().blocks[0]).frames;
+  ASSERT_EQ(frames.size(), 2u) << "the ellipse is not drawn as a rectangle";
+  EXPECT_EQ(frames[0].count, 0u);
+  EXPECT_EQ(frames[0].shape.fill, QStringLiteral("#00FF00"));
+  EXPECT_EQ(frames[0].shape.w, 100);
+  EXPECT_EQ(frames[1].shape.fill, QStringLiteral("blue"));
+  EXPECT_FALSE(frames[1].shape.line.has_value());
+  EXPECT_EQ(frames[1].shape.h, 30);
+}
+
 TEST(TextBoxes, AChoiceThatDrawsNothingReadHereGivesWayToItsFallback) {
   DocxParts parts;
   parts.docRels = QStringLiteral(R"(<Relationship Id="img" Type="t" Target="media/p.png"/>)");
