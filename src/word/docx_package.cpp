@@ -399,6 +399,7 @@ std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
     if (tab && *tab >= 2 && *tab <= 31680) {
       pkg->defaultTab = static_cast<int>(*tab);
     }
+    pkg->noLeading = on(kid(kid(settings->document_element(), "compat"), "noLeading"));
   }
   readNoteNumbering(sectPr, pkg->noteNumbering);
   pkg->footnotes = partAt(zip, related(u"footnotes", "word/footnotes.xml"));
