@@ -485,18 +485,21 @@ TEST(WordTables, TheDocumentsGridAndCellShading) {
   const PlacedBox &table = firstBlock(*d);
   const auto second = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"Descrizione")));
   ASSERT_TRUE(second);
-  EXPECT_NEAR(second->rect.left(), MARGIN + 1500 / 15.0 + 108 / 15.0 + 1 / 3.0, 0.5)
+  // A file without a compatibility mode is Word 2007's: the table stands its first cell's margin
+  // left of the text.
+  const double shift = 108 / 15.0;
+  EXPECT_NEAR(second->rect.left(), MARGIN - shift + 1500 / 15.0 + 108 / 15.0 + 1 / 3.0, 0.5)
       << "the grid's first column, the cell margin and half the line";
   double right = 0;
   for (const WordRule &r : table.box->rules) {
     const QLineF &l = r.line;
     right = std::max({right, l.x1(), l.x2()});
   }
-  EXPECT_NEAR(right, 6000 / 15.0, 1) << "the table as wide as its grid, not the page";
+  EXPECT_NEAR(right, 6000 / 15.0 - shift, 1) << "the table as wide as its grid, not the page";
   ASSERT_EQ(table.box->fills.size(), 1u);
   const WordFill &fill = table.box->fills[0];
   EXPECT_EQ(fill.color, QColor(0x1f, 0x38, 0x64));
-  EXPECT_NEAR(fill.rect.left(), 0, 0.01);
+  EXPECT_NEAR(fill.rect.left(), -shift, 0.01);
   EXPECT_NEAR(fill.rect.width(), 1500 / 15.0, 0.01);
   const auto voce = wordCharBox(d->left, 0);
   ASSERT_TRUE(voce);
