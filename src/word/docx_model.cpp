@@ -939,6 +939,7 @@ DocumentModel buildDocxModel(const WordPackage &src, RevisionMode mode) {
   }
   content->defR = build.defR();
   content->defaultTab = src.defaultTab;
+  content->noLeading = src.noLeading;
   content->hugePictures = build.hugePictures();
   for (const std::vector<Block> *blocks : {&content->blocks, &content->head, &content->foot}) {
     content->deepTables =

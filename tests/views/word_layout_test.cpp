@@ -69,6 +69,22 @@ TEST(WordParagraphs, ALineOfMixedFontsTakesTheHighestReachAndTheDeepestDescent) 
                                 R"(<w:spacing w:before="0" w:after="0"/>)"));
     EXPECT_NEAR(bodyHeight(*d, 0), c.twips / 15, 0.02) << c.second;
   }
+  // A document that sets its lines without leading (w:noLeading) drops every font's line gap.
+  const Case withoutLeading[] = {{"Liberation Serif", 266}, {"Liberation Mono", 286}, {"Liberation Sans", 269}};
+  for (const Case &c : withoutLeading) {
+    DocxParts parts;
+    parts.body = para(run("serif ", font("Liberation Serif")) + run("altro", font(c.second)),
+                      R"(<w:spacing w:before="0" w:after="0"/>)");
+    parts.extra = {{QStringLiteral("word/settings.xml"),
+                    QStringLiteral(R"(<w:settings xmlns:w="http://schemas.openxmlformats.org/)"
+                                   R"(wordprocessingml/2006/main"><w:compat><w:noLeading/></w:compat>)"
+                                   R"(</w:settings>)")
+                        .toUtf8()}};
+    parts.docRels = QStringLiteral(
+        R"(<Relationship Id="rS" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+        R"(relationships/settings" Target="settings.xml"/>)");
+    EXPECT_NEAR(bodyHeight(*drawOne(parts), 0), c.twips / 15, 0.02) << c.second << " without leading";
+  }
 }
 
 TEST(WordParagraphs, SpacingAddsUpAndLineRules) {
