@@ -1,6 +1,7 @@
 #include "export/export_check.h"
 
 #include "core/tokenizer.h"
+#include "export/model_paragraphs.h"
 #include "export/real_text.h"
 #include "export/xml_output.h"
 #include "word/docx_model.h"
@@ -43,16 +44,80 @@ std::string firstDifference(const TokenList &want, const TokenList &got) {
   return {};
 }
 
-void expectSame(const char *view, const TokenList &reference, const WordPackage &pkg,
-                RevisionMode mode) {
-  const std::string diff = firstDifference(reference, realTokens(buildDocxModel(pkg, mode)));
+// The paragraph's text as written: its text elements, tabs and breaks; without plain spaces at
+// its ends.
+QString paragraphText(const ParagraphBlock &para, const QString &text) {
+  QString out;
+  for (const Piece &piece : para.pieces) {
+    if (piece.t == PieceType::Tab) {
+      out += QLatin1Char('\t');
+    } else if (piece.t == PieceType::Br) {
+      out += QLatin1Char('\n');
+    } else if (piece.t == PieceType::Text && piece.el) {
+      out += QStringView(text).mid(piece.s, piece.e - piece.s);
+    }
+  }
+  qsizetype from = 0, to = out.size();
+  while (from < to && out.at(from) == QLatin1Char(' ')) {
+    ++from;
+  }
+  while (to > from && out.at(to - 1) == QLatin1Char(' ')) {
+    --to;
+  }
+  return xmlSafe(out.mid(from, to - from));
+}
+
+std::vector<QString> paragraphTexts(const DocumentModel &model) {
+  std::vector<QString> out;
+  eachPara(model,
+           [&](const ParagraphBlock &para) { out.push_back(paragraphText(para, model.text)); });
+  return out;
+}
+
+// Empty when the paragraphs are the same; else the first that differs.
+std::string firstDifference(const std::vector<QString> &want, const std::vector<QString> &got) {
+  for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+    if (i >= want.size() || i >= got.size() || want[i] != got[i]) {
+      // Where the two part, with some text before.
+      qsizetype at = 0;
+      while (i < want.size() && i < got.size() && at < want[i].size() && at < got[i].size() &&
+             want[i].at(at) == got[i].at(at)) {
+        ++at;
+      }
+      const qsizetype from = std::max<qsizetype>(0, at - 30);
+      const auto shown = [&](const std::vector<QString> &v) {
+        return i < v.size() ? "\"" + v[i].mid(from, 60).toStdString() + "\""
+                            : std::string("nothing");
+      };
+      return "paragraph " + std::to_string(i) + ": expected " + shown(want) + ", found " +
+             shown(got);
+    }
+  }
+  return {};
+}
+
+// Throws when the view lacks the reference's words; else the first paragraph that differs.
+std::string compareView(const char *view, const ViewReference &reference, const WordPackage &pkg,
+                        RevisionMode mode) {
+  const DocumentModel model = buildDocxModel(pkg, mode);
+  const std::string diff = firstDifference(reference.tokens, realTokens(model));
   if (!diff.empty()) {
     throw ExportCheckFailed(std::string("Word export check failed: the ") + view +
                             " view differs at " + diff);
   }
+  const std::string paragraphs =
+      reference.paragraphs ? firstDifference(*reference.paragraphs, paragraphTexts(model)) : "";
+  return paragraphs.empty() ? paragraphs : std::string("the ") + view + " view differs at " + paragraphs;
 }
 
 } // namespace
+
+ViewReference viewReference(const DocumentModel &model) {
+  if (model.kind == DocKind::Docx) {
+    return {paragraphTexts(model), realTokens(model)};
+  }
+  return {std::nullopt, realTokens(model)};
+}
 
 TokenList realTokens(const DocumentModel &model) {
   QString text = xmlSafe(realText(model));
@@ -63,11 +128,16 @@ TokenList realTokens(const DocumentModel &model) {
   return tokenize(text);
 }
 
-void checkWordExport(const QByteArray &docx, const TokenList &original, const TokenList &revised) {
+ExportFit checkWordExport(const QByteArray &docx, const ViewReference &original,
+                          const ViewReference &revised) {
   std::shared_ptr<const WordPackage> pkg = loadDocx(docx);
   // One view after the other: only one model of the file is held at a time.
-  expectSame("accepted", revised, *pkg, RevisionMode::Accept);
-  expectSame("rejected", original, *pkg, RevisionMode::Reject);
+  std::string difference = compareView("accepted", revised, *pkg, RevisionMode::Accept);
+  const std::string rejected = compareView("rejected", original, *pkg, RevisionMode::Reject);
+  if (difference.empty()) {
+    difference = rejected;
+  }
+  return {difference.empty(), difference};
 }
 
 } // namespace tessaro

@@ -895,6 +895,16 @@ private:
     return rPr.prepend_move(revision(p, kind));
   }
 
+  // Whether a paragraph or table follows `p` in its body, cell, header or footer.
+  static bool contentAfter(pugi::xml_node p) {
+    for (pugi::xml_node n = elementBeside(p, true); n; n = elementBeside(n, true)) {
+      if (isNs(n, W, "p") || isNs(n, W, "tbl") || isNs(n, W, "sdt")) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   static bool isEmptyParagraph(pugi::xml_node p) {
     if (!isNs(p, W, "p")) {
       return false;
@@ -924,9 +934,26 @@ private:
       before = empty;
       touch(empty);
     }
+    // The last paragraph of a body, cell, header or footer keeps its mark: where the deleted
+    // paragraphs would end it, the mark of the kept paragraph before them is deleted instead, and
+    // the last one takes that paragraph's properties, with the original's as its former ones.
+    const bool closing = g.after && g.para >= 0 && count == g.paras.size() && count > 0 &&
+                         !kid(kid(anchor, "pPr"), "sectPr") && !contentAfter(anchor);
     for (size_t i = 0; i < count; ++i) {
       const RemovedParagraph &removed = g.paras[i];
-      pugi::xml_node p = deletedMarkParagraph(anchor, removed, fallback, g.move);
+      const bool last = closing && i + 1 == count;
+      pugi::xml_node p = last ? element(anchor, "p")
+                              : deletedMarkParagraph(anchor, removed, fallback, g.move);
+      if (last) {
+        copyProps(p, kid(anchor, "pPr"), anchor);
+        pugi::xml_node mark = markParagraph(anchor, g.move < 0 ? "del" : "moveFrom");
+        if (g.move >= 0) {
+          m_moveMarks[g.move].push_back(mark);
+        }
+        if (removed.known) {
+          recordFormerProps({p, removed.pPr});
+        }
+      }
       if (!removed.runs.empty()) {
         p.append_move(deletedRuns(anchor, g.rPr, removed.runs, g.move));
       }

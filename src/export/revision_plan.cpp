@@ -692,10 +692,18 @@ private:
     // Whole paragraphs replaced by words that go on at the end of the paragraph before: they
     // follow the new words' paragraph whole, or rejecting would join them to it.
     const bool replacedParagraphs = replacesParagraphs(h);
-    const bool after = (!(h.b1 > h.b0 || h.b0 == 0) && !opensParagraph) || replacedParagraphs;
+    bool after = (!(h.b1 > h.b0 || h.b0 == 0) && !opensParagraph) || replacedParagraphs;
+    bool leading = (h.b0 == 0 && h.b1 == 0 && h.a1 < m_a.tk.n) || opensParagraph;
+    // Removed text stays in its own part: text that opened the body does not go after the last
+    // words of a header, but before the body's text after it, and the other way round.
+    if (pure && !sameStory(sA(h.a0), after ? eB(h.b0 - 1) : sB(h.b0), after) &&
+        (after ? h.b0 < m_b.tk.n : h.b0 > 0) &&
+        sameStory(sA(h.a0), after ? sB(h.b0) : eB(h.b0 - 1), !after)) {
+      after = !after;
+      leading = !after && h.a1 < m_a.tk.n;
+    }
     const int at = replacedParagraphs ? eB(h.b1 - 1) : after ? eB(h.b0 - 1) : sB(h.b0);
     const int x = after && h.a0 > 0 ? eA(h.a0 - 1) : sA(h.a0);
-    const bool leading = (h.b0 == 0 && h.b1 == 0 && h.a1 < m_a.tk.n) || opensParagraph;
     const int y = leading ? sA(h.a1) : eA(h.a1 - 1);
 
     const std::optional<Anchor> where = anchor(at, after);
@@ -749,6 +757,23 @@ private:
       m_plan.groups.back().intoEmpty = after && !m_original.emptyParagraphAfter(y);
       m_plan.groups.back().move = moveOf(h);
     }
+  }
+
+  // Whether the original's character at `i` and the new version's text element at `at` stand in
+  // the same kind of part (main document, a header, a footer, the notes); true when unknown.
+  bool sameStory(int i, int at, bool after) const {
+    const MarkPiece *original = m_original.pieceAt(i);
+    const std::optional<Anchor> where = anchor(at, after);
+    if (!original || !where) {
+      return true;
+    }
+    const auto story = [](pugi::xml_node el) {
+      while (el.parent().type() == pugi::node_element) {
+        el = el.parent();
+      }
+      return localName(el);
+    };
+    return story(original->el) == story(m_pieces[static_cast<size_t>(where->piece)].el);
   }
 
   // The place of a cell among its row's cells.

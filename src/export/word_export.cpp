@@ -91,7 +91,7 @@ QByteArray fromPdf(const Side &original, const Side &revised, const std::vector<
 // are gone by the time the archive is checked.
 QByteArray fromWord(const Side &original, const Side &revised, const QByteArray &bytes,
                     const std::vector<Hunk> &hunks, const QDateTime &when, Hunks how,
-                    TokenList &accepted) {
+                    ViewReference &accepted) {
   const ZipArchive zip = openZip(bytes);
   // A fresh package of our own: the one behind the screen stays as it is. Pictures are not
   // needed here and go with the reader's copy.
@@ -153,7 +153,7 @@ QByteArray fromWord(const Side &original, const Side &revised, const QByteArray 
       part.changed = part.changed || pugi::xml_node(*part.doc) == doc;
     }
   }
-  accepted = realTokens(b);
+  accepted = viewReference(b);
 
   QSet<QString> writtenAnew;
   for (const RewrittenPart &part : parts) {
@@ -193,25 +193,47 @@ QByteArray wordWithRevisions(const Side &original, const Side &revised,
   if (revised.kind != DocKind::Docx && revised.kind != DocKind::Pdf) {
     throw std::runtime_error("a Word export needs a Word or PDF new version");
   }
+  struct Attempt {
+    QByteArray docx;
+    ExportFit fit;
+  };
   const auto attempt = [&](Hunks how) {
     if (revised.kind == DocKind::Pdf) {
       QByteArray out = fromPdf(original, revised, hunks, when, how);
-      checkWordExport(out, realTokens(original.model), realTokens(revised.model));
-      return out;
+      // The plain document keeps the PDF's words, not its lines: both views are read by words.
+      const ExportFit fit = checkWordExport(out, {std::nullopt, realTokens(original.model)},
+                                            {std::nullopt, realTokens(revised.model)});
+      return Attempt{out, fit};
     }
-    TokenList accepted;
+    ViewReference accepted;
     QByteArray out = fromWord(original, revised, revisedBytes, hunks, when, how, accepted);
-    checkWordExport(out, realTokens(original.model), accepted);
-    return out;
+    const ExportFit fit = checkWordExport(out, viewReference(original.model), accepted);
+    return Attempt{out, fit};
   };
-  try {
-    return attempt(Hunks::OnScreen);
-  } catch (const ExportCheckFailed &e) {
-    // A list label of one side matched as a word of the other: the differences as written
-    // would not give the original back. Compared again with labels apart, they do.
-    qCInfo(logExport) << e.what() << "- writing the differences found with labels apart";
-    return attempt(Hunks::LabelsApart);
+  // A list label of one side matched as a word of the other can keep the differences as written
+  // from giving the original back; compared again with labels apart, they do. The first export
+  // that reads exactly is taken, else the first that has every word.
+  std::optional<Attempt> found;
+  for (const Hunks how : {Hunks::OnScreen, Hunks::LabelsApart}) {
+    try {
+      Attempt a = attempt(how);
+      if (a.fit.exact) {
+        return a.docx;
+      }
+      qCInfo(logExport) << "Word export:" << a.fit.difference.c_str();
+      if (!found) {
+        found = std::move(a);
+      }
+    } catch (const ExportCheckFailed &e) {
+      if (how == Hunks::LabelsApart && !found) {
+        throw;
+      }
+      qCInfo(logExport) << e.what();
+    }
   }
+  qCWarning(logExport) << "Word export handed over with its paragraphs not all exact:"
+                       << found->fit.difference.c_str();
+  return found->docx;
 }
 
 QByteArray wordWithRevisions(const Side &original, const Side &revised,

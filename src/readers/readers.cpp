@@ -6,6 +6,8 @@
 #include "word/docx_model.h"
 #include "word/docx_package.h"
 
+#include <algorithm>
+
 namespace tessaro {
 namespace {
 
@@ -22,8 +24,13 @@ void addWordNotes(std::vector<ChangeNote> &notes, const DocumentModel &m, NoteCl
   if (m.word->deepTables) {
     notes.push_back({cls, tx(QStringLiteral("Tables nested too deeply are shown as plain "
                                             "paragraphs: their text is all there."))});
-  }  if (!m.word->damagedParts.empty()) {
-    const QStringList parts(m.word->damagedParts.begin(), m.word->damagedParts.end());
+  }  if (const std::vector<QString> &damaged = m.word->damagedParts; !damaged.empty()) {
+    // A few names tell what is missing; a file with hundreds of broken pictures needs no list.
+    constexpr size_t NAMED = 10;
+    QStringList parts(damaged.begin(), damaged.begin() + std::min(damaged.size(), NAMED));
+    if (damaged.size() > NAMED) {
+      parts.append(QStringLiteral("…"));
+    }
     notes.push_back({cls, tx(QStringLiteral("The Word file is damaged: parts that couldn’t be "
                                             "read were left out: {parts}."),
                              {{QStringLiteral("parts"), parts.join(QStringLiteral(", "))}})});

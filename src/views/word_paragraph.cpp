@@ -128,15 +128,16 @@ struct ParaShape {
   QStringList families;
   double px = 16, pt = 12, indL = 0, indR = 0, first = 0, before = 0, after = 0;
   LineSpacing spacing;
-  // Where the text's fonts reach above the baseline in a single line (their ascent and line
-  // gap), by the layout's positions: a line is as tall as its highest reach and deepest descent.
-  struct FontTop {
+  // How far the text's fonts reach above the baseline in a single line (their ascent and line
+  // gap) and below it, by the layout's positions: a line is as tall as its highest reach and
+  // deepest descent. Line separators and tabs, which Qt may set in another font, count for none.
+  struct FontReach {
     int from, to;
-    double top;
+    double up, down;
   };
-  std::vector<FontTop> tops;
-  double ownTop = 0; // the paragraph font's, for lines without text
-  double lineTop(int from, int to) const;
+  std::vector<FontReach> reaches;
+  FontReach own; // the paragraph font's, for lines without text
+  double singleLine(int from, int to) const;
   double labelMinW = 0;
   double lineGuess = 16; // a line of the paragraph's font, for the room floating objects leave
   Qt::Alignment align = Qt::AlignLeft;
@@ -469,12 +470,11 @@ MarkBox pictureMark(const PictureChange &c, QRectF rect) {
   return m;
 }
 
-// How far a font's single line reaches above the baseline, in ems: its line (ascent, descent and
-// the gap of its tables) less its descent. Word gives a line of mixed fonts the highest reach and
-// the deepest descent of them.
-double fontTopEms(const QFont &font) {
+// How far a font's single line reaches above and below the baseline, in ems: its line (ascent,
+// descent and the gap of its tables) less its descent, and its descent.
+std::pair<double, double> fontReachEms(const QFont &font) {
   static std::mutex mutex;
-  static std::map<std::pair<QStringList, std::pair<int, bool>>, double> cache;
+  static std::map<std::pair<QStringList, std::pair<int, bool>>, std::pair<double, double>> cache;
   const auto key = std::pair(font.families(), std::pair(font.weight(), font.italic()));
   const std::lock_guard lock(mutex);
   if (const auto it = cache.find(key); it != cache.end()) {
@@ -483,9 +483,9 @@ double fontTopEms(const QFont &font) {
   QFont probe(font);
   probe.setPointSizeF(48);
   const double descent = QFontMetricsF(probe, layoutDevice()).descent() / (48 * PX * LU);
-  const double top = singleLineEms(probe) - descent;
-  cache.emplace(key, top);
-  return top;
+  const std::pair reach(singleLineEms(probe) - descent, descent);
+  cache.emplace(key, reach);
+  return reach;
 }
 
 // Word's single line follows the font (1.22 em for Calibri, 1.15 for Times New Roman); "auto"
@@ -631,7 +631,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   p->families = families;
   p->spacing = lineSpacing(pp);
   const QFontMetricsF metrics(pf.font, layoutDevice());
-  p->ownTop = pf.lineEms * p->px - metrics.descent() / LU;
+  p->own = {0, 0, pf.lineEms * p->px - metrics.descent() / LU, metrics.descent() / LU};
   const double natural = (metrics.ascent() + metrics.descent()) / LU;
   p->lineGuess = lineBox(p->spacing, natural, pf.lineEms * p->px).first;
   p->indL = pp.indL.value_or(0) / TW;
@@ -695,8 +695,16 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
                            face.pointSizeF() == p->font.pointSizeF();
       const int from = static_cast<int>(sh.body.text.size());
       sh.emitText(false, piece.s, piece.text, fmt, st.background);
-      p->tops.push_back({from, static_cast<int>(sh.body.text.size()),
-                         ownFace ? p->ownTop : fontTopEms(face) * face.pointSizeF() * PX});
+      ParaShape::FontReach reach = p->own;
+      if (!ownFace) {
+        const auto [up, down] = fontReachEms(face);
+        const double px = face.pointSizeF() * PX;
+        reach.up = up * px;
+        reach.down = down * px;
+      }
+      reach.from = from;
+      reach.to = static_cast<int>(sh.body.text.size());
+      p->reaches.push_back(reach);
       p->hasText = true;
       break;
     }
@@ -1250,15 +1258,16 @@ std::vector<Span> rowSpans(const std::vector<Obstacle> &obstacles, double &y, do
 
 } // namespace
 
-double ParaShape::lineTop(int from, int to) const {
-  double top = 0;
+double ParaShape::singleLine(int from, int to) const {
+  double up = 0, down = 0;
   // The pieces stand in text order: the first that may overlap is found by its end.
-  auto it = std::partition_point(tops.begin(), tops.end(),
-                                 [&](const FontTop &t) { return t.to <= from; });
-  for (; it != tops.end() && it->from < to; ++it) {
-    top = std::max(top, it->top);
+  auto it = std::partition_point(reaches.begin(), reaches.end(),
+                                 [&](const FontReach &r) { return r.to <= from; });
+  for (; it != reaches.end() && it->from < to; ++it) {
+    up = std::max(up, it->up);
+    down = std::max(down, it->down);
   }
-  return top > 0 ? top : ownTop;
+  return up > 0 ? up + down : own.up + own.down;
 }
 
 std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShape &p,
@@ -1352,7 +1361,7 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
       tallest = std::max(tallest, picAt[pic++].second);
     }
     const double natural = (line.ascent() + line.descent()) / LU;
-    const double single = p.lineTop(start, end) + line.descent() / LU;
+    const double single = p.singleLine(start, end);
     const auto [lineH, textTop] = lineBox(p.spacing, natural, single);
     // An inline picture stands on the baseline: the line grows above the text for it and
     // keeps its room under the baseline.

@@ -416,10 +416,7 @@ private:
           cell.valign = f.valign.value_or(cell.valign);
         }
         if (const pugi::xml_node shd = kid(tcPr, "shd")) {
-          const std::string_view fill = wa(shd, "fill").value();
-          cell.shd = fill.size() == 6 && fill != "auto"
-                         ? std::optional(QLatin1Char('#') + QString::fromLatin1(fill.data(), 6))
-                         : std::nullopt;
+          cell.shd = shadingFill(shd);
         }
         cell.valign = readCellAlign(kid(tcPr, "vAlign")).value_or(cell.valign);
         cell.w = readWidth(kid(tcPr, "tcW")).value_or(TableWidth{});

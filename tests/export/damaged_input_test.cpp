@@ -2,6 +2,10 @@
 // version on accepting and the original on rejecting, or fails cleanly; it never crashes.
 #include "export_fixture.h"
 
+#include "export/real_text.h"
+#include "word/docx_model.h"
+#include "word/docx_package.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -16,6 +20,11 @@ const int MUTANTS = 40; // a thousand each pass as well; kept small for the suit
 QByteArray sampleBytes(const char *name) {
   QFile f(QStringLiteral(SAMPLES_DIR "/") + QLatin1String(name));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The words of a view, as the text elements hold them (list labels and note numbers left out).
+QString words(const QByteArray &docx, RevisionMode mode) {
+  return realText(buildDocxModel(*loadDocx(docx), mode)).simplified();
 }
 
 // The package with its main part replaced.
@@ -89,12 +98,25 @@ TEST(DamagedInput, MutatedNewVersionsExportFaithfully) {
        sampleBytes("../tests/word_model/data/features-lo-edited.docx")}};
   for (const auto &[original, revised] : pairs) {
     const QByteArray document = *bytes(openZip(revised), QStringLiteral("word/document.xml"));
+    const QString originalWords = words(original, RevisionMode::Accept);
     std::mt19937 rng(1);
     for (int i = 0; i < MUTANTS; ++i) {
       const QByteArray docx = withDocument(revised, mutated(document, rng));
       for (const RevisionMode mode : {RevisionMode::Accept, RevisionMode::Reject}) {
-        EXPECT_NO_THROW(exportPair(docxSide(original), docxSide(docx, mode), docx))
-            << "mutant " << i << " " << revisionModeName(mode).toStdString();
+        SCOPED_TRACE("mutant " + std::to_string(i) + " " + revisionModeName(mode).toStdString());
+        QByteArray out;
+        ASSERT_NO_THROW(out = exportPair(docxSide(original), docxSide(docx, mode), docx));
+        // Accepting gives the new version as shown; rejecting every word of the original.
+        EXPECT_EQ(viewText(out, RevisionMode::Accept), viewText(docx, mode));
+        EXPECT_EQ(words(out, RevisionMode::Reject), originalWords);
+        // The parts without text are copied as they were.
+        const ZipArchive in = openZip(docx), written = openZip(out);
+        for (const QString &name : names(in)) {
+          if (!name.endsWith(u".xml") || name.startsWith(u"word/_rels") ||
+              name == u"word/styles.xml") {
+            EXPECT_EQ(bytes(written, name), bytes(in, name)) << name.toStdString();
+          }
+        }
       }
     }
   }

@@ -167,6 +167,15 @@ WordFile twoSections(const QString &firstHeader, const QString &secondHeader) {
   return f;
 }
 
+// One section with a header.
+WordFile headed(const QString &body) {
+  WordFile f;
+  f.body = body + QStringLiteral("<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/>"
+                                 "</w:sectPr>");
+  f.headers = {{QStringLiteral("rIdH1"), para(QStringLiteral("Intestazione"))}};
+  return f;
+}
+
 WordFile doc(const QString &body, const QString &footnotes = {}) {
   WordFile f;
   f.body = body;
@@ -247,6 +256,18 @@ std::vector<Pair> pairs() {
        doc(control.arg("Luigi Bianchi", "firma subito qui."))},
       {"plain-text content control", doc(plainControl.arg("Mario Rossi", "firma qui.")),
        doc(plainControl.arg("Luigi Bianchi", "firma subito qui."))},
+      {"a paragraph split", doc(para("Uno due tre quattro.")),
+       doc(para("Uno due") + para("tre quattro."))},
+      {"two paragraphs joined", doc(para("Uno due.") + para("Tre quattro.")),
+       doc(para("Uno due. Tre quattro."))},
+      {"an empty paragraph added", doc(para("Uno.") + para("Due.")),
+       doc(para("Uno.") + QStringLiteral("<w:p/>") + para("Due."))},
+      {"a tab and a non-breaking space for spaces", doc(para("uno due tre")),
+       doc(QStringLiteral("<w:p><w:r><w:t>uno</w:t><w:tab/><w:t>due\u00a0tre</w:t></w:r></w:p>"))},
+      {"a paragraph's style changed", doc(para("Titolo") + para("Testo.")),
+       doc(heading("Titolo") + para("Testo."))},
+      {"the first paragraph after a header removed",
+       headed(para("Primo paragrafo tolto.") + para("Secondo.")), headed(para("Secondo."))},
       {"a moved paragraph",
        doc(para("Alfa beta gamma delta epsilon") + para(one) + para(two) + para("Tre")),
        doc(para(one) + para(two) + para("Alfa beta gamma delta epsilon") + para("Tre"))},

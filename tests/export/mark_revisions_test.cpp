@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "p1¶+ | [+p2]"},
         MarkCase{"RemovedLinesAtTheEndBecomeDeletedParagraphs",
                  p("keep") + p("gone one") + p("gone two"), p("keep"),
-                 "keep | [-gone one]¶- | [-gone two]¶-"},
+                 "keep¶- | [-gone one]¶- | [-gone two]"},
         MarkCase{"WordsGluedOnTheNewSideKeepTheirSpace", p("z y"), p("x-y"), "[-z ][+x-]y"},
         MarkCase{"TabInAnInsertionMovesIntoIt", p("a d"),
                  "<w:p><w:r><w:t xml:space=\"preserve\">a b</w:t><w:tab/>"
