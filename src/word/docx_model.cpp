@@ -430,6 +430,13 @@ private:
         m_cell = outer;
       }
     }
+    // Word before 2013, and LibreOffice for such files, stand a top-level table's left edge the
+    // first cell's left margin left of its indent, so that the cell's text lines up with the
+    // text around the table.
+    if (!m_cell && m_src.compatibilityMode < 15 && t.jc == TableJc::Left && !t.rows.empty() &&
+        !t.rows.front().empty()) {
+      t.ind -= t.rows.front().front().mar.left.value_or(0);
+    }
     const std::vector<std::vector<CellEdges>> edges = resolveEdges(places, borders);
     for (size_t r = 0; r < t.rows.size(); ++r) {
       for (size_t i = 0; i < t.rows[r].size(); ++i) {
@@ -930,6 +937,7 @@ DocumentModel buildDocxModel(const WordPackage &src, RevisionMode mode) {
   }
   content->defR = build.defR();
   content->defaultTab = src.defaultTab;
+  content->noLeading = src.noLeading;
   content->hugePictures = build.hugePictures();
   for (const std::vector<Block> *blocks : {&content->blocks, &content->head, &content->foot}) {
     content->deepTables =
