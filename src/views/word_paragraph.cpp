@@ -341,6 +341,21 @@ public:
     return run;
   }
   static bool opensBreak(QChar c) { return c.isSpace() || c == ZWSP || c == u'-'; }
+  // `text` with an invisible break opportunity wherever an unbroken run, `run` letters long
+  // where it starts, would grow past UNBROKEN_MAX.
+  static QString withBreakOpportunities(const QString &text, int run) {
+    QString out;
+    out.reserve(text.size() + text.size() / limits::UNBROKEN_MAX + 1);
+    for (const QChar c : text) {
+      run = opensBreak(c) ? 0 : run + 1;
+      if (run > limits::UNBROKEN_MAX) {
+        out += ZWSP;
+        run = 1;
+      }
+      out += c;
+    }
+    return out;
+  }
 
   // A fixed gap `w` px wide; returns the position of its letter.
   int gap(double w, double gapAdvance) {
@@ -379,6 +394,7 @@ private:
       static const QRegularExpression spaceRun(QStringLiteral("\\s+"));
       text.replace(spaceRun, QStringLiteral(" "));
     }
+    text = withBreakOpportunities(text, trailingRun(t));
     QTextCharFormat f;
     f.setForeground(QColor::fromRgba(OLD_COLOR.light));
     f.setProperty(STRIKE, encode(LinePattern{}));
