@@ -18,6 +18,7 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace tessaro {
 
@@ -340,6 +341,21 @@ public:
     return run;
   }
   static bool opensBreak(QChar c) { return c.isSpace() || c == ZWSP || c == u'-'; }
+  // `text` with an invisible break opportunity wherever an unbroken run, `run` letters long
+  // where it starts, would grow past UNBROKEN_MAX.
+  static QString withBreakOpportunities(const QString &text, int run) {
+    QString out;
+    out.reserve(text.size() + text.size() / limits::UNBROKEN_MAX + 1);
+    for (const QChar c : text) {
+      run = opensBreak(c) ? 0 : run + 1;
+      if (run > limits::UNBROKEN_MAX) {
+        out += ZWSP;
+        run = 1;
+      }
+      out += c;
+    }
+    return out;
+  }
 
   // A fixed gap `w` px wide; returns the position of its letter.
   int gap(double w, double gapAdvance) {
@@ -378,6 +394,7 @@ private:
       static const QRegularExpression spaceRun(QStringLiteral("\\s+"));
       text.replace(spaceRun, QStringLiteral(" "));
     }
+    text = withBreakOpportunities(text, trailingRun(t));
     QTextCharFormat f;
     f.setForeground(QColor::fromRgba(OLD_COLOR.light));
     f.setProperty(STRIKE, encode(LinePattern{}));
@@ -471,19 +488,23 @@ MarkBox pictureMark(const PictureChange &c, QRectF rect) {
 }
 
 // How far a font's single line reaches above and below the baseline, in ems: its line (ascent,
-// descent and the gap of its tables) less its descent, and its descent.
-std::pair<double, double> fontReachEms(const QFont &font) {
+// descent and the gap of its tables) less its descent, and its descent; its ascent alone in a
+// document that sets lines without their gap.
+std::pair<double, double> fontReachEms(const QFont &font, bool leading) {
   static std::mutex mutex;
-  static std::map<std::pair<QStringList, std::pair<int, bool>>, std::pair<double, double>> cache;
-  const auto key = std::pair(font.families(), std::pair(font.weight(), font.italic()));
+  static std::map<std::pair<QStringList, std::tuple<int, bool, bool>>, std::pair<double, double>>
+      cache;
+  const auto key = std::pair(font.families(), std::tuple(font.weight(), font.italic(), leading));
   const std::lock_guard lock(mutex);
   if (const auto it = cache.find(key); it != cache.end()) {
     return it->second;
   }
   QFont probe(font);
   probe.setPointSizeF(48);
-  const double descent = QFontMetricsF(probe, layoutDevice()).descent() / (48 * PX * LU);
-  const std::pair reach(singleLineEms(probe) - descent, descent);
+  const QFontMetricsF metrics(probe, layoutDevice());
+  const double em = 48 * PX * LU;
+  const double descent = metrics.descent() / em;
+  const std::pair reach(leading ? singleLineEms(probe) - descent : metrics.ascent() / em, descent);
   cache.emplace(key, reach);
   return reach;
 }
@@ -631,9 +652,11 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
   p->families = families;
   p->spacing = lineSpacing(pp);
   const QFontMetricsF metrics(pf.font, layoutDevice());
-  p->own = {0, 0, pf.lineEms * p->px - metrics.descent() / LU, metrics.descent() / LU};
+  const bool leading = !ctx.word->noLeading;
   const double natural = (metrics.ascent() + metrics.descent()) / LU;
-  p->lineGuess = lineBox(p->spacing, natural, pf.lineEms * p->px).first;
+  const double single = leading ? pf.lineEms * p->px : natural;
+  p->own = {0, 0, single - metrics.descent() / LU, metrics.descent() / LU};
+  p->lineGuess = lineBox(p->spacing, natural, single).first;
   p->indL = pp.indL.value_or(0) / TW;
   p->indR = pp.indR.value_or(0) / TW;
   const double hang = pp.hang.value_or(0) / TW;
@@ -697,7 +720,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       sh.emitText(false, piece.s, piece.text, fmt, st.background);
       ParaShape::FontReach reach = p->own;
       if (!ownFace) {
-        const auto [up, down] = fontReachEms(face);
+        const auto [up, down] = fontReachEms(face, leading);
         const double px = face.pointSizeF() * PX;
         reach.up = up * px;
         reach.down = down * px;

@@ -416,10 +416,7 @@ private:
           cell.valign = f.valign.value_or(cell.valign);
         }
         if (const pugi::xml_node shd = kid(tcPr, "shd")) {
-          const std::string_view fill = wa(shd, "fill").value();
-          cell.shd = fill.size() == 6 && fill != "auto"
-                         ? std::optional(QLatin1Char('#') + QString::fromLatin1(fill.data(), 6))
-                         : std::nullopt;
+          cell.shd = shadingFill(shd);
         }
         cell.valign = readCellAlign(kid(tcPr, "vAlign")).value_or(cell.valign);
         cell.w = readWidth(kid(tcPr, "tcW")).value_or(TableWidth{});
@@ -432,6 +429,13 @@ private:
         blocks(tcs[r][i], cell.blocks);
         m_cell = outer;
       }
+    }
+    // Word before 2013, and LibreOffice for such files, stand a top-level table's left edge the
+    // first cell's left margin left of its indent, so that the cell's text lines up with the
+    // text around the table.
+    if (!m_cell && m_src.compatibilityMode < 15 && t.jc == TableJc::Left && !t.rows.empty() &&
+        !t.rows.front().empty()) {
+      t.ind -= t.rows.front().front().mar.left.value_or(0);
     }
     const std::vector<std::vector<CellEdges>> edges = resolveEdges(places, borders);
     for (size_t r = 0; r < t.rows.size(); ++r) {
@@ -933,6 +937,7 @@ DocumentModel buildDocxModel(const WordPackage &src, RevisionMode mode) {
   }
   content->defR = build.defR();
   content->defaultTab = src.defaultTab;
+  content->noLeading = src.noLeading;
   content->hugePictures = build.hugePictures();
   for (const std::vector<Block> *blocks : {&content->blocks, &content->head, &content->foot}) {
     content->deepTables =

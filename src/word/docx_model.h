@@ -157,6 +157,7 @@ struct WordContent {
   std::vector<Section> sections; // in order, the last one ending at `notesAt`
   RunProps defR;                 // the document's default run properties
   int defaultTab = 720;          // twips between the default tab stops
+  bool noLeading = false;        // lines set without their fonts' line gap
   // Which header and footer parts each section shows on each kind of page; null for a model
   // not read from a package.
   std::shared_ptr<const FurnitureMap> furniture;

@@ -399,6 +399,14 @@ std::shared_ptr<const WordPackage> readPackage(const QByteArray &file) {
     if (tab && *tab >= 2 && *tab <= 31680) {
       pkg->defaultTab = static_cast<int>(*tab);
     }
+    const pugi::xml_node compat = kid(settings->document_element(), "compat");
+    pkg->noLeading = on(kid(compat, "noLeading"));
+    for (pugi::xml_node c = kid(compat, "compatSetting"); c; c = c.next_sibling()) {
+      if (std::string_view(wa(c, "name").value()) == "compatibilityMode") {
+        const std::optional<double> mode = num(wa(c, "val"));
+        pkg->compatibilityMode = mode ? static_cast<int>(std::clamp(*mode, 0.0, 100.0)) : 0;
+      }
+    }
   }
   readNoteNumbering(sectPr, pkg->noteNumbering);
   pkg->footnotes = partAt(zip, related(u"footnotes", "word/footnotes.xml"));

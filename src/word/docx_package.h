@@ -99,6 +99,10 @@ struct WordPackage {
   // From the settings part, with the last section's own note properties over them.
   NoteNumbering noteNumbering;
   int defaultTab = 720; // twips between default tab stops, from the settings part
+  bool noLeading = false; // w:compat/w:noLeading: lines without their fonts' line gap
+  // Word's compatibility mode from the settings part (w:compatSetting compatibilityMode): 15 for
+  // Word 2013 and later; 0 when not given, as in the files of Word 2007 and before.
+  int compatibilityMode = 0;
   std::shared_ptr<const FurnitureMap> furniture; // never null
   // The package paths of the parts left out because their data is damaged (a checksum that does
   // not match, a cut or corrupt stream), in the order they were met.

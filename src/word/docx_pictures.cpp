@@ -398,6 +398,10 @@ std::optional<PictureRef> readPicture(pugi::xml_node el) {
     id = ra(ref, "id");
   }
   if (!id) {
+    // A linked picture is never fetched, but it keeps its place and size on the page.
+    id = ra(ref, "link");
+  }
+  if (!id) {
     return std::nullopt;
   }
   PictureRef out;

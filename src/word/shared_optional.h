@@ -31,6 +31,9 @@ public:
     return a.m_value == b.m_value || (a.m_value && b.m_value && *a.m_value == *b.m_value);
   }
   friend bool operator==(const SharedOptional &a, std::nullopt_t) { return !a.m_value; }
+  friend bool operator==(const SharedOptional &a, const std::optional<T> &b) {
+    return a.m_value ? b && *a.m_value == *b : !b;
+  }
   // Against a value, as std::optional compares: an unset one equals none.
   template <typename U>
     requires(!std::is_same_v<U, SharedOptional> && !std::is_same_v<U, std::nullopt_t> &&

@@ -55,15 +55,6 @@ pugi::xml_node parentOf(const StyleSheet &sheet, pugi::xml_node style) {
   return {};
 }
 
-// The fill of a w:shd: "#RRGGBB", absent for "auto" or none.
-std::optional<QString> fillOf(pugi::xml_node shd) {
-  const std::string_view fill = wa(shd, "fill").value();
-  if (fill.size() != 6 || fill == "auto") {
-    return std::nullopt;
-  }
-  return QLatin1Char('#') + QString::fromLatin1(fill.data(), 6);
-}
-
 // One format element (the style itself, or a w:tblStylePr) over what the chain gave before it.
 void readRegion(pugi::xml_node format, std::optional<RegionFormat> &region) {
   if (!region) {
@@ -72,7 +63,7 @@ void readRegion(pugi::xml_node format, std::optional<RegionFormat> &region) {
   const pugi::xml_node tcPr = kid(format, "tcPr");
   overlay(region->borders, readBorders(kid(tcPr, "tcBorders")));
   if (const pugi::xml_node shd = kid(tcPr, "shd")) {
-    region->shd = fillOf(shd);
+    region->shd = shadingFill(shd);
   }
   if (const std::optional<CellAlign> v = readCellAlign(kid(tcPr, "vAlign"))) {
     region->valign = v;

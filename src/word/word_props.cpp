@@ -39,15 +39,6 @@ void readToggle(pugi::xml_node e, std::string_view name, std::optional<bool> &fi
   }
 }
 
-// The fill of a w:shd, "#RRGGBB"; none for "auto" or an empty one.
-std::optional<QString> fillOf(pugi::xml_node shd) {
-  const pugi::xml_attribute fill = wa(shd, "fill");
-  if (fill && std::string_view(fill.value()) != "auto" && *fill.value()) {
-    return QLatin1Char('#') + qs(fill.value());
-  }
-  return std::nullopt;
-}
-
 // An on/off attribute ("1", "true", "on"; anything else is off).
 void readFlag(pugi::xml_attribute a, std::optional<bool> &field) {
   if (a) {
@@ -64,6 +55,14 @@ void readNumber(pugi::xml_node e, double perPoint, std::optional<int> &field) {
 }
 
 } // namespace
+
+std::optional<QString> shadingFill(pugi::xml_node shd) {
+  const std::string_view fill = wa(shd, "fill").value();
+  if (fill.size() != 6) {
+    return std::nullopt; // "auto", or nothing Word would write
+  }
+  return QLatin1Char('#') + QString::fromLatin1(fill.data(), 6);
+}
 
 TabAlign tabAlign(std::string_view val) {
   if (val == "center") {
@@ -154,7 +153,7 @@ ParaProps readPPr(pugi::xml_node e, ParaProps o) {
     o.borders = set;
   }
   if (pugi::xml_node shd = kid(e, "shd")) {
-    o.shd = fillOf(shd);
+    o.shd = shadingFill(shd);
   }
   if (pugi::xml_attribute style = wa(kid(e, "pStyle"), "val")) {
     o.style = qs(style.value());
@@ -207,7 +206,7 @@ RunProps readRPr(pugi::xml_node e, RunProps o) {
     }
   }
   if (pugi::xml_node shd = kid(e, "shd")) {
-    o.shd = fillOf(shd);
+    o.shd = shadingFill(shd);
   }
   if (pugi::xml_node sz = kid(e, "sz")) {
     const std::optional<double> v = measure(wa(sz, "val"), HALF_POINTS_PER_POINT);

@@ -34,6 +34,9 @@ struct PositionalTab {
   friend bool operator==(const PositionalTab &, const PositionalTab &) = default;
 };
 
+// The fill of a w:shd, "#RRGGBB"; absent for "auto" or a malformed one.
+std::optional<QString> shadingFill(pugi::xml_node shd);
+
 // The kinds of w:tab's val, w:ptab's alignment and their leaders, as written.
 TabAlign tabAlign(std::string_view val);
 TabLeader tabLeader(std::string_view val);

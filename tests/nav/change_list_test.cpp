@@ -284,6 +284,13 @@ TEST_F(ChangePanelTest, FiveThousandChangesArePaintedNotWidgets) {
         return list->viewport()->rect().intersects(list->visualRect(list->changes()->index(4999)));
       },
       20000));
+  // Measured slice by slice, the items still stand one under the other in list order.
+  for (int row = 1; row < list->changes()->rowCount(); ++row) {
+    const QRect above = list->visualRect(list->changes()->index(row - 1));
+    const QRect item = list->visualRect(list->changes()->index(row));
+    ASSERT_GT(item.height(), 0) << row;
+    ASSERT_EQ(item.top(), above.bottom() + 1) << row;
+  }
 }
 
 } // namespace

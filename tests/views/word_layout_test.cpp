@@ -69,6 +69,22 @@ TEST(WordParagraphs, ALineOfMixedFontsTakesTheHighestReachAndTheDeepestDescent) 
                                 R"(<w:spacing w:before="0" w:after="0"/>)"));
     EXPECT_NEAR(bodyHeight(*d, 0), c.twips / 15, 0.02) << c.second;
   }
+  // A document that sets its lines without leading (w:noLeading) drops every font's line gap.
+  const Case withoutLeading[] = {{"Liberation Serif", 266}, {"Liberation Mono", 286}, {"Liberation Sans", 269}};
+  for (const Case &c : withoutLeading) {
+    DocxParts parts;
+    parts.body = para(run("serif ", font("Liberation Serif")) + run("altro", font(c.second)),
+                      R"(<w:spacing w:before="0" w:after="0"/>)");
+    parts.extra = {{QStringLiteral("word/settings.xml"),
+                    QStringLiteral(R"(<w:settings xmlns:w="http://schemas.openxmlformats.org/)"
+                                   R"(wordprocessingml/2006/main"><w:compat><w:noLeading/></w:compat>)"
+                                   R"(</w:settings>)")
+                        .toUtf8()}};
+    parts.docRels = QStringLiteral(
+        R"(<Relationship Id="rS" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+        R"(relationships/settings" Target="settings.xml"/>)");
+    EXPECT_NEAR(bodyHeight(*drawOne(parts), 0), c.twips / 15, 0.02) << c.second << " without leading";
+  }
 }
 
 TEST(WordParagraphs, SpacingAddsUpAndLineRules) {
@@ -469,18 +485,21 @@ TEST(WordTables, TheDocumentsGridAndCellShading) {
   const PlacedBox &table = firstBlock(*d);
   const auto second = wordCharBox(d->left, static_cast<int>(d->a.m.text.indexOf(u"Descrizione")));
   ASSERT_TRUE(second);
-  EXPECT_NEAR(second->rect.left(), MARGIN + 1500 / 15.0 + 108 / 15.0 + 1 / 3.0, 0.5)
+  // A file without a compatibility mode is Word 2007's: the table stands its first cell's margin
+  // left of the text.
+  const double shift = 108 / 15.0;
+  EXPECT_NEAR(second->rect.left(), MARGIN - shift + 1500 / 15.0 + 108 / 15.0 + 1 / 3.0, 0.5)
       << "the grid's first column, the cell margin and half the line";
   double right = 0;
   for (const WordRule &r : table.box->rules) {
     const QLineF &l = r.line;
     right = std::max({right, l.x1(), l.x2()});
   }
-  EXPECT_NEAR(right, 6000 / 15.0, 1) << "the table as wide as its grid, not the page";
+  EXPECT_NEAR(right, 6000 / 15.0 - shift, 1) << "the table as wide as its grid, not the page";
   ASSERT_EQ(table.box->fills.size(), 1u);
   const WordFill &fill = table.box->fills[0];
   EXPECT_EQ(fill.color, QColor(0x1f, 0x38, 0x64));
-  EXPECT_NEAR(fill.rect.left(), 0, 0.01);
+  EXPECT_NEAR(fill.rect.left(), -shift, 0.01);
   EXPECT_NEAR(fill.rect.width(), 1500 / 15.0, 0.01);
   const auto voce = wordCharBox(d->left, 0);
   ASSERT_TRUE(voce);

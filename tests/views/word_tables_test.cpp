@@ -91,11 +91,31 @@ TEST(WordTableLayout, CellsAlignTheirTextAndTablesStandWhereTheySay) {
   const double left = MARGIN + (TEXT_W - 3000 / 15.0) / 2;
   EXPECT_NEAR(a.left(), left + 108 / 15.0, 1) << "a centred table";
 
-  const auto indented = drawOne(table(R"(<w:tblInd w:w="720" w:type="dxa"/>)",
-                                      grid + QStringLiteral("<w:tr>%1%2</w:tr>")
-                                                 .arg(cell("x"), cell("y"))));
-  EXPECT_NEAR(boxOf(*indented, "x").left(), MARGIN + 48 + 108 / 15.0, 0.5);
-  EXPECT_NEAR(boxOf(*indented, "y").left(), MARGIN + 48 + 100 + 108 / 15.0, 0.5);
+  // Word 2013 on; in older files (and those without a mode, Word 2007's) a left-aligned table
+  // stands its first cell's left margin left of its indent: the cell's text at the indent.
+  struct Case {
+    const char *mode;
+    double shift;
+  };
+  for (const Case &c : {Case{"15", 0}, Case{"14", 108 / 15.0}, Case{nullptr, 108 / 15.0}}) {
+    DocxParts parts{table(R"(<w:tblInd w:w="720" w:type="dxa"/>)",
+                          grid + QStringLiteral("<w:tr>%1%2</w:tr>").arg(cell("x"), cell("y"))),
+                    {}, {}, {}, {}, {}};
+    if (c.mode) {
+      parts.extra.emplace_back(
+          QStringLiteral("word/settings.xml"),
+          QStringLiteral(R"(<w:settings xmlns:w="%1"><w:compat><w:compatSetting )"
+                         R"(w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/)"
+                         R"(office/word" w:val="%2"/></w:compat></w:settings>)")
+              .arg(QString::fromUtf8(W), QLatin1String(c.mode))
+              .toUtf8());
+    }
+    const auto indented = drawOne(parts);
+    const char *what = c.mode ? c.mode : "no mode";
+    EXPECT_NEAR(boxOf(*indented, "x").left(), MARGIN + 48 + 108 / 15.0 - c.shift, 0.5) << what;
+    EXPECT_NEAR(boxOf(*indented, "y").left(), MARGIN + 48 + 100 + 108 / 15.0 - c.shift, 0.5)
+        << what;
+  }
 }
 
 TEST(WordTableLayout, AnAutofitTableIsMeasuredBeforeItsRowsWithoutLosingTheirMarks) {

@@ -91,6 +91,24 @@ TEST(ReadRPr, AppliesEachRuleOverInheritedValues) {
   EXPECT_EQ(r2.hl, QStringLiteral("green"));
 }
 
+TEST(ReadProps, AShadingFillIsASixDigitColourOrNone) {
+  struct Case {
+    const char *fill;
+    std::optional<QString> read;
+  };
+  const Case cases[] = {
+      {"1F3864", QStringLiteral("#1F3864")}, {"auto", std::nullopt}, {"", std::nullopt},
+      {"FFF", std::nullopt},                 {"FF00FF00", std::nullopt},
+  };
+  for (const Case &c : cases) {
+    const XmlDoc d = wpart("rPr", QStringLiteral(R"(<w:shd w:val="clear" w:fill="%1"/>)")
+                                      .arg(QLatin1String(c.fill)));
+    EXPECT_EQ(shadingFill(first(d).first_child()), c.read) << c.fill;
+    EXPECT_EQ(readRPr(first(d)).shd, c.read) << "the run's, " << c.fill;
+    EXPECT_EQ(readPPr(first(d)).shd, c.read) << "the paragraph's, " << c.fill;
+  }
+}
+
 TEST(ReadProps, SpacingRulesDirectionAndCharacterGeometry) {
   const XmlDoc p = wpart(
       "pPr", QStringLiteral(R"(<w:pStyle w:val="List"/><w:contextualSpacing/><w:bidi/>)"

@@ -49,6 +49,23 @@ TEST(Pictures, AreVisualItemsAtTheOffsetOfTheFollowingCharacter) {
   EXPECT_FALSE(pieces[1].img->anchor.has_value());
 }
 
+TEST(Pictures, ALinkedPictureKeepsItsBoxWithoutBeingFetched) {
+  DocxParts parts;
+  parts.docRels = QStringLiteral(
+      R"(<Relationship Id="rL" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" )"
+      R"(Target="file:///etc/passwd" TargetMode="External"/>)");
+  QString linked = inlinePicture(QStringLiteral("rL"), 127000, 254000);
+  linked.replace(QStringLiteral("r:embed"), QStringLiteral("r:link"));
+  parts.body = para(run("ab") + linked);
+  const BuiltModel m = buildModel(parts);
+  const auto &pieces = std::get<ParagraphBlock>(m.word().blocks[0]).pieces;
+  ASSERT_EQ(pieces.size(), 2u);
+  ASSERT_TRUE(pieces[1].img);
+  EXPECT_FALSE(pieces[1].img->src.has_value());
+  EXPECT_EQ(pieces[1].img->w, 10);
+  EXPECT_EQ(pieces[1].img->h, 20);
+}
+
 TEST(Pictures, FloatingGroupedVmlAndAlternatePictures) {
   DocxParts parts;
   parts.docRels = imageRel("rP", "media/a.png");
