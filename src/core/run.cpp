@@ -8,7 +8,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -72,7 +71,6 @@ SideReaders ComparisonRunner::readersFor(bool recognise) {
   struct Told {
     std::mutex mutex;
     std::map<QString, std::pair<int, int>> pages; // by file path: done, total
-    std::atomic<bool> stop{false};
   };
   auto told = std::make_shared<Told>();
   const int gen = m_tasks.generation() + 1; // the request about to start
@@ -91,20 +89,20 @@ SideReaders ComparisonRunner::readersFor(bool recognise) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self, gen, told, text = recognisingText(sumDone, sumTotal)] {
-          if (!self || gen != self->m_tasks.generation() || told->stop) {
+          if (!self || gen != self->m_tasks.generation()) {
             return;
           }
-          self->m_host.progress(text, [self, told] {
-            told->stop = true;
+          self->m_host.progress(text, [self] {
             if (self) {
-              // The reading ends at its next page; its result is not waited for.
+              // A newer generation cancels the reading's token: it ends at its next page, and
+              // its result is not waited for.
               self->m_tasks.advance();
               self->m_host.busy(false);
             }
           });
         },
         Qt::QueuedConnection);
-    return !told->stop;
+    return true; // the work's token, not this, stops the reading (stoppableBy)
   };
   return readers;
 }

@@ -12,7 +12,7 @@ void RunState::setSide(int i, Side side) {
   emit sidesChanged();
 }
 
-bool RunState::setMode(int i, const SideMode &mode) {
+bool RunState::setMode(int i, RevisionMode mode) {
   std::optional<Side> &side = m_sides.at(static_cast<size_t>(i));
   if (!side || side->mode == mode) {
     return false;

@@ -20,8 +20,6 @@ using SideSlots = std::array<std::optional<Side>, 2>;
 class RunState : public QObject {
   Q_OBJECT
 public:
-  using SideMode = decltype(Side::mode);
-
   explicit RunState(QObject *parent = nullptr) : QObject(parent) {}
 
   const SideSlots &sides() const { return m_sides; }
@@ -39,7 +37,7 @@ public:
   void setSide(int i, Side side);
   // The revisions shown of Word side `i`; tells nothing when it is the shown one already. Says
   // whether it changed.
-  bool setMode(int i, const SideMode &mode);
+  bool setMode(int i, RevisionMode mode);
   // Exchanges the two sides and the two slots, for the inversion.
   void swapSides();
   // A finished comparison: the sides as they were built and their result.

@@ -42,8 +42,8 @@ public:
   bool isSettled() const;
 
   ComparisonRunner &runner() { return m_runner; }
-  // The worker threads of the comparison, its render pass and its exports: a new comparison
-  // cancels the work of the old one.
+  // The worker threads of the comparison and its exports: a new comparison cancels the work of
+  // the old one. The render pass has its own.
   TaskRunner &tasks() { return m_tasks; }
   FileIntake &intake() { return m_intake; }
   TopBar *topBar() const { return m_topBar; }
