@@ -3,6 +3,7 @@
 #include "core/strings.h"
 #include "views/change_list.h"
 #include "views/page_painter.h"
+#include "views/paint_kit.h"
 
 #include <QColor>
 #include <QTextDocument>
@@ -30,11 +31,6 @@ QString esc(const QString &s) { return s.toHtmlEscaped(); }
 QString dot(const QColor &c) {
   return QStringLiteral("<span style=\"color:%1; font-size:9px\">&#9679;</span>&nbsp;")
       .arg(c.name(QColor::HexRgb));
-}
-
-QColor sideColor(int side) {
-  const PageStyle style = PageStyle::printing();
-  return side == 0 ? style.oldColor : style.newColor;
 }
 
 QString sample(const QString &label, const QString &spanStyle) {
@@ -75,10 +71,10 @@ QString pieceHtml(const TextPiece &piece, const PageStyle &style) {
 }
 
 QString fileEntry(const PrintSource &source, int i) {
-  QString entry =
-      dot(sideColor(i)) + QStringLiteral("<span style=\"color:%1\">%2</span> <b>%3</b>")
-                              .arg(css(PRINT_MUTED), esc(sideName(i)),
-                                   esc(source.sides[static_cast<size_t>(i)]->file.name));
+  QString entry = dot(sideColor(PageStyle::printing(), i)) +
+                  QStringLiteral("<span style=\"color:%1\">%2</span> <b>%3</b>")
+                      .arg(css(PRINT_MUTED), esc(sideName(i)),
+                           esc(source.sides[static_cast<size_t>(i)]->file.name));
   if (const auto &date = source.dates[static_cast<size_t>(i)]) {
     entry += QStringLiteral(" <span style=\"color:%1\">%2</span>")
                  .arg(css(PRINT_MUTED),

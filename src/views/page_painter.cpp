@@ -2,6 +2,7 @@
 
 #include "core/strings.h"
 #include "views/change_colors.h"
+#include "views/paint_kit.h"
 #include "views/word_page.h"
 
 #include <QFontMetricsF>
@@ -15,11 +16,6 @@ namespace {
 
 constexpr double PAGE_NO_GAP = 19; // from the page's lower edge to the number's lower edge
 
-QColor withAlpha(QColor c, double a) {
-  c.setAlphaF(static_cast<float>(std::clamp(a, 0.0, 1.0)));
-  return c;
-}
-
 QColor changeColor(const PageStyle &style, MarkClass cls) {
   switch (cls) {
   case MarkClass::Old:
@@ -30,16 +26,6 @@ QColor changeColor(const PageStyle &style, MarkClass cls) {
     return style.moveColor;
   }
   return style.newColor;
-}
-
-QFont uiFont(double px, int weight) {
-  QFont f;
-  f.setFamilies({QStringLiteral("Instrument Sans"), QStringLiteral("Liberation Sans"),
-                 QStringLiteral("DejaVu Sans")});
-  f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(qRound(px));
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  return f;
 }
 
 // A soft shadow as a few widening translucent layers: `blur` px wide, `spread` px out (negative
@@ -116,7 +102,7 @@ void litRing(QPainter &p, const QRectF &r, double radius, QColor c, const PageSt
 
 // A tag of white text on the change colour; `corner` is its top left.
 void badge(QPainter &p, const QString &text, QPointF corner, QColor c) {
-  const QFont f = uiFont(13, 650);
+  const QFont f = pageLabelFont(13, 650);
   const QFontMetricsF fm(f);
   const QRectF box(corner, QSizeF(fm.horizontalAdvance(text) + 14, 13 + 8));
   p.setPen(Qt::NoPen);
@@ -128,7 +114,7 @@ void badge(QPainter &p, const QString &text, QPointF corner, QColor c) {
 }
 
 QSizeF badgeSize(const QString &text) {
-  const QFontMetricsF fm(uiFont(13, 650));
+  const QFontMetricsF fm(pageLabelFont(13, 650));
   return {fm.horizontalAdvance(text) + 14, 13 + 8};
 }
 
@@ -265,7 +251,7 @@ void paintUnsureWords(QPainter &p, const PagePlan &page, const QRectF &exposed) 
 }
 
 void pageNumber(QPainter &p, const PagePlan &page, const PageStyle &style) {
-  const QFont f = uiFont(11, 500);
+  const QFont f = pageLabelFont(11, 500);
   const double lineH = QFontMetricsF(f).height();
   const QRectF box(0, page.size.height() + PAGE_NO_GAP - lineH, page.size.width(), lineH);
   p.setFont(f);

@@ -233,7 +233,7 @@ public:
       readBoxes(out, out.size() - 1);
     }
     readBoxes(out);
-    spaceParagraphs(out);
+    spaceParagraphs(out, m_sections);
     return out;
   }
 

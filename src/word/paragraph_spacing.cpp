@@ -40,10 +40,24 @@ void collapseSpaces(const ParagraphBlock &prev, ParaProps &next) {
   next.before = std::max(0, *next.before - std::max(0, prev.p.after.value_or(0)));
 }
 
-void spaceFlow(std::vector<Block> &flow, std::vector<std::vector<Block> *> &pending) {
+// Whether the paragraph at `i` is an empty one that ends a section of the body and takes no room
+// on the page, as LibreOffice drops it: not right after a table, where it keeps its line.
+bool vanishes(const std::vector<Block> &body, const std::vector<Section> &sections, size_t i) {
+  const auto *p = std::get_if<ParagraphBlock>(&body[i]);
+  const bool ends = std::any_of(sections.begin(), sections.end(),
+                                [&](const Section &s) { return s.end == i + 1; });
+  return ends && p && p->pieces.empty() && !p->label &&
+         !(i > 0 && std::holds_alternative<TableBlock>(body[i - 1]));
+}
+
+void spaceFlow(std::vector<Block> &flow, std::vector<std::vector<Block> *> &pending,
+               const std::vector<Section> &sections) {
   ParagraphBlock *prev = nullptr;
   BorderSet prevBorders; // the previous paragraph's borders as the document sets them
   for (size_t i = 0; i < flow.size(); ++i) {
+    if (!sections.empty() && vanishes(flow, sections, i)) {
+      continue; // its neighbours are spaced as if it were not there
+    }
     auto *p = std::get_if<ParagraphBlock>(&flow[i]);
     if (p == nullptr) {
       for (std::vector<TableCell> &row : std::get<TableBlock>(flow[i]).rows) {
@@ -79,14 +93,14 @@ void spaceFlow(std::vector<Block> &flow, std::vector<std::vector<Block> *> &pend
 
 } // namespace
 
-void spaceParagraphs(std::vector<Block> &blocks) {
+void spaceParagraphs(std::vector<Block> &blocks, const std::vector<Section> &sections) {
   // Cells are flows of their own, visited from a list rather than by recursion: tables may nest
   // deeply in a hostile file.
   std::vector<std::vector<Block> *> pending{&blocks};
   while (!pending.empty()) {
     std::vector<Block> *flow = pending.back();
     pending.pop_back();
-    spaceFlow(*flow, pending);
+    spaceFlow(*flow, pending, flow == &blocks ? sections : std::vector<Section>{});
   }
 }
 

@@ -16,6 +16,8 @@ namespace tessaro {
 // and `after` hold the space and no automatic spacing is left; a paragraph without either is
 // left as it was. Neighbours with the same borders are framed together, with the set's line
 // between them in place of the first one's bottom and the second one's top.
-void spaceParagraphs(std::vector<Block> &blocks);
+// The empty paragraph that ends one of `sections` (the body's, when `blocks` is the body) takes no
+// room on the page unless it follows a table: its neighbours are spaced as if it were not there.
+void spaceParagraphs(std::vector<Block> &blocks, const std::vector<Section> &sections = {});
 
 } // namespace tessaro

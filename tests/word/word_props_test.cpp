@@ -191,6 +191,33 @@ TEST(ParagraphSpacing, ContextualAndAutomaticSpacingBetweenNeighbours) {
   }
 }
 
+TEST(ParagraphSpacing, AnEmptySectionEndStandsOutOfTheWay) {
+  // A (200 after), the empty paragraph ending the first section (none), B (300 before): B's
+  // space meets A's as if the empty one were not there; after a table between A and it, the
+  // empty paragraph keeps its place.
+  const auto beforeB = [](bool afterTable) {
+    std::vector<Block> blocks;
+    ParagraphBlock a, empty, b;
+    a.pieces.emplace_back();
+    a.p.after = 200;
+    empty.p.before = empty.p.after = 0;
+    b.pieces.emplace_back();
+    b.p.before = 300;
+    blocks.emplace_back(std::move(a));
+    if (afterTable) {
+      blocks.emplace_back(TableBlock{});
+    }
+    blocks.emplace_back(std::move(empty));
+    blocks.emplace_back(std::move(b));
+    Section first;
+    first.end = blocks.size() - 1;
+    spaceParagraphs(blocks, {first});
+    return std::get<ParagraphBlock>(blocks.back()).p.before.value_or(-1);
+  };
+  EXPECT_EQ(beforeB(false), 100) << "the larger of A's 200 and B's 300";
+  EXPECT_EQ(beforeB(true), 300) << "after the empty paragraph's none";
+}
+
 QString style(const QString &id, const QString &based, const QString &props) {
   const QString b =
       based.isEmpty() ? QString() : QStringLiteral(R"(<w:basedOn w:val="%1"/>)").arg(based);
