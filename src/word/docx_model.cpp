@@ -527,7 +527,8 @@ private:
       block.labelR = fix(std::move(labelR));
       block.suff = label->level->suff;
     }
-    block.base = std::move(base);
+    // An empty paragraph is as tall as its mark's font, as Word and LibreOffice set it.
+    block.base = pieces.empty() && !label ? runProps(markPr, base) : std::move(base);
     block.pieces = std::move(pieces);
     out.emplace_back(std::move(block));
     readBoxes(out, out.size() - 1);

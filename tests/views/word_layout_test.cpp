@@ -27,6 +27,11 @@ TEST(WordParagraphs, EmptyParagraphIsOneLineAndALineBreakTwo) {
   EXPECT_DOUBLE_EQ(bodyHeight(*d, 1), line);
   EXPECT_DOUBLE_EQ(bodyHeight(*d, 2), 2 * line);
   EXPECT_DOUBLE_EQ(bodyHeight(*d, 3), line) << "a trailing break adds no line";
+  // An empty paragraph is as tall as its mark's font, a paragraph with text as its text's.
+  const QString bigMark = QStringLiteral(R"(<w:rPr><w:sz w:val="44"/></w:rPr>)");
+  const auto marked = drawOne(para({}, bigMark) + para(run("x"), bigMark));
+  EXPECT_NEAR(bodyHeight(*marked, 0), 2 * line, 0.1);
+  EXPECT_DOUBLE_EQ(bodyHeight(*marked, 1), line);
 }
 
 TEST(WordParagraphs, ARunsFontGivesItsLinesTheirHeight) {
