@@ -420,18 +420,18 @@ void placeNotes(LayoutContext &ctx, const WordContent &word, std::vector<FlowSec
 
 int digits(int n) { return static_cast<int>(QString::number(std::max(1, n)).size()); }
 
-// The box with its PAGE fields written out as `number`, for page numbers that are not decimal
-// (the painter writes fields in decimal).
+// The box with its PAGE fields that have no number format of their own written out as `number`,
+// so that the header or footer is laid out with the section's page number in its format.
 std::shared_ptr<const WordBox> withPageNumber(const std::shared_ptr<WordBox> &box,
                                               const QString &number) {
-  const auto page = [](const WordField &f) { return !f.numPages; };
+  const auto page = [](const WordField &f) { return !f.numPages && f.numberFormat.isEmpty(); };
   if (std::none_of(box->fields.begin(), box->fields.end(), page)) {
     return box;
   }
   auto out = std::make_shared<WordBox>(*box);
   std::erase_if(out->fields, page);
   for (const WordField &f : box->fields) {
-    if (f.numPages) {
+    if (!page(f)) {
       continue;
     }
     QTextLayout layout(number, f.format.font().resolve(pageFont(f.families, f.px)),
@@ -622,6 +622,7 @@ void finishDocxPages(RenderedSide &side) {
     const FurniturePart *foot = shown.foot >= 0 ? &layout->feet[static_cast<size_t>(shown.foot)] : nullptr;
     auto content = bodyContent(body);
     content->number = body.number;
+    content->numberFormat = layout->furniture[static_cast<size_t>(i)].numberFormat;
     content->pageCount = (head && head->sectionPages) || (foot && foot->sectionPages)
                              ? sectionPages[body.section]
                              : count;

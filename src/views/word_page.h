@@ -89,7 +89,7 @@ struct WordPicture {
 };
 
 // A PAGE or NUMPAGES field: the number is written at paint time, from `left` on the baseline, in
-// the run's format over the paragraph's font.
+// the run's format over the paragraph's font, in the field's own number format if it has one.
 struct WordField {
   QPointF left;
   QTextCharFormat format;
@@ -97,6 +97,7 @@ struct WordField {
   double px = 16;
   QColor color;
   bool numPages = false;
+  QString numberFormat; // as a section's page-number format; empty: the field has none
 };
 
 // A drawn line: a table or paragraph border, a column or note separator. `line` runs along the
@@ -176,7 +177,11 @@ struct WordPageContent {
   std::vector<WordPicture> floating; // floating pictures over it
   int pageCount = 1;                 // what NUMPAGES shows
   int number = 0;                    // what PAGE shows; 0: the page's own number
+  QString numberFormat;              // the section's, for PAGE fields without their own
 };
+
+// What the field shows on a page whose PAGE number is `pageNumber`.
+QString fieldText(const WordField &field, const WordPageContent &content, int pageNumber);
 
 // Draws what lies under the text and the marks: floating pictures behind the text, highlights.
 void paintWordUnder(QPainter &painter, const WordPageContent &content, const QRectF &exposed);

@@ -5,6 +5,7 @@
 #include "views/document_fonts.h"
 #include "views/word_layout_p.h"
 #include "views/word_pictures.h"
+#include "word/docx_fields.h"
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -271,8 +272,8 @@ void text(QPainter &p, const WordText &t, RawFonts &fonts) {
   }
 }
 
-void box(QPainter &p, const WordBox &b, QPointF at, int pageNumber, int pageCount,
-         RawFonts &fonts) {
+void box(QPainter &p, const WordBox &b, QPointF at, const WordPageContent &content,
+         int pageNumber, RawFonts &fonts) {
   p.save();
   p.translate(at);
   for (const WordRule &r : b.rules) {
@@ -287,7 +288,7 @@ void box(QPainter &p, const WordBox &b, QPointF at, int pageNumber, int pageCoun
   for (const WordField &f : b.fields) {
     // Laid out for the same device as the page text, so the number matches its neighbours.
     const QFont font = f.format.font().resolve(pageFont(f.families, f.px));
-    QTextLayout number(QString::number(f.numPages ? pageCount : pageNumber), font, layoutDevice());
+    QTextLayout number(fieldText(f, content, pageNumber), font, layoutDevice());
     number.beginLayout();
     QTextLine line = number.createLine();
     line.setLineWidth(1e4);
@@ -313,13 +314,22 @@ void fills(QPainter &painter, const PlacedBox &b) {
 
 } // namespace
 
+QString fieldText(const WordField &field, const WordPageContent &content, int pageNumber) {
+  if (!field.numberFormat.isEmpty()) {
+    return pageNumberText(field.numPages ? content.pageCount : pageNumber, field.numberFormat);
+  }
+  // A section's format numbers its pages; a count of pages is written in digits.
+  return field.numPages ? QString::number(content.pageCount)
+                        : pageNumberText(pageNumber, content.numberFormat);
+}
+
 void paintWordUnder(QPainter &painter, const WordPageContent &content, const QRectF &exposed) {
   pictures(painter, content.behind, exposed);
   RawFonts fonts;
   for (const PlacedBox &b : content.boxes) {
     if (b.layer == BoxLayer::Behind && boxRect(b).intersects(exposed)) {
       fills(painter, b);
-      box(painter, *b.box, b.at, content.number, content.pageCount, fonts);
+      box(painter, *b.box, b.at, content, content.number, fonts);
     }
   }
   for (const PlacedBox &b : content.boxes) {
@@ -334,14 +344,14 @@ void paintWordContent(QPainter &painter, const WordPageContent &content, int pag
   RawFonts fonts;
   for (const PlacedBox &b : content.boxes) {
     if (b.layer == BoxLayer::Text && boxRect(b).intersects(exposed)) {
-      box(painter, *b.box, b.at, pageNumber, content.pageCount, fonts);
+      box(painter, *b.box, b.at, content, pageNumber, fonts);
     }
   }
   // Text boxes over the text hide what they cover, as pictures do.
   for (const PlacedBox &b : content.boxes) {
     if (b.layer == BoxLayer::Front && boxRect(b).intersects(exposed)) {
       fills(painter, b);
-      box(painter, *b.box, b.at, pageNumber, content.pageCount, fonts);
+      box(painter, *b.box, b.at, content, pageNumber, fonts);
     }
   }
   pictures(painter, content.floating, exposed);

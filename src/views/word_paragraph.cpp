@@ -176,6 +176,7 @@ struct ParaShape {
     QTextCharFormat format;
     QColor color;
     bool numPages;
+    QString numberFormat;
   };
   struct Fill {
     int a, b;
@@ -779,7 +780,8 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       const int pos = static_cast<int>(sh.body.text.size());
       Shaper::append(sh.body, QString(ctx.fieldDigits, QLatin1Char('0')), hidden);
       p->fields.push_back(
-          {pos, fmt, st.color.value_or(QColor::fromRgba(PAGE_TEXT)), piece.field == u"NUMPAGES"});
+          {pos, fmt, st.color.value_or(QColor::fromRgba(PAGE_TEXT)), piece.field == u"NUMPAGES",
+           piece.fieldFormat});
       sh.partChars = true;
       p->hasText = true;
       break;
@@ -1513,7 +1515,7 @@ std::vector<std::shared_ptr<WordBox>> flowParagraph(LayoutContext &ctx, ParaShap
     const QTextLine line = tl.lineAt(l);
     parts[static_cast<size_t>(partOf(l))]->fields.push_back(
         {QPointF(line.cursorToX(f.pos), line.y() + line.ascent()) / LU, f.format, p.families, p.px,
-         f.color, f.numPages});
+         f.color, f.numPages, f.numberFormat});
   }
   std::shared_ptr<const ShapedText> label;
   if (p.label) {

@@ -2,6 +2,8 @@
 
 #include "word/numbering_defs.h"
 
+#include <utility>
+
 namespace tessaro {
 
 namespace {
@@ -35,6 +37,36 @@ QString pageNumberText(int n, const QString &fmt) {
                      fmt == u"upperLetter";
   // Roman numerals and letters count from one.
   return known && n > 0 ? fmtNum(n, fmt) : QString::number(n);
+}
+
+QString fieldNumberFormat(QStringView instr) {
+  // The switch's argument is matched with its case: roman and ROMAN are different formats.
+  static const std::pair<QLatin1StringView, QLatin1StringView> formats[] = {
+      {QLatin1StringView("roman"), QLatin1StringView("lowerRoman")},
+      {QLatin1StringView("ROMAN"), QLatin1StringView("upperRoman")},
+      {QLatin1StringView("alphabetic"), QLatin1StringView("lowerLetter")},
+      {QLatin1StringView("ALPHABETIC"), QLatin1StringView("upperLetter")},
+      {QLatin1StringView("Arabic"), QLatin1StringView("decimal")},
+      {QLatin1StringView("ArabicDash"), QLatin1StringView("numberInDash")},
+  };
+  for (qsizetype at = instr.indexOf(QLatin1String("\\*")); at >= 0;
+       at = instr.indexOf(QLatin1String("\\*"), at + 2)) {
+    qsizetype from = at + 2;
+    while (from < instr.size() && instr[from].isSpace()) {
+      ++from;
+    }
+    qsizetype to = from;
+    while (to < instr.size() && isWordChar(instr[to])) {
+      ++to;
+    }
+    const QStringView arg = instr.mid(from, to - from);
+    for (const auto &[name, fmt] : formats) {
+      if (arg == name) {
+        return fmt;
+      }
+    }
+  }
+  return {};
 }
 
 bool isSectionPages(QStringView instr) {

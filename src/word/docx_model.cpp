@@ -597,6 +597,7 @@ private:
           Piece &piece = out.emplace_back();
           piece.t = PieceType::Field;
           piece.field = std::move(field);
+          piece.fieldFormat = fieldNumberFormat(qs(wa(c, "instr").value()));
           piece.r = base;
         }
       } else if (name == "hyperlink" || name == "smartTag" || name == "customXml" ||
@@ -788,6 +789,7 @@ private:
         Piece &piece = out.emplace_back();
         piece.t = PieceType::Field;
         piece.field = m_field->page;
+        piece.fieldFormat = fieldNumberFormat(m_field->instr);
         piece.r = props;
       }
     } else if (type == "end") {

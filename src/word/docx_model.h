@@ -42,6 +42,7 @@ struct Piece {
   // pictures. Its parent is the run and the nearest w:p ancestor the paragraph.
   pugi::xml_node el;
   QString field;                           // Field: "PAGE" or "NUMPAGES"
+  QString fieldFormat;                     // Field: its number format switch; empty: none
   std::shared_ptr<const PicturePiece> img; // Img
   int vi = 0;                              // Img: index of its visual item, set by the walk
   bool autoNumber = false;                 // Text: a note number, written by Word rather than typed

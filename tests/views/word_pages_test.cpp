@@ -859,6 +859,51 @@ TEST(WordFurniture, PageNumbersWrittenInTheirSectionsFormat) {
   }
 }
 
+TEST(WordFurniture, BodyPageFieldsWrittenInTheirNumberFormat) {
+  struct Case {
+    const char *instr;
+    const char *pgNumType; // in the section
+    const char *shown;
+  };
+  // The page is numbered 4 and is one of one.
+  const Case cases[] = {
+      {R"(PAGE \* roman)", "", "iv"},
+      {R"(PAGE \* ROMAN \* MERGEFORMAT)", "", "IV"},
+      {R"(PAGE \* alphabetic)", "", "d"},
+      {R"(PAGE \*ALPHABETIC)", "", "D"},
+      {R"(PAGE \* ArabicDash)", "", "- 4 -"},
+      {"PAGE", R"(w:fmt="lowerRoman")", "iv"},
+      {R"(PAGE \* Arabic)", R"(w:fmt="lowerRoman")", "4"},
+      {"NUMPAGES", R"(w:fmt="upperRoman")", "1"},
+      {R"(NUMPAGES \* ROMAN)", "", "I"},
+      {R"(SECTIONPAGES \* alphabetic)", "", "a"},
+      {R"(PAGE \* Roman)", "", "4"}, // the switch's argument is matched with its case
+  };
+  const QString simple = QStringLiteral(
+      R"(<w:fldSimple w:instr=" %1 "><w:r><w:t>9</w:t></w:r></w:fldSimple>)");
+  const QString complex = QStringLiteral(
+      R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> %1 </w:instrText></w:r>)"
+      R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>9</w:t></w:r>)"
+      R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)");
+  for (const Case &c : cases) {
+    for (const QString &field : {simple, complex}) {
+      const QString instr = QString::fromUtf8(c.instr).toHtmlEscaped();
+      const auto d = drawOne(para(run("Pagina ") + field.arg(instr)) +
+                             QStringLiteral(R"(<w:sectPr><w:pgNumType w:start="4" %1/></w:sectPr>)")
+                                 .arg(QLatin1String(c.pgNumType)));
+      ASSERT_EQ(d->left.pages.size(), 1u) << c.instr;
+      const PagePlan &page = d->left.pages.front();
+      QStringList shown;
+      for (const PlacedBox &b : page.word->boxes) {
+        for (const WordField &f : b.box->fields) {
+          shown << fieldText(f, *page.word, page.word->number > 0 ? page.word->number : page.number);
+        }
+      }
+      EXPECT_EQ(shown, QStringList{QString::fromUtf8(c.shown)}) << c.instr << " " << c.pgNumType;
+    }
+  }
+}
+
 // The text of each page's header and footer.
 std::vector<std::pair<QString, QString>> furnitureTexts(const RenderedSide &side) {
   const auto textOf = [](const std::vector<FurniturePart> &parts, const PlacedBox &b) {
