@@ -549,6 +549,10 @@ TEST(CliPages, TheComparingProgramLoadsNoGraphicsLibrary) {
 
 // A full disk is a failure to report; a reader that has gone away (`| head`) is not.
 TEST(CliOutput, AFailedWriteIsReportedAndAClosedPipeIsNot) {
+  struct stat device {};
+  if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode)) {
+    GTEST_SKIP() << "/dev/full is not the full device here";
+  }
   const QStringList args{"compare", sample("contratto-originale.docx"),
                          sample("contratto-rivisto.docx"), "--json"};
   QProcess full;

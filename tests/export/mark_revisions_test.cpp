@@ -256,7 +256,7 @@ TEST(MarkRevisions, PlainTextOriginal) {
   const QByteArray revised = minimalDocx(p("alpha beta") + p("gamma"));
   const QByteArray out =
       exportPair(textSide(QStringLiteral("alpha\nomega\ngamma\n")), docxSide(revised), revised);
-  EXPECT_EQ(viewText(out, RevisionMode::Reject).simplified(), "alpha omega gamma");
+  EXPECT_EQ(viewText(out, RevisionMode::Reject), "alpha\nomega\ngamma");
   EXPECT_EQ(viewText(out, RevisionMode::Accept), "alpha beta\ngamma");
 }
 
