@@ -9,7 +9,6 @@
 
 #include <QBuffer>
 #include <QPdfWriter>
-#include <QPrinter>
 
 #include <algorithm>
 #include <cmath>
@@ -95,10 +94,9 @@ QByteArray comparisonPdf(const PrintSource &source, PrintLayout layout,
   });
 }
 
-void printComparison(QPrinter &printer, const PrintSource &source, PrintLayout layout,
+void printComparison(QPagedPaintDevice &printer, const PrintSource &source, PrintLayout layout,
                      const PrintProgress &progress) {
   const PrintJob job = planPrint(source, layout);
-  printer.setFullPage(true);
   PaintHooks hooks;
   hooks.progress = progress;
   hooks.pdfImage = [](const PdfContent &pdf, int page, double resolution) {

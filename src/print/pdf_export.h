@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace tessaro {
 
@@ -20,8 +20,9 @@ using PrintProgress = std::function<void(int done, int total)>;
 QByteArray comparisonPdf(const PrintSource &source, PrintLayout layout,
                          const PrintProgress &progress = {});
 
-// Prints to a paper printer through the system's queue. Throws on failure.
-void printComparison(QPrinter &printer, const PrintSource &source, PrintLayout layout,
+// Prints to a paper printer through the system's queue, drawing from the paper's corner: the
+// caller sets a QPrinter to full page first. Throws on failure.
+void printComparison(QPagedPaintDevice &printer, const PrintSource &source, PrintLayout layout,
                      const PrintProgress &progress = {});
 
 } // namespace tessaro

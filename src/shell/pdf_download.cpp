@@ -184,6 +184,7 @@ void PdfDownload::printOnPaper(int job, std::shared_ptr<QPrinter> printer) {
         data->prepare(QDateTime::currentDateTime(), cancel);
         // Once sheets go to the printer they all go: half a printout helps no one.
         cancel.check();
+        printer->setFullPage(true);
         printComparison(*printer, data->source, layout);
       },
       [this, job] {

@@ -35,6 +35,7 @@ public:
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path());
+    printer.setFullPage(true); // as the window sets it
     printComparison(printer, source, layout);
   }
 
