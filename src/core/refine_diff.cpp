@@ -51,8 +51,6 @@ WordDiff wordDiff(std::span<const int32_t> a, std::span<const int32_t> b, int32_
   // its own diagonal over equal words.
   int32_t k = bestK;
   int32_t x = at(bestD, k);
-  out.reachedA = x;
-  out.reachedB = x - k;
   for (int32_t d = bestD; d > 0; --d) {
     const bool down = cameDown(d, k);
     const int32_t pk = down ? k + 1 : k - 1;

@@ -14,9 +14,8 @@ namespace tessaro {
 struct WordDiff {
   std::vector<MatchRun> runs; // equal runs, offsets from the stretches' starts, in order
   // Whether the two ends met within the bound; when not, the runs lead as far along both sides
-  // as the search came, to (reachedA, reachedB).
+  // as the search came.
   bool complete = false;
-  int32_t reachedA = 0, reachedB = 0;
 };
 
 // Myers' greedy search for the fewest insertions and removals turning `a` into `b`, stopped

@@ -67,7 +67,7 @@ TEST(WordDiff, KeepsTheLongestCommonPartWithinItsBound) {
   }
 }
 
-TEST(WordDiff, StopsAtTheBoundWithThePartItReached) {
+TEST(WordDiff, StopsAtTheBound) {
   // b is a with ten words put in front: ten insertions.
   std::vector<int32_t> a(100);
   for (int32_t i = 0; i < 100; ++i) {
@@ -81,7 +81,6 @@ TEST(WordDiff, StopsAtTheBoundWithThePartItReached) {
   const WordDiff past = wordDiff(a, b, 9);
   EXPECT_FALSE(past.complete);
   EXPECT_TRUE(past.runs.empty());
-  EXPECT_EQ(past.reachedA + past.reachedB, 9);
 }
 
 // A stretch the matching left whole, between a matched start and end: looked at again inside
