@@ -137,7 +137,7 @@ ExportFit checkWordExport(const QByteArray &docx, const ViewReference &original,
   if (difference.empty()) {
     difference = rejected;
   }
-  return {difference.empty(), difference};
+  return {difference};
 }
 
 } // namespace tessaro

@@ -35,8 +35,8 @@ struct ExportCheckFailed : std::runtime_error {
 // How closely the views read their references: every paragraph exactly, or the same words with
 // a paragraph or a separation of its own (`difference` names the first).
 struct ExportFit {
-  bool exact = true;
   std::string difference;
+  bool exact() const { return difference.empty(); }
 };
 
 // Throws ExportCheckFailed naming the first difference when the accepted view does not have the

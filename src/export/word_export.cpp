@@ -217,7 +217,7 @@ QByteArray wordWithRevisions(const Side &original, const Side &revised,
   for (const Hunks how : {Hunks::OnScreen, Hunks::LabelsApart}) {
     try {
       Attempt a = attempt(how);
-      if (a.fit.exact) {
+      if (a.fit.exact()) {
         return a.docx;
       }
       qCInfo(logExport) << "Word export:" << a.fit.difference.c_str();

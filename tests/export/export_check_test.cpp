@@ -44,8 +44,7 @@ TEST(ExportCheck, TellsParagraphsThatDifferAndRefusesLostWords) {
     SCOPED_TRACE(c.name);
     const ViewReference want = reference(c.reference);
     const ExportFit fit = checkWordExport(file, want, want);
-    EXPECT_EQ(fit.exact, c.exact);
-    EXPECT_EQ(fit.difference.empty(), c.exact) << fit.difference;
+    EXPECT_EQ(fit.exact(), c.exact) << fit.difference;
   }
   EXPECT_THROW(checkWordExport(file, reference(two),
                                reference(para(run(QStringLiteral("uno due"))))),
