@@ -82,15 +82,6 @@ std::vector<std::shared_ptr<BlockShape>> shapeFlattened(LayoutContext &ctx,
   return out;
 }
 
-std::optional<QColor> colorOf(const std::optional<QString> &hex) {
-  if (hex) {
-    if (const QColor c = QColor::fromString(*hex); c.isValid()) {
-      return c;
-    }
-  }
-  return std::nullopt;
-}
-
 // Shapes the blocks of row `r`'s cells. Past the nesting limit a cell's tables give up their
 // grid: their paragraphs are laid out one after the other, so that every word is still drawn.
 void shapeRow(LayoutContext &ctx, TableShape &t, size_t r) {

@@ -101,6 +101,9 @@ std::shared_ptr<WordBox> layoutTable(LayoutContext &ctx, const TableBlock &t, do
 // The paint device text is laid out for: 144 dpi on every machine, a point is 2 of its units.
 const QPaintDevice *layoutDevice();
 
+// A colour as the file writes it ("#RRGGBB" or a colour's name); none when unset or unreadable.
+std::optional<QColor> colorOf(const std::optional<QString> &written);
+
 // The last paragraph of `blocks` in reading order, through tables.
 const ParagraphBlock *lastParagraph(const std::vector<Block> &blocks);
 

@@ -111,6 +111,11 @@ const QPaintDevice *layoutDevice() {
   return &device;
 }
 
+std::optional<QColor> colorOf(const std::optional<QString> &written) {
+  const QColor c = written ? QColor::fromString(*written) : QColor();
+  return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+}
+
 enum class LineRule { Auto, Exact, AtLeast };
 
 // How tall a paragraph's lines are: a multiple of Word's single line (auto), or a height in px
@@ -573,11 +578,6 @@ std::shared_ptr<QTextLayout> makeLayout(Target &t, const QFont &font, Qt::Alignm
   return layout;
 }
 
-std::optional<QColor> colorOf(const std::optional<QString> &written) {
-  const QColor c = written ? QColor::fromString(*written) : QColor();
-  return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
-}
-
 // A text box anchored in a paragraph at `depth`: its fill and border, and its paragraphs laid out
 // inside them at the box's width.
 FloatingPicture textBox(LayoutContext &ctx, const TextFrame &t, int depth) {
@@ -670,11 +670,7 @@ std::shared_ptr<ParaShape> shapeParagraph(LayoutContext &ctx, const ParagraphBlo
       p->borders.*side = *pp.borders.*side;
     }
   }
-  if (pp.shd) {
-    if (const QColor c = QColor::fromString(*pp.shd); c.isValid()) {
-      p->shade = c;
-    }
-  }
+  p->shade = colorOf(pp.shd);
   p->align = alignment(pp.jc, p->rtl);
   if (p->rtl) {
     std::swap(p->indL, p->indR); // the start and end indents stand at the right and the left
