@@ -595,12 +595,6 @@ private:
   bool m_atBreak = false; // nothing placed yet in a column that an automatic break began
 };
 
-// Whether the last block comes right after a table: LibreOffice keeps the empty paragraph that
-// ends a section there, with its line.
-bool followsTable(std::span<const Block> blocks) {
-  return blocks.size() >= 2 && std::holds_alternative<TableBlock>(blocks[blocks.size() - 2]);
-}
-
 } // namespace
 
 PageGeometry pageGeometry(const PageSetup &pg) {
@@ -619,7 +613,7 @@ PageGeometry pageGeometry(const PageSetup &pg) {
 }
 
 std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blocks, double width,
-                                  double stopAt, bool endsSection, const AnchorFrame *column) {
+                                  double stopAt, const AnchorFrame *column) {
   std::vector<BodyBlock> out;
   double laid = 0;
   // Where each paragraph will stand on its page, as far as the heights laid out so far tell,
@@ -648,8 +642,7 @@ std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blo
         laid += parts[i]->h;
       }
       WordBox &last = *out.back().box;
-      if (endsSection && &b == &blocks.back() && !last.hasText && last.floating.empty() &&
-          !followsTable(blocks)) {
+      if (para->vanishes && last.floating.empty()) {
         fold(last);
       }
     } else {

@@ -44,13 +44,12 @@ struct BodyBlock {
 };
 
 // The body's blocks laid out at `width`; with `stopAt` above 0, only until the blocks laid out
-// are that high. `endsSection`: the last block is the paragraph that carries a section's end,
-// which takes no room when it is empty, as LibreOffice reads it (Word gives it a line). With
+// are that high. A paragraph that `vanishes` takes no room, as LibreOffice reads it (Word gives
+// it a line). With
 // `column` (where the body's column stands on its pages, in page px), paragraphs flow around the
 // floating objects that wrap text.
 std::vector<BodyBlock> layoutBody(LayoutContext &ctx, std::span<const Block> blocks, double width,
-                                  double stopAt = 0, bool endsSection = false,
-                                  const AnchorFrame *column = nullptr);
+                                  double stopAt = 0, const AnchorFrame *column = nullptr);
 
 // A text column: its left edge from the text area's and its width, px.
 struct Column {

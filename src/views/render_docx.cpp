@@ -501,12 +501,11 @@ RenderedSide renderDocx(const DocumentModel &original, const DocumentModel &revi
         i + 1 == sections.size() ? last : std::clamp(word.sections[i].end, begin, last);
     FlowSection &s = sections[i];
     ctx.textArea = QSizeF(s.columns.front().w, s.geometry.height());
-    const bool endsSection = i + 1 < sections.size() && end == word.sections[i].end;
     const double left = s.geometry.left + s.columns.front().x;
     const AnchorFrame column =
         anchorFrame(s.geometry, left, left + s.columns.front().w, s.geometry.top);
-    s.blocks = layoutBody(ctx, all.subspan(begin, end - begin), s.columns.front().w, stopAt,
-                          endsSection, &column);
+    s.blocks =
+        layoutBody(ctx, all.subspan(begin, end - begin), s.columns.front().w, stopAt, &column);
     begin = end;
     for (const BodyBlock &b : s.blocks) {
       stopAt = stopAt > 0 ? std::max(1.0, stopAt - b.box->h) : 0;

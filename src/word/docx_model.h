@@ -74,6 +74,9 @@ struct ParagraphBlock {
   int ls = 0, le = 0;             // the label's offsets in the text, when there is one
   std::vector<TextFrame> frames;  // the floating text boxes anchored in it
   int boxDepth = 0;               // how many text boxes it stands in
+  // An empty paragraph that ends a section of the body and, as LibreOffice reads it, takes no
+  // room on the page (set with the spacing).
+  bool vanishes = false;
 };
 
 struct TableCell;

@@ -56,6 +56,7 @@ void spaceFlow(std::vector<Block> &flow, std::vector<std::vector<Block> *> &pend
   BorderSet prevBorders; // the previous paragraph's borders as the document sets them
   for (size_t i = 0; i < flow.size(); ++i) {
     if (!sections.empty() && vanishes(flow, sections, i)) {
+      std::get<ParagraphBlock>(flow[i]).vanishes = true;
       continue; // its neighbours are spaced as if it were not there
     }
     auto *p = std::get_if<ParagraphBlock>(&flow[i]);

@@ -17,7 +17,8 @@ namespace tessaro {
 // left as it was. Neighbours with the same borders are framed together, with the set's line
 // between them in place of the first one's bottom and the second one's top.
 // The empty paragraph that ends one of `sections` (the body's, when `blocks` is the body) takes no
-// room on the page unless it follows a table: its neighbours are spaced as if it were not there.
+// room on the page unless it follows a table: it is marked `vanishes`, and its neighbours are
+// spaced as if it were not there.
 void spaceParagraphs(std::vector<Block> &blocks, const std::vector<Section> &sections = {});
 
 } // namespace tessaro
